@@ -1,0 +1,41 @@
+# The two commands of the README: `make run [LEVEL=path]` and `make test`.
+PRESET ?= dev
+BUILD  := build/$(PRESET)
+JOBS   ?= $(shell nproc)
+DEMO   := $(BUILD)/demo
+
+.PHONY: run test bench build deps asan fuzz clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+# Opens the viewer on LEVEL, or on the demo game (made once into the build folder).
+run: build
+	@if [ -n "$(LEVEL)" ]; then \
+	  exec $(BUILD)/bin/vantor-viewer "$(abspath $(LEVEL))"; \
+	else \
+	  [ -f $(DEMO)/A1.MNI ] || $(BUILD)/bin/vantor-tool make-demo $(DEMO); \
+	  exec $(BUILD)/bin/vantor-viewer "$(abspath $(DEMO))/A1.MNI"; \
+	fi
+
+test: build
+	@ctest --preset $(PRESET)
+
+bench: build
+	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,9 @@
+#include "app/tool_commands.h"
+
+namespace vantor {
+
+int CmdScan(const TToolContext&) { return UsageError("command not built yet"); }
+int CmdSprites(const TToolContext&) { return UsageError("command not built yet"); }
+int CmdBrowse(const TToolContext&) { return UsageError("command not built yet"); }
+
+}  // namespace vantor

@@ -1,0 +1,42 @@
+// The actor info file (ACTRINFO.MNI, PLYRINFO.MNI): rows of frames, each frame its size in
+// 8-pixel cells and the position of its picture in the matching graphics file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/stream.h"
+
+namespace vantor {
+
+struct TVantorImageEntry {
+  uint16_t FHeight = 0;  // cells
+  uint16_t FWidth = 0;   // cells
+  int32_t FOffset = 0;   // 64 KiB blocks of 65535 bytes each
+  bool operator==(const TVantorImageEntry&) const = default;
+};
+
+struct TImageInfo {
+  uint16_t FCount = 0;
+  std::vector<uint16_t> FOffsets;
+  std::vector<std::vector<TVantorImageEntry>> FImageEntries;
+
+  // True when (row, frame) names an entry.
+  bool Valid(int64_t row, int64_t frame) const {
+    return row >= 0 && frame >= 0 && row < static_cast<int64_t>(FImageEntries.size()) &&
+           frame < static_cast<int64_t>(FImageEntries[static_cast<size_t>(row)].size());
+  }
+};
+
+// Reads the next 8 bytes; null only when `stream` is null.
+std::unique_ptr<TVantorImageEntry> ReadImageEntry(TStream* stream);
+
+// Null when the length is odd. A row with more than 255 frames shows its row number through
+// `notify`. A row whose offset lies beyond the end of the file has no frames.
+std::unique_ptr<TImageInfo> LoadImageInfo(TStream& stream, TNotifier& notify);
+std::unique_ptr<TImageInfo> LoadImageInfo(const std::string& path, TNotifier& notify);
+
+}  // namespace vantor

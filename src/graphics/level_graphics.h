@@ -1,0 +1,35 @@
+// The images a level is drawn with, loaded once from the level's folder.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "draw/virtual_draw.h"
+#include "platform/image.h"
+#include "platform/input.h"
+
+namespace vantor {
+
+inline constexpr int kActorTypes = 304;
+
+// One image per actor type (frame 0 is drawn, with its handle on the actor's cell), or null.
+using TActorImageTable = std::array<TImagePtr, kActorTypes>;
+
+struct TLevelGraphics {
+  TImagePtr SolidTiles;    // 2000 frames of 8 x 8, or null
+  TImagePtr MaskedTiles;   // 1000 frames of 8 x 8, or null
+  TImagePtr Placeholders;  // 304 frames of 8 x 8 from objects.png, or null
+  TImagePtr Font;          // 100 frames of 8 x 8, or null
+  TActorImageTable ActorImages;
+};
+
+// Loads TILES.MNI, MASKTILE.MNI, the placeholder sheet at `objectsPng`, FONTS.MNI and the
+// actor image table from `folder` (a prefix: file names are appended to it as they are).
+// Null after the message "Error loading '<path>' as pixmap!" when a tile file cannot be
+// opened; the caller then ends the program.
+std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
+                                                  const std::string& objectsPng,
+                                                  TNotifier& notify);
+
+}  // namespace vantor

@@ -1,0 +1,91 @@
+#include "platform/path.h"
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace vantor {
+
+namespace {
+
+std::string Normalised(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+}  // namespace
+
+std::string ExtractFile(std::string_view path) {
+  const size_t cut = path.find_last_of("/\\");
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string ExtractExt(std::string_view path) {
+  const std::string file = ExtractFile(path);
+  const size_t dot = file.find_last_of('.');
+  return dot == std::string::npos ? std::string() : file.substr(dot + 1);
+}
+
+std::string ExtractDir(std::string_view path) {
+  const std::string p = Normalised(path);
+  const size_t cut = p.find_last_of('/');
+  if (cut == std::string::npos) return {};
+  std::string dir = p.substr(0, cut);
+  // A root keeps its separator: "/" and drive roots such as "C:/".
+  if (dir.empty()) return "/";
+  if (dir.size() == 2 && dir[1] == ':') return dir + "/";
+  return dir;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+TFileType FileType(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return TFileType::None;
+  if (S_ISREG(st.st_mode)) return TFileType::File;
+  if (S_ISDIR(st.st_mode)) return TFileType::Folder;
+  return TFileType::None;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.find_first_not_of('.') == std::string_view::npos) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return c == '/' || c == '\\' || c == ':' || u < 32 || u == 127;
+  });
+}
+
+std::string ProgramFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  buffer[n] = '\0';
+  return ExtractDir(buffer);
+}
+
+bool ChangeDir(const std::string& folder) { return !folder.empty() && ::chdir(folder.c_str()) == 0; }
+
+std::string CurrentDir() {
+  char buffer[PATH_MAX];
+  return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+bool CreateDir(const std::string& folder) {
+  if (folder.empty()) return false;
+  if (FileType(folder) == TFileType::Folder) return true;
+  const std::string parent = ExtractDir(folder);
+  if (!parent.empty() && parent != folder && FileType(parent) == TFileType::None) CreateDir(parent);
+  return ::mkdir(folder.c_str(), 0755) == 0 || FileType(folder) == TFileType::Folder;
+}
+
+}  // namespace vantor

@@ -1,0 +1,270 @@
+#include "platform/stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantor {
+
+void TStream::ReadExact(void* buffer, int64_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t got = Read(out, count);
+  if (got < 0) got = 0;
+  if (got < count) std::memset(out + got, 0, static_cast<size_t>(count - got));
+}
+
+uint8_t TStream::ReadByte() {
+  uint8_t b[1];
+  ReadExact(b, 1);
+  return b[0];
+}
+
+uint16_t TStream::ReadShort() {
+  uint8_t b[2];
+  ReadExact(b, 2);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t TStream::ReadUInt() {
+  uint8_t b[4];
+  ReadExact(b, 4);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+int32_t TStream::ReadInt() { return static_cast<int32_t>(ReadUInt()); }
+
+uint64_t TStream::ReadLong() {
+  uint64_t low = ReadUInt();
+  uint64_t high = ReadUInt();
+  return low | (high << 32);
+}
+
+std::string TStream::ReadString(int64_t length) {
+  if (length <= 0) return {};
+  std::string text(static_cast<size_t>(length), '\0');
+  ReadExact(text.data(), length);
+  return text;
+}
+
+void TStream::ReadBytes(std::vector<uint8_t>& out, int64_t count) {
+  out.resize(static_cast<size_t>(std::max<int64_t>(count, 0)));
+  int64_t got = count > 0 ? Read(out.data(), count) : 0;
+  out.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+}
+
+void TStream::WriteExact(const void* buffer, int64_t count) {
+  if (Write(buffer, count) != count) throw TStreamWriteError("Error writing to stream");
+}
+
+void TStream::WriteByte(uint8_t value) { WriteExact(&value, 1); }
+
+void TStream::WriteShort(uint16_t value) {
+  const uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+  WriteExact(b, 2);
+}
+
+void TStream::WriteInt(int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  WriteExact(b, 4);
+}
+
+void TStream::WriteLong(uint64_t value) {
+  WriteInt(static_cast<int32_t>(static_cast<uint32_t>(value)));
+  WriteInt(static_cast<int32_t>(static_cast<uint32_t>(value >> 32)));
+}
+
+void TStream::WriteString(std::string_view text) {
+  WriteExact(text.data(), static_cast<int64_t>(text.size()));
+}
+
+void TStream::WriteBytes(std::span<const uint8_t> bytes) {
+  WriteExact(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+// ---- memory stream -------------------------------------------------------------------
+
+int64_t TMemoryStream::Seek(int64_t position) {
+  pos_ = std::clamp<int64_t>(position, 0, static_cast<int64_t>(bytes_.size()));
+  return pos_;
+}
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+  const int64_t available = static_cast<int64_t>(bytes_.size()) - pos_;
+  const int64_t n = std::clamp<int64_t>(count, 0, std::max<int64_t>(available, 0));
+  if (n > 0) std::memcpy(buffer, bytes_.data() + pos_, static_cast<size_t>(n));
+  pos_ += n;
+  return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  const auto end = static_cast<size_t>(pos_ + count);
+  if (end > bytes_.size()) bytes_.resize(end);
+  std::memcpy(bytes_.data() + pos_, buffer, static_cast<size_t>(count));
+  pos_ += count;
+  return count;
+}
+
+// ---- file stream ---------------------------------------------------------------------
+
+namespace {
+
+// A file read or written through one 64 KiB buffer. Reading and writing are not mixed on
+// one stream: a stream is opened for one or the other.
+class TFileStream final : public TStream {
+ public:
+  TFileStream(int fd, bool writing, int64_t size) : fd_(fd), writing_(writing), size_(size) {}
+  ~TFileStream() override { Close(); }
+
+  bool Eof() override { return Pos() >= Size(); }
+  int64_t Pos() override { return bufStart_ + bufPos_; }
+  int64_t Size() override {
+    return writing_ ? std::max(size_, bufStart_ + static_cast<int64_t>(bufLen_)) : size_;
+  }
+
+  int64_t Seek(int64_t position) override {
+    if (fd_ < 0) return -1;
+    if (position < 0) position = 0;
+    if (writing_) {
+      if (!FlushBuffer()) return -1;
+      bufStart_ = position;
+      return position;
+    }
+    position = std::min(position, size_);
+    if (position >= bufStart_ && position <= bufStart_ + static_cast<int64_t>(bufLen_)) {
+      bufPos_ = static_cast<size_t>(position - bufStart_);
+    } else {
+      bufStart_ = position;
+      bufPos_ = bufLen_ = 0;
+    }
+    return position;
+  }
+
+  int Flush() override { return FlushBuffer() ? 0 : -1; }
+
+  int Close() override {
+    if (fd_ < 0) return 0;
+    bool ok = !writing_ || FlushBuffer();
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    return ok ? 0 : -1;
+  }
+
+  int64_t Read(void* buffer, int64_t count) override {
+    if (fd_ < 0 || writing_ || count <= 0) return 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      if (bufPos_ == bufLen_) {
+        const int64_t remaining = count - done;
+        bufStart_ += static_cast<int64_t>(bufLen_);
+        bufPos_ = bufLen_ = 0;
+        if (remaining >= static_cast<int64_t>(kBufferSize)) {
+          // Large reads go straight into the caller's buffer.
+          const ssize_t n = ::pread(fd_, out + done, static_cast<size_t>(remaining), bufStart_);
+          if (n <= 0) break;
+          bufStart_ += n;
+          done += n;
+          continue;
+        }
+        const ssize_t n = ::pread(fd_, buffer_.data(), kBufferSize, bufStart_);
+        if (n <= 0) break;
+        bufLen_ = static_cast<size_t>(n);
+      }
+      const size_t n = std::min(bufLen_ - bufPos_, static_cast<size_t>(count - done));
+      std::memcpy(out + done, buffer_.data() + bufPos_, n);
+      bufPos_ += n;
+      done += static_cast<int64_t>(n);
+    }
+    return done;
+  }
+
+  int64_t Write(const void* buffer, int64_t count) override {
+    if (fd_ < 0 || !writing_ || count <= 0) return 0;
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      if (bufLen_ == kBufferSize && !FlushBuffer()) return done;
+      const size_t n = std::min(kBufferSize - bufLen_, static_cast<size_t>(count - done));
+      std::memcpy(buffer_.data() + bufLen_, in + done, n);
+      bufLen_ += n;
+      bufPos_ = bufLen_;
+      done += static_cast<int64_t>(n);
+    }
+    return done;
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  bool FlushBuffer() {
+    if (!writing_ || fd_ < 0) return true;
+    size_t written = 0;
+    while (written < bufLen_) {
+      const ssize_t n = ::pwrite(fd_, buffer_.data() + written, bufLen_ - written,
+                                 bufStart_ + static_cast<int64_t>(written));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      written += static_cast<size_t>(n);
+    }
+    bufStart_ += static_cast<int64_t>(bufLen_);
+    size_ = std::max(size_, bufStart_);
+    bufLen_ = bufPos_ = 0;
+    return true;
+  }
+
+  int fd_;
+  bool writing_;
+  int64_t size_;
+  int64_t bufStart_ = 0;  // file position of buffer_[0]
+  size_t bufPos_ = 0;     // read: next byte in the buffer; write: equals bufLen_
+  size_t bufLen_ = 0;
+  std::vector<uint8_t> buffer_ = std::vector<uint8_t>(kBufferSize);
+};
+
+}  // namespace
+
+TStreamPtr OpenRead(const std::string& path) {
+  if (path.empty()) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TFileStream>(fd, false, static_cast<int64_t>(st.st_size));
+}
+
+TStreamPtr OpenWrite(const std::string& path) {
+  if (path.empty()) return nullptr;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  return std::make_unique<TFileStream>(fd, true, 0);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  auto stream = OpenRead(path);
+  if (!stream) return false;
+  const int64_t size = stream->Size();
+  out.resize(static_cast<size_t>(size));
+  out.resize(static_cast<size_t>(std::max<int64_t>(stream->Read(out.data(), size), 0)));
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
+  auto stream = OpenWrite(path);
+  if (!stream) return false;
+  const bool ok = stream->Write(bytes.data(), static_cast<int64_t>(bytes.size())) ==
+                  static_cast<int64_t>(bytes.size());
+  return stream->Close() == 0 && ok;
+}
+
+}  // namespace vantor

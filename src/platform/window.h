@@ -1,0 +1,61 @@
+// The graphics window: a drawing layer plus the keyboard of that window. The real one is
+// an SDL2 window (window_sdl.h); the headless one draws on a software canvas and reads a
+// scripted keyboard.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/draw_layer.h"
+#include "platform/input.h"
+
+namespace vantor {
+
+class TWindow {
+ public:
+  virtual ~TWindow() = default;
+  virtual TDrawLayer& Layer() = 0;
+  virtual TKeyboard& Keyboard() = 0;
+};
+
+class TWindowSystem {
+ public:
+  virtual ~TWindowSystem() = default;
+  // Opens a window with a client area of width x height, presenting at most `hz` frames a
+  // second; null when no window can be opened.
+  virtual std::unique_ptr<TWindow> OpenWindow(const std::string& caption, int width, int height,
+                                              int hz) = 0;
+};
+
+// Windows drawn on software canvases with scripted keyboards. The canvases stay readable
+// after the window is closed, for tests.
+class THeadlessWindowSystem final : public TWindowSystem {
+ public:
+  explicit THeadlessWindowSystem(std::vector<TPassInput> script = {}) : script_(std::move(script)) {}
+  std::unique_ptr<TWindow> OpenWindow(const std::string& caption, int width, int height,
+                                      int hz) override;
+
+  struct TOpened {
+    std::string caption;
+    int width, height, hz;
+    std::shared_ptr<TSoftwareCanvas> canvas;
+    std::shared_ptr<TScriptedKeyboard> keyboard;
+  };
+  const std::vector<TOpened>& Opened() const { return opened_; }
+
+ private:
+  std::vector<TPassInput> script_;
+  std::vector<TOpened> opened_;
+};
+
+// Everything the application takes from outside.
+struct TPlatform {
+  TDialogs& dialogs;
+  TWindowSystem& windows;
+  TClock& clock;
+  std::vector<std::string> args;  // args[0] is the program's own path
+  std::string programFolder;      // real folder of the executable
+};
+
+}  // namespace vantor
