@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "draw/virtual_draw.h"
+#include "graphics/composite.h"
 #include "platform/image.h"
 #include "platform/input.h"
 
@@ -22,6 +22,7 @@ struct TLevelGraphics {
   TImagePtr Placeholders;  // 304 frames of 8 x 8 from objects.png, or null
   TImagePtr Font;          // 100 frames of 8 x 8, or null
   TActorImageTable ActorImages;
+  std::unique_ptr<TComposer> Composer;  // keeps the cached composite bases
 };
 
 // Loads TILES.MNI, MASKTILE.MNI, the placeholder sheet at `objectsPng`, FONTS.MNI and the
