@@ -2,7 +2,6 @@
 
 namespace vantor {
 
-int CmdScan(const TToolContext&) { return UsageError("command not built yet"); }
 int CmdSprites(const TToolContext&) { return UsageError("command not built yet"); }
 int CmdBrowse(const TToolContext&) { return UsageError("command not built yet"); }
 
