@@ -2,8 +2,14 @@
 #include <vector>
 
 #include "app/tool.h"
+#ifdef VANTOR_WITH_WINDOW
+#include "platform/desktop.h"
+#endif
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  return vantor::RunTool(args);
+  vantor::TWindowFactory makeWindows;
+#ifdef VANTOR_WITH_WINDOW
+  makeWindows = [](vantor::TClock& clock) { return vantor::CreateSdlWindowSystem(clock); };
+#endif
+  return vantor::RunTool(std::vector<std::string>(argv, argv + argc), makeWindows);
 }

@@ -18,10 +18,10 @@ struct TCommand {
 };
 
 constexpr TCommand kCommands[] = {
-    {"render", CmdRender},   {"info", CmdInfo},         {"actors", CmdActors},
-    {"list", CmdList},       {"extract", CmdExtract},   {"scan", CmdScan},
-    {"sprites", CmdSprites}, {"browse", CmdBrowse},     {"decode", CmdDecode},
-    {"rle", CmdRle},         {"picture", CmdPicture},   {"pics-index", CmdPicsIndex},
+    {"render", CmdRender},   {"info", CmdInfo},          {"actors", CmdActors},
+    {"list", CmdList},       {"extract", CmdExtract},    {"scan", CmdScan},
+    {"sprites", CmdSprites}, {"browse", CmdBrowse},      {"decode", CmdDecode},
+    {"rle", CmdRle},         {"picture", CmdPicture},    {"pics-index", CmdPicsIndex},
     {"planes", CmdPlanes},   {"make-demo", CmdMakeDemo}, {"make-objects", CmdMakeObjects},
 };
 
@@ -69,7 +69,7 @@ bool ParseInt(const std::string& text, long long& value) {
   return errno == 0 && end && *end == '\0' && end != text.c_str() + (hex ? 2 : 0);
 }
 
-int RunTool(const std::vector<std::string>& args) {
+int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows) {
   if (args.size() < 2) return UsageError("no command given");
   const std::string& name = args[1];
   if (name == "--help" || name == "-h") {
@@ -82,7 +82,8 @@ int RunTool(const std::vector<std::string>& args) {
   }
   for (const TCommand& command : kCommands) {
     if (command.name == name) {
-      TToolContext ctx{std::vector<std::string>(args.begin() + 2, args.end()), ProgramFolder()};
+      TToolContext ctx{std::vector<std::string>(args.begin() + 2, args.end()), ProgramFolder(),
+                       std::move(makeWindows)};
       return command.run(ctx);
     }
   }

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/tool_commands.h"
+
 namespace vantor {
 
-int RunTool(const std::vector<std::string>& args);
+// `makeWindows` makes the real window system (empty without a display library).
+int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows = {});
 
 }  // namespace vantor

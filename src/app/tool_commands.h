@@ -2,14 +2,22 @@
 // name; `program` is the real folder of the executable.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
+
 namespace vantor {
+
+// Makes the real window system; empty in builds without a display library.
+using TWindowFactory = std::function<std::unique_ptr<TWindowSystem>(TClock&)>;
 
 struct TToolContext {
   std::vector<std::string> args;  // the words after the command name
   std::string programFolder;      // where objects.png and the other program files are
+  TWindowFactory makeWindows;     // for `browse`
 };
 
 // Archives.

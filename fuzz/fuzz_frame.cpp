@@ -1,0 +1,27 @@
+// Frame lookups through a fuzzed actor info into a fuzzed graphics file.
+#include "formats/actor_info.h"
+#include "fuzz/fuzz_util.h"
+#include "graphics/frame_image.h"
+#include "graphics/sheets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vantor;
+  fuzz::TSilentNotifier notify;
+  auto parts = fuzz::SplitInput(data, size, 2);
+  TMemoryStream infoStream(std::move(parts[0]));
+  TMemoryStream graphics(std::move(parts[1]));
+  auto info = LoadImageInfo(infoStream, notify);
+  if (!info) return 0;
+  int budget = 64;  // frames looked at per input
+  for (int row = -1; row <= static_cast<int>(info->FImageEntries.size()) && budget > 0; ++row) {
+    const int frames = info->Valid(row, 0) ? static_cast<int>(info->FImageEntries[row].size()) : 1;
+    for (int f = -1; f <= frames && budget > 0; ++f, --budget) {
+      auto pixmap = GetFramePixmap(info.get(), &graphics, row, f);
+      if (pixmap && !info->Valid(row, f)) std::abort();
+      auto image = GetFrameImage(info.get(), &graphics, row, f, static_cast<uint8_t>(f & 15),
+                                 static_cast<uint8_t>(row & 3));
+      if (image && !info->Valid(row, f)) std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,104 @@
+// Writes a seed corpus for every fuzz target into DIR/<target>/, made by the project's own
+// writers: small well-formed files and a few damaged ones.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/writers.h"
+#include "graphics/planar.h"
+#include "platform/pixmap.h"
+#include "platform/stream.h"
+
+namespace {
+
+using namespace vantor;
+namespace fs = std::filesystem;
+
+void Put(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(dir);
+  if (!WriteWholeFile((dir / name).string(), bytes)) std::perror(name.c_str());
+}
+
+// The 16-bit length-prefixed concatenation the fuzz targets split again.
+std::vector<uint8_t> Join(const std::vector<std::vector<uint8_t>>& parts) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const auto& p = parts[i];
+    if (i + 1 < parts.size()) {
+      const size_t n = std::min<size_t>(p.size(), 0xFFFF);
+      out.push_back(static_cast<uint8_t>(n));
+      out.push_back(static_cast<uint8_t>(n >> 8));
+      out.insert(out.end(), p.begin(), p.begin() + static_cast<long>(n));
+    } else {
+      out.insert(out.end(), p.begin(), p.end());
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> Cells(int w8, int h8, uint8_t flags, uint32_t seed) {
+  TPixmap pixmap(w8 * 8, h8 * 8);
+  for (int y = 0; y < pixmap.Height(); ++y) {
+    for (int x = 0; x < pixmap.Width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t colour = DefaultPalette()[(seed >> 16) & 15];
+      pixmap.WritePixel(x, y, ((seed >> 8) & 3) == 0 ? colour & 0x00FFFFFF : colour);
+    }
+  }
+  return EncodePlanar(pixmap, flags);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIR\n");
+    return 2;
+  }
+  const fs::path root = argv[1];
+
+  // Levels.
+  std::vector<uint16_t> cells(kLevelCellWords, 0);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<uint16_t>((i * 8) % 56008);
+  const std::vector<TVantorActorStruct> actors = {{31, 1, 2}, {0, 3, 4}, {303, 5, 6}};
+  const auto level = WriteLevel(0xE5, 0x1B, 64, actors, cells);
+  Put(root / "fuzz_level_map", "level", level);
+  Put(root / "fuzz_level_map", "small", WriteLevel(0, 0, 4, actors, {8, 16, 24, 32, 16000, 0}));
+  Put(root / "fuzz_level_map", "short", std::vector<uint8_t>(level.begin(), level.begin() + 20));
+
+  // Archives.
+  const std::vector<TArchiveFile> files = {
+      {"A1.MNI", {1, 2, 3, 4}}, {"B.TXT", {}}, {"../UP.MNI", {9}}, {"C.BIN", {5, 6, 7}}};
+  Put(root / "fuzz_archive", "archive", WriteArchive(files, 8));
+  auto damaged = WriteArchive(files, 4);
+  damaged.resize(damaged.size() - 2);
+  Put(root / "fuzz_archive", "truncated", damaged);
+
+  // Actor info and frames.
+  const std::vector<std::vector<TVantorImageEntry>> rows = {
+      {{1, 1, 0}}, {{2, 3, 40}, {1, 2, 280}}, {}, {{3, 4, 65536 + 100}}};
+  const auto info = WriteActorInfo(rows);
+  Put(root / "fuzz_actor_info", "info", info);
+  Put(root / "fuzz_actor_info", "odd", std::vector<uint8_t>(info.begin(), info.end() - 1));
+  const auto graphics = Cells(4, 8, 3, 7);
+  Put(root / "fuzz_frame", "frames", Join({info, graphics}));
+
+  // Planar data: flags, width, height, start, then the bytes.
+  for (const uint8_t flags : {0, 1, 3, 5}) {
+    std::vector<uint8_t> seed = {flags, 1, 0, 16, 0, 0};
+    const auto bytes = Cells(1, 2, flags, flags);
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    Put(root / "fuzz_planar", "flags" + std::to_string(flags), seed);
+  }
+
+  // A small game folder for the actor table.
+  std::vector<std::vector<TVantorImageEntry>> actorRows(40, {{2, 2, 0}, {1, 1, 160}});
+  const auto actorGraphics = Cells(2, 3, 3, 11);
+  std::vector<std::vector<TVantorImageEntry>> playerRows = {
+      std::vector<TVantorImageEntry>(28, {1, 1, 0})};
+  Put(root / "fuzz_actor_table", "folder",
+      Join({WriteActorInfo(actorRows), actorGraphics, WriteActorInfo(playerRows), Cells(1, 1, 3, 3),
+            Cells(1, 16, 1, 5)}));
+  return 0;
+}
