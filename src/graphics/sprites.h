@@ -1,0 +1,59 @@
+// Two diagnostic facilities over a frame data file (ACTORS.MNI, PLAYERS.MNI) and its actor
+// info: a browser that steps through every frame of every row in a window, and an export of
+// every frame as a PNG file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/key_repeat.h"
+#include "platform/stream.h"
+#include "platform/window.h"
+
+namespace vantor {
+
+// The browser's window caption: the application's title.
+inline constexpr const char* kSpriteBrowserCaption = "VANTOR Level Viewer v1.1";
+inline constexpr int kSpriteBrowserWidth = 640;
+inline constexpr int kSpriteBrowserHeight = 480;
+inline constexpr int kSpriteBrowserHz = 60;
+
+enum class TSpriteStatus {
+  Done,                // the work ran to its end
+  InfoUnreadable,      // the actor info could not be read
+  GraphicsUnreadable,  // the frame data file could not be opened
+  NoWindow,            // the browser's window could not be opened
+};
+
+// "Pix_<row>_<frame>.png".
+std::string SpriteFileName(int row, int frame);
+
+struct TSpriteExportResult {
+  TSpriteStatus status = TSpriteStatus::Done;
+  std::vector<std::string> written;     // paths of the files written, in the order written
+  std::vector<std::string> unreadable;  // names of frames whose picture could not be read
+  std::vector<std::string> unwritten;   // paths of files that could not be created
+};
+
+// Writes every frame with a picture of the info at `infoPath` as outDir/Pix_<row>_<frame>.png
+// (RGBA, transparent pixels alpha 0; "" for outDir writes into the working directory).
+// Frames of width or height 0, and frames whose picture cannot be read, are skipped; a file
+// that cannot be created is left out and the export goes on. `notify` receives the info
+// reader's own messages only.
+TSpriteExportResult ExportSprites(const std::string& graphicsPath, const std::string& infoPath,
+                                  const std::string& outDir, TNotifier& notify);
+TSpriteExportResult ExportSprites(TStream& graphics, const std::string& infoPath,
+                                  const std::string& outDir, TNotifier& notify);
+
+// Opens a 640 x 480 window at 60 Hz and shows one frame at a time with its row ("sprite"),
+// frame number and size; the arrow keys step through frames (Left, Right) and rows (Up,
+// Down), wrapping at both ends. Returns when the window's close is requested or Escape is
+// hit. Nothing is shown when the info or the graphics cannot be read.
+TSpriteStatus BrowseSprites(TWindowSystem& windows, TClock& clock, TKeyRepeat& repeat,
+                            const std::string& graphicsPath, const std::string& infoPath,
+                            TNotifier& notify);
+TSpriteStatus BrowseSprites(TWindowSystem& windows, TClock& clock, TKeyRepeat& repeat,
+                            TStream& graphics, const std::string& infoPath, TNotifier& notify);
+
+}  // namespace vantor
