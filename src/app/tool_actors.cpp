@@ -1,7 +1,62 @@
+#include <cstdio>
+#include <string>
+
 #include "app/tool_commands.h"
+#include "graphics/actor_table.h"
+#include "graphics/sheets.h"
+#include "platform/image.h"
+#include "platform/input.h"
+#include "platform/path.h"
+#include "platform/png.h"
+#include "platform/stream.h"
 
 namespace vantor {
 
-int CmdActors(const TToolContext&) { return UsageError("command not built yet"); }
+namespace {
+
+std::string SlotFileName(int slot) {
+  char name[32];
+  std::snprintf(name, sizeof name, "slot_%03d.png", slot);
+  return name;
+}
+
+}  // namespace
+
+// actors FOLDER OUTDIR: the actor image table built from FOLDER's graphics, one PNG per
+// filled slot and a manifest of their sizes and handles.
+int CmdActors(const TToolContext& ctx) {
+  if (ctx.args.size() != 2) return UsageError("actors needs FOLDER OUTDIR");
+  const std::string& folder = ctx.args[0];
+  const std::string& outDir = ctx.args[1];
+  if (FileType(folder) != TFileType::Folder) return InputError(folder + ": not a folder");
+
+  const std::string prefix = folder + "/";
+  const TPixmapPtr tileStrip = LoadPlanarPixmap(prefix + "TILES.MNI", 0);
+  const TPixmapPtr fontStrip = LoadPlanarPixmap(prefix + "FONTS.MNI", 1);
+  const TImagePtr font = fontStrip ? LoadImageFrames(*fontStrip, 8, 8, 0, 100) : nullptr;
+
+  TConsoleDialogs dialogs;
+  TComposer composer(font.get());
+  TActorImageTable table;
+  FillActorImageTable(table, composer, prefix, tileStrip.get(), dialogs);
+
+  if (!CreateDir(outDir)) return InputError(outDir + ": cannot create the folder");
+  std::string manifest;
+  for (int slot = 0; slot < kActorTypes; ++slot) {
+    const TImage* image = table[static_cast<size_t>(slot)].get();
+    if (!image) continue;
+    const std::string path = outDir + "/" + SlotFileName(slot);
+    if (!SavePng(image->Frame(0), path)) return InputError(path + ": cannot write the PNG file");
+    manifest += std::to_string(slot) + "\t" + std::to_string(image->Width()) + "\t" +
+                std::to_string(image->Height()) + "\t" + std::to_string(image->HandleX()) + "\t" +
+                std::to_string(image->HandleY()) + "\n";
+  }
+  const std::string manifestPath = outDir + "/manifest.tsv";
+  if (!WriteWholeFile(manifestPath,
+                      {reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()})) {
+    return InputError(manifestPath + ": cannot write the file");
+  }
+  return 0;
+}
 
 }  // namespace vantor

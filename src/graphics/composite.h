@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "formats/actor_info.h"
 #include "platform/draw_layer.h"
@@ -16,6 +17,8 @@ namespace vantor {
 class TComposer {
  public:
   explicit TComposer(const TImage* font);
+  TComposer(const TComposer&) = delete;
+  TComposer& operator=(const TComposer&) = delete;
   ~TComposer();
 
   const TImage* Font() const { return font_; }
@@ -27,17 +30,16 @@ class TComposer {
 
  private:
   const TImage* font_;
-  TCache* cache_;
+  std::unique_ptr<TCache> cache_;
 };
 
 enum class TCentredBase { A /* row 29, column 0 */, B /* row 0, column 0 */ };
 
-TImagePtr ComposeCentred(TComposer& composer, const TImageInfo* info, TStream* stream,
-                         int32_t row, int32_t column, TCentredBase base);
+TImagePtr ComposeCentred(TComposer& composer, const TImageInfo* info, TStream* stream, int32_t row,
+                         int32_t column, TCentredBase base);
 TImagePtr ComposeGlyphPanel(TComposer& composer, const TImageInfo* info, TStream* stream,
                             int32_t index);
-TImagePtr ComposeColumn(TComposer& composer, const TImageInfo* info, TStream* stream,
-                        int32_t size);
+TImagePtr ComposeColumn(TComposer& composer, const TImageInfo* info, TStream* stream, int32_t size);
 TImagePtr ComposeGlyphBlock(TComposer& composer, const TImageInfo* info, TStream* stream,
                             int32_t index);
 // Stamps font glyph `glyph` into frame 0 of `image` at keypad position `position`.
