@@ -26,15 +26,39 @@ std::vector<TVantorFileEntry> ReadArchiveDirectory(TStream& archive);
 
 struct TExtractResult {
   int written = 0;
-  int failed = 0;             // entries that could not be written
-  std::string firstFailure;   // name of the first of them
+  int failed = 0;            // entries that could not be written
+  std::string firstFailure;  // name of the first of them
 };
+
+// Data past the end of the archive are written as zero bytes, but one extraction writes at
+// most this many of them.
+inline constexpr int64_t kMaxZeroFill = int64_t{64} * 1024 * 1024;
+
+// What extraction does with one entry of the directory.
+enum class TEntryAction {
+  Write,
+  SkipEmptyName,   // an empty slot: not a failure
+  SkipUnsafeName,  // not a plain file name
+  SkipOffset,      // the offset lies before the start or past the end of the archive
+  SkipFill,        // the zero bytes past the end would exceed what is left of kMaxZeroFill
+};
+
+// Decides, in directory order, what extraction does with each entry of an archive of
+// `archiveSize` bytes. Every entry that is skipped, except an empty slot, is one that could
+// not be written.
+std::vector<TEntryAction> PlanExtraction(const std::vector<TVantorFileEntry>& entries,
+                                         int64_t archiveSize);
 
 // Writes every entry of the directory into `folder` ("" = the current folder): unsafe names
 // and empty names are skipped, entries whose offset lies outside the archive are skipped,
 // data past the end are written as zeros (up to 64 MiB of zeros; a larger fill fails).
+// Which entries are written is what PlanExtraction decides.
 TExtractResult ExtractEntries(TStream& archive, const std::vector<TVantorFileEntry>& entries,
                               const std::string& folder);
+
+// The one message about the entries that could not be written ("" when there are none),
+// for example "2 files could not be written, the first: A1.MNI".
+std::string ExtractFailureText(const TExtractResult& result);
 
 // Reads the directory of the archive at `path`, asks `dialogs` once ("Extract all files from
 // <file> to folder <programFolder>?") and on OK writes every entry into the current folder

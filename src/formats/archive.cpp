@@ -1,0 +1,156 @@
+#include "formats/archive.h"
+
+#include <algorithm>
+
+#include "platform/path.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr int kEntryBytes = 20;
+constexpr int kNameBytes = 12;
+// Entries are copied through a buffer of this size.
+constexpr int64_t kCopyBlock = int64_t{1} << 20;
+
+bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = std::find_if_not(text.begin(), text.end(), IsBlankOrControl);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), IsBlankOrControl).base();
+  return first < last ? std::string(first, last) : std::string();
+}
+
+// Writes `count` bytes of the archive from its current position, and after the data that
+// exist `fill` zero bytes; false when the output falls short.
+bool CopyEntry(TStream& archive, TStream& out, int64_t count, int64_t fill,
+               std::vector<uint8_t>& buffer) {
+  while (count > 0) {
+    const int64_t n = std::min(count, kCopyBlock);
+    const int64_t got = std::max<int64_t>(archive.Read(buffer.data(), n), 0);
+    // A stream that delivers less than its size promised gives zeros, like any read.
+    std::fill(buffer.begin() + got, buffer.begin() + n, uint8_t{0});
+    if (out.Write(buffer.data(), n) != n) return false;
+    count -= n;
+  }
+  if (fill > 0) std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+  while (fill > 0) {
+    const int64_t n = std::min(fill, kCopyBlock);
+    if (out.Write(buffer.data(), n) != n) return false;
+    fill -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TVantorFileEntry> ReadFileEntry(TStream* stream) {
+  if (!stream) return nullptr;
+  auto entry = std::make_unique<TVantorFileEntry>();
+  entry->Name = Trimmed(stream->ReadString(kNameBytes));
+  entry->Offset = stream->ReadInt();
+  entry->Size = stream->ReadInt();
+  return entry;
+}
+
+std::vector<TVantorFileEntry> ReadArchiveDirectory(TStream& archive) {
+  std::vector<TVantorFileEntry> entries;
+  entries.push_back(*ReadFileEntry(&archive));
+  // The first file's data are taken to begin right after the directory.
+  const int32_t slots = entries.front().Offset / kEntryBytes;
+  for (int32_t i = 1; i < slots; ++i) {
+    // A slot beyond the end of the archive would read as an empty entry, which extracts
+    // nothing, and so would every slot after it.
+    if (archive.Pos() >= archive.Size()) break;
+    auto entry = ReadFileEntry(&archive);
+    // The slot that carries its own number ends the directory.
+    if (entry->Name == std::to_string(i)) break;
+    entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
+
+std::vector<TEntryAction> PlanExtraction(const std::vector<TVantorFileEntry>& entries,
+                                         int64_t archiveSize) {
+  std::vector<TEntryAction> plan;
+  plan.reserve(entries.size());
+  int64_t fillLeft = kMaxZeroFill;
+  for (const auto& entry : entries) {
+    if (entry.Name.empty()) {
+      plan.push_back(TEntryAction::SkipEmptyName);
+    } else if (!IsPlainFileName(entry.Name)) {
+      plan.push_back(TEntryAction::SkipUnsafeName);
+    } else if (entry.Offset < 0 || entry.Offset > archiveSize) {
+      plan.push_back(TEntryAction::SkipOffset);
+    } else {
+      const int64_t fill = std::max<int64_t>(entry.Size - (archiveSize - entry.Offset), 0);
+      if (fill > fillLeft) {
+        plan.push_back(TEntryAction::SkipFill);
+      } else {
+        fillLeft -= fill;
+        plan.push_back(TEntryAction::Write);
+      }
+    }
+  }
+  return plan;
+}
+
+TExtractResult ExtractEntries(TStream& archive, const std::vector<TVantorFileEntry>& entries,
+                              const std::string& folder) {
+  TExtractResult result;
+  auto failed = [&result](const std::string& name) {
+    if (result.failed++ == 0) result.firstFailure = name;
+  };
+  const int64_t archiveSize = std::max<int64_t>(archive.Size(), 0);
+  const std::vector<TEntryAction> plan = PlanExtraction(entries, archiveSize);
+  std::vector<uint8_t> buffer;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const TVantorFileEntry& entry = entries[k];
+    if (plan[k] == TEntryAction::SkipEmptyName) continue;
+    if (plan[k] != TEntryAction::Write) {
+      failed(entry.Name);
+      continue;
+    }
+    auto out = OpenWrite(folder.empty() ? entry.Name : folder + kPathSeparator + entry.Name);
+    if (!out) {
+      failed(entry.Name);
+      continue;
+    }
+    const int64_t size = std::max<int32_t>(entry.Size, 0);
+    const int64_t present = std::min(size, archiveSize - entry.Offset);
+    if (buffer.empty() && size > 0) buffer.resize(static_cast<size_t>(kCopyBlock));
+    bool ok = archive.Seek(entry.Offset) == entry.Offset;
+    ok = ok && CopyEntry(archive, *out, present, size - present, buffer);
+    ok = out->Close() == 0 && ok;
+    if (ok) {
+      ++result.written;
+    } else {
+      failed(entry.Name);
+    }
+  }
+  return result;
+}
+
+std::string ExtractFailureText(const TExtractResult& result) {
+  if (result.failed <= 0) return {};
+  if (result.failed == 1) return "1 file could not be written: " + result.firstFailure;
+  return std::to_string(result.failed) +
+         " files could not be written, the first: " + result.firstFailure;
+}
+
+void ExtractArchive(const std::string& path, TDialogs& dialogs, const std::string& programFolder) {
+  auto archive = OpenRead(path);
+  if (!archive) return;
+  const std::vector<TVantorFileEntry> entries = ReadArchiveDirectory(*archive);
+  // Nothing is written before the user agrees.
+  if (!dialogs.Confirm("Extract all files from " + ExtractFile(path) + " to folder " +
+                       programFolder + "?")) {
+    return;
+  }
+  const std::string failures = ExtractFailureText(ExtractEntries(*archive, entries, ""));
+  if (!failures.empty()) dialogs.Notify(failures);
+}
+
+}  // namespace vantor

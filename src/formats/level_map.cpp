@@ -1,0 +1,93 @@
+#include "formats/level_map.h"
+
+#include <algorithm>
+
+namespace vantor {
+
+namespace {
+
+// The largest cell array a level may need: beyond this the file is refused, so a level file
+// of gigabytes cannot make the loader allocate gigabytes.
+constexpr int64_t kMaxTileMapBytes = int64_t{256} * 1024 * 1024;
+// Cell words are read in blocks of this many words.
+constexpr int64_t kCellBlockWords = 32 * 1024;
+
+std::unique_ptr<TVantorMap> LoadMapFrom(TStream& stream, TNotifier& notify,
+                                        const std::string& sourceText) {
+  auto map = std::make_unique<TVantorMap>();
+  map->Backdrop = stream.ReadByte();
+  map->Music = stream.ReadByte();
+  map->MapWidth = stream.ReadShort();
+  map->ActorSize = stream.ReadShort();
+
+  const int actorCount = map->ActorSize / 3;
+  if (map->ActorSize % 3 != 0) notify.Notify("ERROR in ActorCount calculation!!");
+  // At most 21845 records of 6 bytes: bounded whatever the file holds.
+  map->Actors.resize(static_cast<size_t>(actorCount));
+  for (auto& actor : map->Actors) {
+    actor.ActorType = stream.ReadShort();
+    actor.PosX = stream.ReadShort();
+    actor.PosY = stream.ReadShort();
+  }
+
+  // The cells are whatever remains of the file after the last whole actor record, in whole
+  // words; an odd byte at the end is ignored.
+  const int64_t remaining = std::max<int64_t>(stream.Size() - stream.Pos(), 0);
+  const int64_t tileWords = remaining / 2;
+  if (tileWords != kLevelCellWords) {
+    notify.Notify(sourceText + " has unexpected size of MapData:: " + std::to_string(tileWords));
+  }
+  if (map->MapWidth == 0) {
+    notify.Notify("Map width is 0");
+    return nullptr;
+  }
+  if ((tileWords + 4) * 2 > kMaxTileMapBytes) {
+    const std::string what = sourceText.empty() ? std::string("The level") : sourceText;
+    notify.Notify(what + " is too large: its map would need more than 256 MiB");
+    return nullptr;
+  }
+  // Kept in 16 bits like the width; the visible rows always lie inside the cell array.
+  map->MapHeight = static_cast<uint16_t>((tileWords + 4) / map->MapWidth);
+  map->TileMap.assign(static_cast<size_t>(tileWords + 4), 0);
+
+  std::vector<uint8_t> block(static_cast<size_t>(kCellBlockWords * 2));
+  for (int64_t first = 0; first < tileWords; first += kCellBlockWords) {
+    const int64_t words = std::min(kCellBlockWords, tileWords - first);
+    const int64_t got = std::max<int64_t>(stream.Read(block.data(), words * 2), 0);
+    // Bytes the stream did not deliver read as 0, as every typed read does.
+    std::fill(block.begin() + got, block.begin() + words * 2, uint8_t{0});
+    for (int64_t k = 0; k < words; ++k) {
+      const auto word = static_cast<uint16_t>(block[static_cast<size_t>(2 * k)] |
+                                              (block[static_cast<size_t>(2 * k + 1)] << 8));
+      if (word % 8 != 0) {
+        notify.Notify("ERROR: Map element " + std::to_string(first + k) + " is not 0 (mod 8)");
+        return nullptr;
+      }
+      map->TileMap[static_cast<size_t>(first + k)] = word;
+    }
+  }
+  return map;
+}
+
+}  // namespace
+
+std::unique_ptr<TVantorActorStruct> ReadActorStruct(TStream* stream) {
+  if (!stream) return nullptr;
+  auto actor = std::make_unique<TVantorActorStruct>();
+  actor->ActorType = stream->ReadShort();
+  actor->PosX = stream->ReadShort();
+  actor->PosY = stream->ReadShort();
+  return actor;
+}
+
+std::unique_ptr<TVantorMap> LoadMap(TStream& stream, TNotifier& notify) {
+  return LoadMapFrom(stream, notify, "");
+}
+
+std::unique_ptr<TVantorMap> LoadMap(const std::string& path, TNotifier& notify) {
+  auto stream = OpenRead(path);
+  if (!stream) return nullptr;
+  return LoadMapFrom(*stream, notify, path);
+}
+
+}  // namespace vantor
