@@ -1,8 +1,183 @@
+// vantor-tool render and info: the viewer's frame or the whole map as PNG, and the level
+// report, made by the viewer's own code.
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/draw_pass.h"
+#include "app/report.h"
 #include "app/tool_commands.h"
+#include "app/view.h"
+#include "app/viewer.h"
+#include "draw/virtual_draw.h"
+#include "formats/level_map.h"
+#include "graphics/level_graphics.h"
+#include "platform/draw_layer.h"
+#include "platform/input.h"
+#include "platform/path.h"
+#include "platform/png.h"
+#include "platform/stream.h"
 
 namespace vantor {
 
-int CmdRender(const TToolContext&) { return UsageError("command not built yet"); }
-int CmdInfo(const TToolContext&) { return UsageError("command not built yet"); }
+namespace {
+
+// Reads the level as the viewer does (from an open stream, messages to standard error).
+// Null after one line naming the file when it cannot be used.
+std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path, TDialogs& dialogs) {
+  TStreamPtr stream = OpenRead(path);
+  if (!stream) {
+    InputError("cannot open '" + path + "'");
+    return nullptr;
+  }
+  dialogs.SetAppTitle(std::string(kAppTitle) + " - " + ExtractFile(path));
+  std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
+  if (!level) InputError("'" + path + "' is not a usable level map");
+  return level;
+}
+
+bool ParseRange(const std::string& text, long long low, long long high, int& out) {
+  long long value = 0;
+  if (!ParseInt(text, value) || value < low || value > high) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+struct TRenderOptions {
+  std::string level;
+  std::string out;
+  int zoom = 1;
+  int mode = kModeSprites;
+  int col = 0;
+  int row = 0;
+  bool whole = false;
+};
+
+// Parses the arguments of `render`; a message and nullopt on a usage error.
+std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& args,
+                                              std::string& error) {
+  TRenderOptions o;
+  std::vector<std::string> positional;
+  bool zoomGiven = false;
+  bool viewGiven = false;
+  constexpr long long kIntMin = std::numeric_limits<int32_t>::min();
+  constexpr long long kIntMax = std::numeric_limits<int32_t>::max();
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--whole") {
+      o.whole = true;
+    } else if (a == "--zoom") {
+      if (!hasValue || !ParseRange(args[++i], 1, 4, o.zoom)) {
+        error = "--zoom takes a value from 1 to 4";
+        return std::nullopt;
+      }
+      zoomGiven = true;
+    } else if (a == "--mode") {
+      if (!hasValue || !ParseRange(args[++i], 0, 2, o.mode)) {
+        error = "--mode takes a value from 0 to 2";
+        return std::nullopt;
+      }
+    } else if (a == "--view") {
+      const std::string value = hasValue ? args[++i] : std::string();
+      const size_t comma = value.find(',');
+      if (comma == std::string::npos ||
+          !ParseRange(value.substr(0, comma), kIntMin, kIntMax, o.col) ||
+          !ParseRange(value.substr(comma + 1), kIntMin, kIntMax, o.row)) {
+        error = "--view takes COL,ROW";
+        return std::nullopt;
+      }
+      viewGiven = true;
+    } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2) {
+    error = "render takes LEVEL OUT.png";
+    return std::nullopt;
+  }
+  if (o.whole && (zoomGiven || viewGiven)) {
+    error = "--whole draws the whole map at 1x: no --zoom or --view";
+    return std::nullopt;
+  }
+  o.level = positional[0];
+  o.out = positional[1];
+  return o;
+}
+
+}  // namespace
+
+int CmdRender(const TToolContext& ctx) {
+  std::string error;
+  const std::optional<TRenderOptions> options = ParseRenderArgs(ctx.args, error);
+  if (!options) return UsageError(error);
+  const TRenderOptions& o = *options;
+
+  TConsoleDialogs dialogs;
+  dialogs.SetAppTitle(kAppTitle);
+  const std::unique_ptr<TVantorMap> level = LoadToolLevel(o.level, dialogs);
+  if (!level) return 1;
+
+  const int64_t wholeWidth = int64_t{level->MapWidth} * kCellPixels;
+  const int64_t wholeHeight = int64_t{level->MapHeight} * kCellPixels;
+  if (o.whole) {
+    if (wholeWidth == 0 || wholeHeight == 0) {
+      return InputError("'" + o.level + "' has no rows to draw");
+    }
+    if (!PixmapSizeAllowed(wholeWidth, wholeHeight)) {
+      return InputError("'" + o.level + "' is too large to draw whole");
+    }
+  }
+
+  const std::string objects = ctx.programFolder + "/" + kObjectsPng;
+  const std::unique_ptr<TLevelGraphics> graphics =
+      LoadLevelGraphics(GraphicsFolder(o.level), objects, dialogs);
+  if (!graphics) return InputError("the graphics of '" + o.level + "' could not be loaded");
+
+  const auto mode = static_cast<uint8_t>(o.mode);
+  bool saved = false;
+  if (o.whole) {
+    const auto w = static_cast<int>(wholeWidth);
+    const auto h = static_cast<int>(wholeHeight);
+    TSoftwareCanvas canvas(w, h);
+    TVirtualDraw draw(canvas);
+    draw.SetVirtualSize(w, h);
+    draw.SetClsColorPacked(kViewerClsColor);
+    TViewState view;
+    view.ViewCols = level->MapWidth;
+    view.ViewRows = level->MapHeight;
+    DrawLevel(draw, *level, view, *graphics, mode);
+    saved = SavePng(canvas.Pixels(), o.out, TPngOptions{.allowPalette = true, .fast = true});
+  } else {
+    TSoftwareCanvas canvas(kViewWidth, kViewHeight);
+    TVirtualDraw draw(canvas);
+    TViewState view;
+    SetZoom(draw, view, static_cast<uint8_t>(o.zoom), *level);
+    draw.SetClsColorPacked(kViewerClsColor);
+    view.ViewCol = o.col;
+    view.ViewRow = o.row;
+    ClampView(view);
+    DrawLevel(draw, *level, view, *graphics, mode);
+    saved = SavePng(canvas.Pixels(), o.out);
+  }
+  if (!saved) return InputError("cannot write '" + o.out + "'");
+  return 0;
+}
+
+int CmdInfo(const TToolContext& ctx) {
+  if (ctx.args.size() != 1) return UsageError("info takes LEVEL");
+  TConsoleDialogs dialogs;
+  dialogs.SetAppTitle(kAppTitle);
+  const std::unique_ptr<TVantorMap> level = LoadToolLevel(ctx.args[0], dialogs);
+  if (!level) return 1;
+  const std::string text = LevelReport(*level) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 }  // namespace vantor

@@ -1,0 +1,48 @@
+// The level draw pass: clear, the cells in view, every actor in the display mode, present.
+// The viewer runs it on its window; `vantor-tool render` runs it on a software canvas.
+#pragma once
+
+#include <cstdint>
+
+#include "app/view.h"
+#include "draw/virtual_draw.h"
+#include "formats/level_map.h"
+#include "graphics/level_graphics.h"
+
+namespace vantor {
+
+// The viewer's clear colour, (128, 0, 128).
+inline constexpr uint32_t kViewerClsColor = 0x800080;
+
+// Display modes of the actors; Tab cycles through them.
+inline constexpr uint8_t kModeSprites = 0;       // the actor's image, else its placeholder
+inline constexpr uint8_t kModeNumbers = 1;       // the type number
+inline constexpr uint8_t kModePlaceholders = 2;  // the placeholder cell
+inline constexpr uint8_t kDisplayModeCount = 3;
+
+// What a cell word shows: words 1 to 15999 are solid tile w / 8, 16000 to 55999 masked tile
+// (w - 16000) / 40; 0 and 56000 and above show nothing.
+enum class TCellKind : uint8_t { Empty, Solid, Masked };
+struct TCellImage {
+  TCellKind kind = TCellKind::Empty;
+  int frame = 0;
+  bool operator==(const TCellImage&) const = default;
+};
+constexpr TCellImage DecodeCell(uint16_t word) {
+  if (word == 0) return {};
+  if (word < 16000) return {TCellKind::Solid, word / 8};
+  if (word < 56000) return {TCellKind::Masked, (word - 16000) / 40};
+  return {};
+}
+
+// One frame: clears to the layer's clear colour, draws the cells from the view origin up to
+// the smaller of the view's and the map's extent (rows top to bottom, each left to right),
+// then every actor in array order at (PosX - ViewCol) * 8, (PosY - ViewRow) * 8 virtual
+// pixels, and presents. Actors are shown as their type number when the mode is 1, when
+// there is no placeholder sheet, or when the type has no slot (304 and above); otherwise in
+// mode 0 by the image in their slot (frame 0) if it holds one, and else by frame ActorType
+// of the placeholder sheet. A cell whose tile image is missing is not drawn.
+void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+               const TLevelGraphics& graphics, uint8_t mode);
+
+}  // namespace vantor
