@@ -1,0 +1,57 @@
+#include "graphics/level_graphics.h"
+
+#include "graphics/actor_table.h"
+#include "graphics/sheets.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr int kSolidTiles = 2000;
+constexpr int kMaskedTiles = 1000;
+constexpr int kFontGlyphs = 100;
+
+// The strip cut into `count` 8 x 8 frames; null when the strip holds fewer cells.
+TImagePtr StripFrames(const TPixmap* strip, int count) {
+  return strip ? LoadImageFrames(*strip, 8, 8, 0, count) : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
+                                                  const std::string& objectsPng,
+                                                  TNotifier& notify) {
+  auto graphics = std::make_unique<TLevelGraphics>();
+
+  // The solid tile strip stays until the actor table has cut actor type 1 out of it.
+  const std::string tilesPath = folder + "TILES.MNI";
+  TPixmapPtr tileStrip = LoadPlanarPixmap(tilesPath, 0);
+  if (!tileStrip) {
+    notify.Notify("Error loading '" + tilesPath + "' as pixmap!");
+    return nullptr;
+  }
+  graphics->SolidTiles = StripFrames(tileStrip.get(), kSolidTiles);
+
+  const std::string maskedPath = folder + "MASKTILE.MNI";
+  {
+    TPixmapPtr maskedStrip = LoadMaskedPlanarPixmap(maskedPath);
+    if (!maskedStrip) {
+      notify.Notify("Error loading '" + maskedPath + "' as pixmap!");
+      return nullptr;
+    }
+    graphics->MaskedTiles = StripFrames(maskedStrip.get(), kMaskedTiles);
+  }
+
+  graphics->Placeholders = LoadImageFramesPng(objectsPng, 8, 8, 0, kActorTypes);
+
+  {
+    TPixmapPtr fontStrip = LoadPlanarPixmap(folder + "FONTS.MNI", 1);
+    graphics->Font = StripFrames(fontStrip.get(), kFontGlyphs);
+  }
+
+  graphics->Composer = std::make_unique<TComposer>(graphics->Font.get());
+  FillActorImageTable(graphics->ActorImages, *graphics->Composer, folder, tileStrip.get(), notify);
+  return graphics;
+}
+
+}  // namespace vantor

@@ -1,0 +1,139 @@
+#include "graphics/planar.h"
+
+#include <climits>
+#include <cstring>
+
+namespace vantor {
+
+namespace {
+
+constexpr TPalette kDefaultPalette = {
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
+};
+
+// The palette every decode uses. One table for the whole program: the decoder has no
+// palette parameter, and the viewer decodes everything with the default colours.
+TPalette currentPalette = kDefaultPalette;
+
+// Reads up to `count` bytes into `out`; bytes the stream does not have stay 0.
+void ReadBlock(TStream& stream, uint8_t* out, int64_t count) {
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t n = stream.Read(out + done, count - done);
+    if (n <= 0) break;
+    done += n;
+  }
+}
+
+}  // namespace
+
+const TPalette& DefaultPalette() {
+  return kDefaultPalette;
+}
+void RestoreDefaultPalette() {
+  currentPalette = kDefaultPalette;
+}
+void SetPalette(const TPalette& palette) {
+  currentPalette = palette;
+}
+TPalette GetPalette() {
+  return currentPalette;
+}
+
+TPixmapPtr DecodePlanarPixmap(TStream* stream, uint8_t flags, int32_t widthInGroups,
+                              int32_t heightInRows, int32_t startPosition) {
+  if (!stream || widthInGroups < 0 || heightInRows < 0) return nullptr;
+  const int64_t width = int64_t{widthInGroups} * 8;
+  if (width > INT_MAX || !PixmapSizeAllowed(width, heightInRows)) return nullptr;
+
+  const bool masked = (flags & kPlanarMask) != 0;
+  const int64_t groupBytes = masked ? 5 : 4;
+  const int64_t groups = int64_t{widthInGroups} * heightInRows;
+  // Within the pixel limit, so at most 10 MiB.
+  std::vector<uint8_t> bytes(static_cast<size_t>(groups * groupBytes), 0);
+
+  if (startPosition != -1) stream->Seek(startPosition);
+  ReadBlock(*stream, bytes.data(), static_cast<int64_t>(bytes.size()));
+
+  TPixmapPtr pixmap = CreatePixmap(static_cast<int>(width), heightInRows);
+  if (!pixmap) return nullptr;
+
+  // Opaque when all-opaque is set, or else when (mask bit = 1) differs from the inverted flag.
+  const bool allOpaque = (flags & kPlanarOpaque) != 0;
+  const bool inverted = (flags & kPlanarMaskInverted) != 0;
+  const TPalette palette = currentPalette;
+
+  // Groups are stored row by row, left to right, exactly the order of the pixmap's pixels.
+  const uint8_t* in = bytes.data();
+  uint8_t* out = pixmap->Data();
+  for (int64_t g = 0; g < groups; ++g) {
+    const uint8_t mask = masked ? *in++ : 0xFF;
+    const uint8_t p0 = in[0], p1 = in[1], p2 = in[2], p3 = in[3];
+    in += 4;
+    for (int k = 0; k < 8; ++k) {
+      const int bit = 7 - k;
+      const int colour = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
+                         (((p3 >> bit) & 1) << 3);
+      const bool maskBit = ((mask >> bit) & 1) != 0;
+      const bool opaque = allOpaque || (maskBit != inverted);
+      const uint32_t argb = opaque ? palette[colour] : (palette[colour] & 0x00FFFFFF);
+      out[0] = static_cast<uint8_t>(argb >> 16);
+      out[1] = static_cast<uint8_t>(argb >> 8);
+      out[2] = static_cast<uint8_t>(argb);
+      out[3] = static_cast<uint8_t>(argb >> 24);
+      out += 4;
+    }
+  }
+  return pixmap;
+}
+
+uint8_t PaletteIndex(uint32_t argb) {
+  const int r = static_cast<int>((argb >> 16) & 0xFF);
+  const int g = static_cast<int>((argb >> 8) & 0xFF);
+  const int b = static_cast<int>(argb & 0xFF);
+  uint8_t best = 0;
+  int bestDistance = INT_MAX;
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t c = kDefaultPalette[static_cast<size_t>(i)];
+    const int dr = r - static_cast<int>((c >> 16) & 0xFF);
+    const int dg = g - static_cast<int>((c >> 8) & 0xFF);
+    const int db = b - static_cast<int>(c & 0xFF);
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = static_cast<uint8_t>(i);
+    }
+  }
+  return best;
+}
+
+std::vector<uint8_t> EncodePlanar(const TPixmap& pixmap, uint8_t flags) {
+  std::vector<uint8_t> out;
+  if (pixmap.Width() % 8 != 0) return out;
+  const bool masked = (flags & kPlanarMask) != 0;
+  const bool inverted = (flags & kPlanarMaskInverted) != 0;
+  const int groupsPerRow = pixmap.Width() / 8;
+  out.reserve(static_cast<size_t>(groupsPerRow) * pixmap.Height() * (masked ? 5 : 4));
+  for (int y = 0; y < pixmap.Height(); ++y) {
+    for (int g = 0; g < groupsPerRow; ++g) {
+      uint8_t mask = 0;
+      uint8_t planes[4] = {0, 0, 0, 0};
+      for (int k = 0; k < 8; ++k) {
+        const uint32_t argb = pixmap.ReadPixel(g * 8 + k, y);
+        const bool transparent = (argb >> 24) < 128;
+        const uint8_t bit = static_cast<uint8_t>(0x80 >> k);
+        if (transparent == inverted) mask |= bit;
+        const uint8_t colour = PaletteIndex(argb);
+        for (int j = 0; j < 4; ++j) {
+          if ((colour >> j) & 1) planes[j] |= bit;
+        }
+      }
+      if (masked) out.push_back(mask);
+      out.insert(out.end(), planes, planes + 4);
+    }
+  }
+  return out;
+}
+
+}  // namespace vantor
