@@ -1,0 +1,226 @@
+#include "app/scan.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/tool_commands.h"
+#include "formats/writers.h"
+#include "platform/stream.h"
+
+namespace vantor {
+namespace {
+
+// Every message in arrival order.
+class TRecorder final : public TNotifier {
+ public:
+  void Notify(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+using TActors = std::vector<TVantorActorStruct>;
+
+// A well-formed level (width 64, every cell empty) with the given actors.
+std::vector<uint8_t> Level(const TActors& actors) {
+  return WriteLevel(0, 0, 64, actors, std::vector<uint16_t>(kLevelCellWords, 0));
+}
+
+class ScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = std::filesystem::temp_directory_path() /
+            ("scan_test_" + std::to_string(::getpid()) + "_" + info->name());
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "extracted");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  std::string Folder() const { return (root_ / "extracted").string(); }
+  std::string PathOf(const std::string& name) const { return Folder() + "/" + name; }
+
+  void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+    TStreamPtr out = OpenWrite(PathOf(name));
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->Write(bytes.data(), static_cast<int64_t>(bytes.size())),
+              static_cast<int64_t>(bytes.size()));
+    out->Close();
+  }
+
+  std::string Found(int type, const std::string& name, int x, int y) const {
+    return "ActorType " + std::to_string(type) + ": " + PathOf(name) + ", (X=" + std::to_string(x) +
+           ", Y=" + std::to_string(y) + ")";
+  }
+
+  std::filesystem::path root_;
+};
+
+TEST_F(ScanTest, VisitsEpisodesInOrderAndStopsEachAtItsFirstMissingLevel) {
+  // Episode A: A1 to A11 without A5, so A6 to A11 are never read.
+  for (int n = 1; n <= 11; ++n) {
+    if (n != 5)
+      Put("A" + std::to_string(n) + ".MNI", Level({{42, static_cast<uint16_t>(100 + n), 7}}));
+  }
+  // Episode B: only B2 and on, so B is empty. Episode C: C1 only.
+  Put("B2.MNI", Level({{42, 1, 1}}));
+  Put("C1.MNI", Level({{41, 9, 9}, {42, 3, 4}}));
+  // BONUS: all eleven, and a twelfth that is never tried.
+  for (int n = 1; n <= 12; ++n)
+    Put("BONUS" + std::to_string(n) + ".MNI", Level({{42, static_cast<uint16_t>(n), 0}}));
+
+  TRecorder findings, loader;
+  ScanActorType(42, Folder(), findings, loader);
+
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 4; ++n)
+    expected.push_back(Found(42, "A" + std::to_string(n) + ".MNI", 100 + n, 7));
+  expected.push_back(Found(42, "C1.MNI", 3, 4));
+  for (int n = 1; n <= 11; ++n)
+    expected.push_back(Found(42, "BONUS" + std::to_string(n) + ".MNI", n, 0));
+  EXPECT_EQ(findings.texts, expected);
+  EXPECT_TRUE(loader.texts.empty());
+}
+
+TEST_F(ScanTest, MatchesEveryPlacementInActorOrder) {
+  Put("A1.MNI", Level({{42, 10, 20}, {7, 1, 1}, {42, 3, 65535}, {0, 0, 0}}));
+  Put("A2.MNI", Level({{0, 0, 0}, {42, 0, 0}}));
+
+  const struct {
+    int32_t type;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {42, {Found(42, "A1.MNI", 10, 20), Found(42, "A1.MNI", 3, 65535), Found(42, "A2.MNI", 0, 0)}},
+      // All-zero records are real actors of type 0.
+      {0, {Found(0, "A1.MNI", 0, 0), Found(0, "A2.MNI", 0, 0)}},
+      {7, {Found(7, "A1.MNI", 1, 1)}},
+      {8, {}},
+  };
+  for (const auto& c : cases) {
+    TRecorder notify;
+    ScanActorType(c.type, Folder(), notify);
+    EXPECT_EQ(notify.texts, c.expected) << "type " << c.type;
+  }
+  // The exact text for one finding.
+  TRecorder notify;
+  ScanActorType(7, Folder(), notify);
+  ASSERT_EQ(notify.texts.size(), 1u);
+  EXPECT_EQ(notify.texts[0], "ActorType 7: " + Folder() + "/A1.MNI, (X=1, Y=1)");
+}
+
+TEST_F(ScanTest, TypesOutsideSixteenBitsMatchNothing) {
+  // 65536 must not wrap to 0, and -1 must not wrap to 65535.
+  Put("A1.MNI", Level({{0, 1, 2}, {65535, 3, 4}}));
+  for (const int32_t type : {-1, 65536, -65536, 65536 + 65535, INT32_MIN, INT32_MAX}) {
+    TRecorder notify;
+    ScanActorType(type, Folder(), notify);
+    EXPECT_TRUE(notify.texts.empty()) << "type " << type;
+  }
+  TRecorder notify;
+  ScanActorType(65535, Folder(), notify);
+  EXPECT_EQ(notify.texts, (std::vector<std::string>{Found(65535, "A1.MNI", 3, 4)}));
+}
+
+TEST_F(ScanTest, WrongSizeLevelIsScannedAfterItsSizeMessage) {
+  Put("C1.MNI", Level({}));
+  Put("C2.MNI", WriteLevel(0, 0, 64, {{5, 6, 7}}, std::vector<uint16_t>(100, 8)));
+  Put("C3.MNI", Level({{5, 1, 2}}));
+
+  TRecorder findings, loader;
+  ScanActorType(5, Folder(), findings, loader);
+  EXPECT_EQ(findings.texts,
+            (std::vector<std::string>{Found(5, "C2.MNI", 6, 7), Found(5, "C3.MNI", 1, 2)}));
+  EXPECT_EQ(loader.texts,
+            (std::vector<std::string>{PathOf("C2.MNI") + " has unexpected size of MapData:: 100"}));
+
+  // With one notifier, the loader's message comes before that level's findings.
+  TRecorder both;
+  ScanActorType(5, Folder(), both);
+  EXPECT_EQ(both.texts,
+            (std::vector<std::string>{loader.texts[0], findings.texts[0], findings.texts[1]}));
+}
+
+TEST_F(ScanTest, BadCellWordEndsTheEpisodeAfterItsMessage) {
+  std::vector<uint16_t> cells(kLevelCellWords, 0);
+  cells[5] = 3;
+  Put("B1.MNI", Level({{9, 1, 1}}));
+  Put("B2.MNI", WriteLevel(0, 0, 64, {{9, 2, 2}}, cells));
+  Put("B3.MNI", Level({{9, 3, 3}}));
+  Put("C1.MNI", Level({{9, 4, 4}}));
+
+  TRecorder both;
+  ScanActorType(9, Folder(), both);
+  EXPECT_EQ(both.texts, (std::vector<std::string>{Found(9, "B1.MNI", 1, 1),
+                                                  "ERROR: Map element 5 is not 0 (mod 8)",
+                                                  Found(9, "C1.MNI", 4, 4)}));
+}
+
+TEST_F(ScanTest, MissingFolderGivesNoMessage) {
+  TRecorder findings, loader;
+  ScanActorType(0, (root_ / "nowhere").string(), findings, loader);
+  EXPECT_TRUE(findings.texts.empty());
+  EXPECT_TRUE(loader.texts.empty());
+}
+
+// ---- the tool command -----------------------------------------------------------------
+
+struct TToolRun {
+  int status;
+  std::string out, err;
+};
+
+TToolRun RunScan(const std::vector<std::string>& args, const std::string& programFolder) {
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  TToolContext ctx;
+  ctx.args = args;
+  ctx.programFolder = programFolder;
+  const int status = CmdScan(ctx);
+  TToolRun run{status, ::testing::internal::GetCapturedStdout(), ""};
+  run.err = ::testing::internal::GetCapturedStderr();
+  return run;
+}
+
+TEST_F(ScanTest, ToolPrintsFindingsOnStdoutAndLoaderMessagesOnStderr) {
+  Put("A1.MNI", Level({{3, 1, 2}}));
+  Put("A2.MNI", WriteLevel(0, 0, 64, {{3, 5, 6}, {3, 7, 8}}, {}));
+
+  // FOLDER defaults to "extracted" beside the program.
+  const TToolRun run = RunScan({"3"}, root_.string());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Found(3, "A1.MNI", 1, 2) + "\n" + Found(3, "A2.MNI", 5, 6) + "\n" +
+                         Found(3, "A2.MNI", 7, 8) + "\n");
+  EXPECT_EQ(run.err, PathOf("A2.MNI") + " has unexpected size of MapData:: 0\n");
+
+  // An explicit folder, and a hexadecimal type.
+  const TToolRun hex = RunScan({"0x3", Folder()}, "/nonexistent");
+  EXPECT_EQ(hex.status, 0);
+  EXPECT_EQ(hex.out, run.out);
+}
+
+TEST_F(ScanTest, ToolArgumentErrors) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{}, 2},   {{"abc"}, 2},         {{"12x"}, 2},
+      {{""}, 2}, {{"1", "a", "b"}, 2}, {{"1", "/nonexistent/extracted"}, 1},
+  };
+  for (const auto& c : cases) {
+    const TToolRun run = RunScan(c.args, root_.string());
+    EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(c.args);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_FALSE(run.err.empty());
+  }
+  // A type beyond 32 bits is an integer that matches nothing.
+  Put("A1.MNI", Level({{0, 1, 1}}));
+  const TToolRun big = RunScan({"4294967296"}, root_.string());
+  EXPECT_EQ(big.status, 0);
+  EXPECT_TRUE(big.out.empty());
+}
+
+}  // namespace
+}  // namespace vantor
