@@ -1,0 +1,287 @@
+#include "formats/level_map.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/temp_folder.h"
+#include "formats/writers.h"
+
+namespace vantor {
+namespace {
+
+using ::vantor::fixtures::TTempFolder;
+
+const std::string kSizeMessage = " has unexpected size of MapData:: ";
+
+std::vector<TVantorActorStruct> SomeActors(int count) {
+  std::vector<TVantorActorStruct> actors;
+  for (int i = 0; i < count; ++i) {
+    actors.push_back({static_cast<uint16_t>(i % 304), static_cast<uint16_t>(i * 3 % 64),
+                      static_cast<uint16_t>(i * 7 % 512)});
+  }
+  return actors;
+}
+
+// Cell words that are all multiples of 8 and differ from their neighbours.
+std::vector<uint16_t> SomeCells(int count) {
+  std::vector<uint16_t> cells(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) cells[static_cast<size_t>(i)] = static_cast<uint16_t>(i * 8);
+  return cells;
+}
+
+struct TLoad {
+  std::unique_ptr<TVantorMap> map;
+  std::vector<std::string> messages;
+};
+
+TLoad Load(std::vector<uint8_t> bytes) {
+  TScriptedDialogs dialogs;
+  TMemoryStream stream(std::move(bytes));
+  TLoad load;
+  load.map = LoadMap(stream, dialogs);
+  load.messages = dialogs.Notifications();
+  return load;
+}
+
+void PutWordAt(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+TEST(LoadMap, WellFormedLevelLoadsWithoutMessages) {
+  const auto actors = SomeActors(100);
+  const auto cells = SomeCells(kLevelCellWords);
+  const auto bytes = WriteLevel(0x25, 0x83, 64, actors, cells);
+  ASSERT_EQ(bytes.size(), 66134u);
+
+  const TLoad load = Load(bytes);
+  ASSERT_TRUE(load.map);
+  EXPECT_TRUE(load.messages.empty());
+  const TVantorMap& map = *load.map;
+  EXPECT_EQ(map.Backdrop, 0x25);
+  EXPECT_EQ(map.Music, 0x83);
+  EXPECT_EQ(map.MapWidth, 64);
+  EXPECT_EQ(map.ActorSize, 300);
+  EXPECT_EQ(map.MapHeight, 512);
+  EXPECT_EQ(map.Actors, actors);
+  ASSERT_EQ(map.TileMap.size(), 32768u);
+  EXPECT_TRUE(std::equal(cells.begin(), cells.end(), map.TileMap.begin()));
+  EXPECT_EQ(std::vector<uint16_t>(map.TileMap.end() - 4, map.TileMap.end()),
+            std::vector<uint16_t>(4, 0));
+}
+
+TEST(LoadMap, AnOddByteAtTheEndIsIgnored) {
+  auto bytes = WriteLevel(0, 0, 64, SomeActors(2), SomeCells(kLevelCellWords));
+  bytes.push_back(0xFF);
+  const TLoad load = Load(bytes);
+  ASSERT_TRUE(load.map);
+  EXPECT_TRUE(load.messages.empty());
+  EXPECT_EQ(load.map->TileMap.size(), 32768u);
+  EXPECT_EQ(load.map->TileMap[kLevelCellWords - 1],
+            static_cast<uint16_t>((kLevelCellWords - 1) * 8));
+}
+
+// An actor list length that is not a multiple of 3: the whole records are actors, the words
+// left over become the first cells.
+TEST(LoadMap, LeftOverActorWordsBecomeTheFirstCells) {
+  struct TCase {
+    uint16_t actorSize;
+    size_t actors;
+    bool countMessage;
+  };
+  const TCase cases[] = {
+      {0, 0, false}, {1, 0, true}, {2, 0, true}, {300, 100, false}, {301, 100, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.actorSize);
+    const auto actors = SomeActors(c.actorSize / 3);
+    const auto cells = SomeCells(kLevelCellWords);
+    auto bytes = WriteLevel(0, 0, 64, actors, cells);
+    // The left-over words, each a multiple of 8, go right after the whole records.
+    const size_t extra = c.actorSize % 3;
+    const size_t cellStart = 6 + 6 * actors.size();
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(cellStart), 2 * extra, 0);
+    for (size_t k = 0; k < extra; ++k) PutWordAt(bytes, cellStart + 2 * k, 0x7F8);
+    PutWordAt(bytes, 4, c.actorSize);
+
+    const TLoad load = Load(bytes);
+    ASSERT_TRUE(load.map);
+    std::vector<std::string> expected;
+    if (c.countMessage) expected.push_back("ERROR in ActorCount calculation!!");
+    if (extra != 0) expected.push_back(kSizeMessage + std::to_string(kLevelCellWords + extra));
+    EXPECT_EQ(load.messages, expected);
+    EXPECT_EQ(load.map->ActorSize, c.actorSize);
+    EXPECT_EQ(load.map->Actors.size(), c.actors);
+    EXPECT_EQ(load.map->Actors, actors);
+    ASSERT_EQ(load.map->TileMap.size(), kLevelCellWords + extra + 4);
+    for (size_t k = 0; k < extra; ++k) EXPECT_EQ(load.map->TileMap[k], 0x7F8);
+    EXPECT_EQ(load.map->TileMap[extra], cells[0]);
+    EXPECT_EQ(load.map->TileMap[extra + 1], cells[1]);
+  }
+}
+
+TEST(LoadMap, ACellWordNotAMultipleOf8RejectsTheMapAfterTheSizeMessage) {
+  struct TCase {
+    int cellCount;
+    std::vector<std::string> messages;
+  };
+  const std::string element = "ERROR: Map element 5 is not 0 (mod 8)";
+  const TCase cases[] = {
+      {kLevelCellWords, {element}},
+      {32700, {kSizeMessage + "32700", element}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.cellCount);
+    auto cells = SomeCells(c.cellCount);
+    cells[5] = 3;
+    cells[9] = 1;  // only the first such word is reported
+    const TLoad load = Load(WriteLevel(0, 0, 64, {}, cells));
+    EXPECT_FALSE(load.map);
+    EXPECT_EQ(load.messages, c.messages);
+  }
+}
+
+TEST(LoadMap, HeightIsTheWholeRowsOfTheCellsAndTheFourZeroWords) {
+  struct TCase {
+    uint16_t width;
+    int cells;
+    uint16_t height;
+  };
+  const TCase cases[] = {
+      {64, kLevelCellWords, 512},
+      {128, kLevelCellWords, 256},
+      {100, kLevelCellWords, 327},
+      {64, 0, 0},                                        // 4 / 64
+      {1, 70000, static_cast<uint16_t>(70004 % 65536)},  // kept in 16 bits
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.cells);
+    const TLoad load = Load(WriteLevel(0, 0, c.width, {}, SomeCells(c.cells)));
+    ASSERT_TRUE(load.map);
+    EXPECT_EQ(load.map->MapHeight, c.height);
+    EXPECT_EQ(load.map->TileMap.size(), static_cast<size_t>(c.cells) + 4);
+    EXPECT_LE(size_t{load.map->MapWidth} * load.map->MapHeight, load.map->TileMap.size());
+  }
+}
+
+TEST(LoadMap, AHeaderOnlyFileHasNoCells) {
+  const TLoad load = Load(WriteLevel(0, 0, 64, {}, {}));
+  ASSERT_TRUE(load.map);
+  EXPECT_EQ(load.messages, std::vector<std::string>{kSizeMessage + "0"});
+  EXPECT_TRUE(load.map->Actors.empty());
+  EXPECT_EQ(load.map->MapHeight, 0);
+  EXPECT_EQ(load.map->TileMap, std::vector<uint16_t>(4, 0));
+}
+
+TEST(LoadMap, WidthZeroIsRefusedWithoutDividing) {
+  const TLoad wellSized = Load(WriteLevel(0, 0, 0, {}, SomeCells(kLevelCellWords)));
+  EXPECT_FALSE(wellSized.map);
+  EXPECT_EQ(wellSized.messages, std::vector<std::string>{"Map width is 0"});
+
+  // A file shorter than the width reads a width of 0 as well.
+  const TLoad tiny = Load({0x01, 0x02});
+  EXPECT_FALSE(tiny.map);
+  EXPECT_EQ(tiny.messages, (std::vector<std::string>{kSizeMessage + "0", "Map width is 0"}));
+}
+
+TEST(LoadMap, TheSizeMessageNamesThePathOnlyWhenLoadedByPath) {
+  TTempFolder folder;
+  const std::string path = folder.Write("A1.MNI", WriteLevel(0, 0, 64, {}, SomeCells(100)));
+
+  TScriptedDialogs byPath;
+  EXPECT_TRUE(LoadMap(path, byPath));
+  EXPECT_EQ(byPath.Notifications(), std::vector<std::string>{path + kSizeMessage + "100"});
+
+  auto stream = OpenRead(path);
+  ASSERT_TRUE(stream);
+  TScriptedDialogs byStream;
+  EXPECT_TRUE(LoadMap(*stream, byStream));
+  EXPECT_EQ(byStream.Notifications(), std::vector<std::string>{kSizeMessage + "100"});
+
+  TScriptedDialogs missing;
+  EXPECT_FALSE(LoadMap(folder.File("NONE.MNI"), missing));
+  EXPECT_TRUE(missing.shown.empty());
+}
+
+TEST(LoadMap, ReadsFromTheStreamsCurrentPosition) {
+  auto bytes = WriteLevel(7, 9, 64, SomeActors(1), SomeCells(kLevelCellWords));
+  bytes.insert(bytes.begin(), {0xAA, 0xBB, 0xCC});
+  TMemoryStream stream(bytes);
+  stream.Seek(3);
+  TScriptedDialogs dialogs;
+  const auto map = LoadMap(stream, dialogs);
+  ASSERT_TRUE(map);
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(map->Backdrop, 7);
+  EXPECT_EQ(map->TileMap.size(), 32768u);
+}
+
+// Every cut of a small level: no crash, the missing bytes read as 0, the cells that exist
+// are the level's, and the map keeps its invariants.
+TEST(LoadMap, EveryTruncationOfASmallLevelLoadsWhatExists) {
+  const auto actors = SomeActors(2);
+  const auto cells = SomeCells(10);
+  const auto full = WriteLevel(3, 4, 0x0305, actors, cells);
+  for (size_t length = 0; length <= full.size(); ++length) {
+    SCOPED_TRACE(length);
+    const TLoad load = Load(std::vector<uint8_t>(full.begin(), full.begin() + length));
+    if (length < 3) {
+      EXPECT_FALSE(load.map);
+      continue;
+    }
+    ASSERT_TRUE(load.map);
+    // A width cut in half keeps its low byte.
+    EXPECT_EQ(load.map->MapWidth, length == 3 ? 0x05 : 0x0305);
+    EXPECT_EQ(load.map->Actors.size(), load.map->ActorSize / 3u);
+    const size_t cellBytes = length > 18 ? length - 18 : 0;
+    ASSERT_EQ(load.map->TileMap.size(), cellBytes / 2 + 4);
+    for (size_t i = 0; i < cellBytes / 2; ++i) EXPECT_EQ(load.map->TileMap[i], cells[i]);
+    EXPECT_LE(size_t{load.map->MapWidth} * load.map->MapHeight, load.map->TileMap.size());
+  }
+}
+
+// A stream that claims a size of gigabytes and reads as zeros but for a width of 64: the
+// loader must refuse it without allocating for it.
+class THugeStream final : public TStream {
+ public:
+  explicit THugeStream(int64_t size) : size_(size) {}
+  bool Eof() override { return pos_ >= size_; }
+  int64_t Pos() override { return pos_; }
+  int64_t Size() override { return size_; }
+  int64_t Seek(int64_t position) override { return pos_ = std::clamp<int64_t>(position, 0, size_); }
+  int Flush() override { return 0; }
+  int Close() override { return 0; }
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = std::clamp<int64_t>(count, 0, size_ - pos_);
+    auto* out = static_cast<uint8_t*>(buffer);
+    for (int64_t k = 0; k < n; ++k, ++pos_) out[k] = pos_ == 2 ? 64 : 0;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+
+ private:
+  int64_t size_;
+  int64_t pos_ = 0;
+};
+
+TEST(LoadMap, AMapOfMoreThan256MiBIsRefused) {
+  THugeStream stream(int64_t{4} << 30);
+  TScriptedDialogs dialogs;
+  EXPECT_FALSE(LoadMap(stream, dialogs));
+  const auto messages = dialogs.Notifications();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], kSizeMessage + std::to_string(((int64_t{4} << 30) - 6) / 2));
+  EXPECT_EQ(messages[1], "The level is too large: its map would need more than 256 MiB");
+}
+
+TEST(EntryReaders, ReadZerosPastTheEndAndNothingWithoutAStream) {
+  EXPECT_FALSE(ReadActorStruct(nullptr));
+  TMemoryStream stream(std::vector<uint8_t>{0x01, 0x02, 0x03});
+  const auto actor = ReadActorStruct(&stream);
+  ASSERT_TRUE(actor);
+  EXPECT_EQ(*actor, (TVantorActorStruct{0x0201, 0x0003, 0}));
+}
+
+}  // namespace
+}  // namespace vantor
