@@ -102,6 +102,18 @@ bool HasFrame(const TImage* image, int64_t frame) {
   return image && frame >= 0 && frame < image->FrameCount();
 }
 
+// Where an 8 x 8 glyph goes in a w x h picture for keypad position 1 to 9 (1 bottom-left,
+// 5 middle, 9 top-right). The positions are in pixels and centre the glyph exactly, so they
+// need not fall on a cell corner. False for any other position.
+bool GlyphSpot(int w, int h, int32_t position, int& x, int& y) {
+  if (position < 1 || position > 9) return false;
+  const int across[] = {0, (w - 8) / 2, w - 8};  // left, centre, right
+  const int down[] = {h - 8, (h - 8) / 2, 0};    // bottom, middle, top
+  x = across[(position - 1) % 3];
+  y = down[(position - 1) / 3];
+  return true;
+}
+
 }  // namespace
 
 TImagePtr ComposeCentred(TComposer& composer, const TImageInfo* info, TStream* stream, int32_t row,
@@ -196,47 +208,9 @@ void StampGlyph(TComposer& composer, TImage* image, int32_t glyph, int32_t posit
   TSoftwareCanvas* canvas = KeyCanvas(composer, w, h);
   if (!canvas) return;
   DrawAt(*canvas, *image, 0, 0, 0);
-  // Keypad positions in pixels; the glyph is centred exactly, not on a cell corner.
-  const int centreX = (w - 8) / 2;
-  const int middleY = (h - 8) / 2;
-  const int rightX = w - 8;
-  const int bottomY = h - 8;
-  bool draw = true;
   int x = 0;
   int y = 0;
-  switch (position) {
-    case 1:
-      x = 0, y = bottomY;
-      break;
-    case 2:
-      x = centreX, y = bottomY;
-      break;
-    case 3:
-      x = rightX, y = bottomY;
-      break;
-    case 4:
-      x = 0, y = middleY;
-      break;
-    case 5:
-      x = centreX, y = middleY;
-      break;
-    case 6:
-      x = rightX, y = middleY;
-      break;
-    case 7:
-      x = 0, y = 0;
-      break;
-    case 8:
-      x = centreX, y = 0;
-      break;
-    case 9:
-      x = rightX, y = 0;
-      break;
-    default:
-      draw = false;
-      break;
-  }
-  if (draw) DrawAt(*canvas, *font, x, y, glyph);
+  if (GlyphSpot(w, h, position, x, y)) DrawAt(*canvas, *font, x, y, glyph);
   TPixmapPtr stamped = TakeBack(*canvas, w, h);
   if (stamped) PastePixmap(image->LockFrame(0), *stamped, 0, 0);
 }
