@@ -18,6 +18,11 @@ int64_t FramePosition(int32_t offset) {
   return int64_t{offset} - offset / 65536;
 }
 
+int32_t FrameOffset(int64_t position) {
+  if (position < 0 || position > int64_t{65535} * 32768 - 1) return -1;
+  return static_cast<int32_t>(position / 65535 * 65536 + position % 65535);
+}
+
 TPixmapPtr LoadPlanarPixmap(const std::string& path, uint8_t flags) {
   TStreamPtr stream = OpenRead(path);
   if (!stream) return nullptr;

@@ -14,6 +14,9 @@ namespace vantor {
 // The file position of a frame offset: each 64 KiB block of the offset holds 65535 bytes of
 // the file (P = offset - offset / 65536).
 int64_t FramePosition(int32_t offset);
+// The frame offset that names file position `position`, the writer's side of FramePosition;
+// -1 for a position no offset names in whole blocks (below 0 or above 2147450879).
+int32_t FrameOffset(int64_t position);
 
 // The whole file as an 8-pixel-wide strip (rows = size / 5 with flags, size / 4 without);
 // null when it cannot be opened or the strip would be too large.
@@ -22,8 +25,8 @@ TPixmapPtr LoadMaskedPlanarPixmap(const std::string& path);
 
 // Lays rows x columns cells of the strip out row by row; null when the strip is null, holds
 // fewer cells, or the sheet would be too large.
-TPixmapPtr BuildCellSheet(const TPixmap* strip, int32_t cellWidth, int32_t cellHeight,
-                          int32_t rows, int32_t columns);
+TPixmapPtr BuildCellSheet(const TPixmap* strip, int32_t cellWidth, int32_t cellHeight, int32_t rows,
+                          int32_t columns);
 
 // One frame of widthInCells x heightInCells cells (40 bytes each, flags 3) at the position of
 // `offset`; null when the stream is null, the position cannot be reached exactly, or the

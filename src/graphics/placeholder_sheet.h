@@ -1,0 +1,22 @@
+// The actor placeholder sheet "objects.png": one 8 x 8 cell per actor type, drawn by the
+// program itself, and the tiny 3 x 5 digits it is labelled with.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pixmap.h"
+
+namespace vantor {
+
+inline constexpr int kPlaceholderColumns = 16;
+inline constexpr int kPlaceholderRows = 19;  // 16 x 19 = 304 cells
+
+// Draws digit `digit` (0 to 9) 3 pixels wide and 5 high with its top-left at (x, y);
+// pixels outside the pixmap are skipped.
+void DrawTinyDigit(TPixmap& pixmap, int x, int y, int digit, uint32_t argb);
+
+// Cell t (row by row, 16 across) is the placeholder of actor type t: a frame in a colour that
+// follows the type, a background that follows its hundreds, and its last two digits.
+TPixmapPtr BuildPlaceholderSheet();
+
+}  // namespace vantor
