@@ -1,0 +1,643 @@
+#include "app/viewer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/draw_pass.h"
+#include "app/tool_commands.h"
+#include "app/view.h"
+#include "formats/writers.h"
+#include "graphics/level_graphics.h"
+#include "graphics/planar.h"
+#include "platform/path.h"
+#include "platform/png.h"
+#include "platform/stream.h"
+
+namespace vantor {
+namespace {
+
+// A scratch folder, removed with its contents at the end of the test.
+class TTempFolder {
+ public:
+  TTempFolder() {
+    std::string pattern = "/tmp/vantor-viewer-XXXXXX";
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TTempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    EXPECT_TRUE(WriteWholeFile(File(name), bytes));
+    return File(name);
+  }
+
+ private:
+  std::string path_;
+};
+
+// Makes a folder current for its lifetime.
+class TCurrentFolder {
+ public:
+  explicit TCurrentFolder(const std::string& folder) : saved_(CurrentDir()) { ChangeDir(folder); }
+  ~TCurrentFolder() { ChangeDir(saved_); }
+  TCurrentFolder(const TCurrentFolder&) = delete;
+  TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+constexpr int kSolidFrames = 2000;
+constexpr int kMaskedFrames = 1000;
+
+// Solid tile k shows its own number: pixels 0-1 in colour k % 16, 2-3 in (k / 16) % 16,
+// 4-5 in (k / 256) % 16, 6-7 in colour 15, so every frame differs from every other.
+std::vector<uint8_t> SolidTileFile() {
+  TPixmap strip(8, 8 * kSolidFrames);
+  const TPalette& palette = DefaultPalette();
+  for (int k = 0; k < kSolidFrames; ++k) {
+    const int digits[4] = {k % 16, (k / 16) % 16, (k / 256) % 16, 15};
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) strip.WritePixel(x, 8 * k + y, palette[digits[x / 2]]);
+    }
+  }
+  return EncodePlanar(strip, 0);
+}
+
+// Masked tile k: the left half transparent, the right half in colour 1 + k % 15.
+std::vector<uint8_t> MaskedTileFile() {
+  TPixmap strip(8, 8 * kMaskedFrames);
+  const TPalette& palette = DefaultPalette();
+  for (int k = 0; k < kMaskedFrames; ++k) {
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        strip.WritePixel(x, 8 * k + y, x < 4 ? 0 : palette[static_cast<size_t>(1 + k % 15)]);
+      }
+    }
+  }
+  return EncodePlanar(strip, kPlanarMask | kPlanarMaskInverted);
+}
+
+// A placeholder sheet of 304 cells, 16 across: cell t is a solid block of a colour made from t.
+void WriteObjectsPng(const std::string& path) {
+  TPixmap sheet(16 * 8, 19 * 8);
+  for (int t = 0; t < kActorTypes; ++t) {
+    const uint32_t argb = Argb(255, static_cast<uint8_t>(t), static_cast<uint8_t>(255 - t), 40);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) sheet.WritePixel((t % 16) * 8 + x, (t / 16) * 8 + y, argb);
+    }
+  }
+  ASSERT_TRUE(SavePng(sheet, path));
+}
+
+// A well-formed level of the given width in which cell (x, y) holds solid tile
+// 1 + x % 40 + 40 * (y % 40): any view origin below (40, 40) shows its own top-left tile.
+std::vector<uint8_t> GridLevel(uint16_t width, const std::vector<TVantorActorStruct>& actors = {},
+                               uint8_t backdrop = 0, uint8_t music = 0) {
+  std::vector<uint16_t> cells(kLevelCellWords);
+  for (int i = 0; i < kLevelCellWords; ++i) {
+    const int x = i % width;
+    const int y = i / width;
+    cells[static_cast<size_t>(i)] = static_cast<uint16_t>(8 * (1 + x % 40 + 40 * (y % 40)));
+  }
+  return WriteLevel(backdrop, music, width, actors, cells);
+}
+
+// Type 1 has an image in every level (cut from the solid tiles); 5 and 40 have none; 300 has
+// no slot at all.
+const std::vector<TVantorActorStruct> kActors = {{5, 3, 2}, {40, 10, 4}, {1, 20, 5}, {300, 1, 1}};
+
+// One scripted pass with keys held and keys hit.
+TPassInput Pass(std::set<int> down = {}, std::vector<int> hits = {}) {
+  TPassInput p;
+  p.down = std::move(down);
+  p.hits = std::move(hits);
+  return p;
+}
+
+// `n` passes holding `key`.
+std::vector<TPassInput> Hold(int key, int n) {
+  return std::vector<TPassInput>(n, Pass({key}));
+}
+
+std::vector<TPassInput> Join(std::initializer_list<std::vector<TPassInput>> parts) {
+  std::vector<TPassInput> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The scripted keyboard ends a pass at the close-request query, and Escape is asked for
+// after it: an Escape hit scripted in pass i is seen at the end of pass i - 1.
+TPassInput EscapeAfter() {
+  return Pass({}, {kKeyEscape});
+}
+
+// The work folder holds objects.png (as the program's folder does) and the game folder
+// "game" with the two tile files; it is the current folder for the length of a test.
+class ViewerTest : public ::testing::Test {
+ protected:
+  ViewerTest() : cwd_(temp_.Path()) {}
+
+  void SetUp() override {
+    WriteObjectsPng(temp_.File("objects.png"));
+    std::filesystem::create_directory(temp_.File("game"));
+    temp_.Write("game/TILES.MNI", SolidTileFile());
+    temp_.Write("game/MASKTILE.MNI", MaskedTileFile());
+  }
+
+  // Writes a level into the game folder; gives back its path relative to the work folder.
+  std::string PutLevel(const std::string& name, const std::vector<uint8_t>& bytes) {
+    temp_.Write("game/" + name, bytes);
+    return "game/" + name;
+  }
+
+  struct TRun {
+    explicit TRun(std::vector<TPassInput> script) : windows(std::move(script)) {}
+    TScriptedDialogs dialogs;
+    THeadlessWindowSystem windows;
+    TFakeClock clock;
+    int status = -1;
+
+    bool Opened() const { return !windows.Opened().empty(); }
+    const THeadlessWindowSystem::TOpened& Window() const { return windows.Opened().at(0); }
+    const TSoftwareCanvas& Canvas() const { return *Window().canvas; }
+    TScriptedKeyboard& Keyboard() const { return *Window().keyboard; }
+  };
+
+  std::unique_ptr<TRun> Run(std::vector<std::string> args, std::vector<TPassInput> script = {},
+                            std::vector<std::string> fileAnswers = {}) {
+    auto run = std::make_unique<TRun>(std::move(script));
+    for (auto& answer : fileAnswers) run->dialogs.fileAnswers.push_back(answer);
+    args.insert(args.begin(), temp_.File("vantor-viewer"));
+    TPlatform platform{run->dialogs, run->windows, run->clock, args, temp_.Path()};
+    run->status = RunViewer(platform);
+    return run;
+  }
+
+  // The frame the draw pass makes for `path` at the given zoom, origin and mode.
+  TPixmap Reference(const std::string& path, int zoom, int col, int row, uint8_t mode) {
+    TScriptedDialogs quiet;
+    TStreamPtr stream = OpenRead(path);
+    auto level = LoadMap(*stream, quiet);
+    auto graphics = LoadLevelGraphics(GraphicsFolder(path), "objects.png", quiet);
+    EXPECT_TRUE(level && graphics);
+    TSoftwareCanvas canvas(kViewWidth, kViewHeight);
+    TVirtualDraw draw(canvas);
+    TViewState view;
+    SetZoom(draw, view, static_cast<uint8_t>(zoom), *level);
+    view.ViewCol = col;
+    view.ViewRow = row;
+    draw.SetClsColorPacked(kViewerClsColor);
+    DrawLevel(draw, *level, view, *graphics, mode);
+    return canvas.Pixels();
+  }
+
+  TTempFolder temp_;
+  TCurrentFolder cwd_;
+};
+
+// ---- start-up -------------------------------------------------------------------------
+
+TEST_F(ViewerTest, PathChoiceTakesOneRegularFileArgumentElseAsksWithTheDialog) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64));
+  PutLevel("A2.MNI", GridLevel(64));
+  const std::string openText =
+      std::string(kOpenFileFilter) + "|";  // the scripted dialog logs "filter|initial path"
+  struct TCase {
+    const char* what;
+    std::vector<std::string> args;
+    bool dialog;
+  };
+  const TCase cases[] = {
+      {"no argument", {}, true},
+      {"two arguments", {level, "game/A2.MNI"}, true},
+      {"a folder", {"game"}, true},
+      {"a missing file", {"game/NONE.MNI"}, true},
+      {"one regular file", {level}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Cancelling the dialog ends the program: no window, nothing shown but the dialog.
+    auto run = Run(c.args);
+    EXPECT_EQ(run->status, 0);
+    if (c.dialog) {
+      ASSERT_EQ(run->dialogs.shown.size(), 1u);
+      EXPECT_EQ(run->dialogs.shown[0], (TShownText{"open", "Open File", openText}));
+      EXPECT_FALSE(run->Opened());
+    } else {
+      for (const auto& s : run->dialogs.shown) EXPECT_NE(s.kind, "open");
+      EXPECT_TRUE(run->Opened());
+    }
+  }
+  // The dialog's answer is opened like an argument.
+  auto chosen = Run({}, {}, {level});
+  ASSERT_TRUE(chosen->Opened());
+  EXPECT_EQ(chosen->Window().caption, std::string(kAppTitle) + " - A1.MNI");
+}
+
+TEST_F(ViewerTest, WindowIsTheTitledViewerWindowAndTheFirstPassDraws) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64, kActors));
+  auto run = Run({level});
+  ASSERT_TRUE(run->Opened());
+  EXPECT_EQ(run->Window().caption, "VANTOR Level Viewer v1.1 - A1.MNI");
+  EXPECT_EQ(run->Window().width, 640);
+  EXPECT_EQ(run->Window().height, 480);
+  EXPECT_EQ(run->Window().hz, 60);
+  EXPECT_EQ(run->Canvas().Flips(), 1);
+  // The first frame: origin (0, 0), zoom 1, sprites mode, clear colour (128, 0, 128).
+  EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, 1, 0, 0, kModeSprites));
+  EXPECT_EQ(run->Canvas().ClsColor(), (TColor{128, 0, 128}));
+}
+
+TEST_F(ViewerTest, ArchiveExtensionsInAnyCaseGoToExtractionWithoutAWindow) {
+  const auto archive = WriteArchive({{"X.MNI", {1, 2, 3}}}, 4);
+  for (const std::string name : {"pack.vol", "PACK2.Stn", "pack3.VOL"}) {
+    SCOPED_TRACE(name);
+    const std::string path = temp_.Write(name, archive);
+    auto run = Run({path});
+    EXPECT_FALSE(run->Opened());
+    ASSERT_EQ(run->dialogs.shown.size(), 1u);
+    const TShownText& confirm = run->dialogs.shown[0];
+    EXPECT_EQ(confirm.kind, "confirm");
+    // Before the level steps, the caption is the bare title; the folder named is the
+    // program's folder.
+    EXPECT_EQ(confirm.caption, kAppTitle);
+    EXPECT_EQ(confirm.text, "Extract all files from " + name + " to folder " + temp_.Path() + "?");
+  }
+  // Cancelled: nothing was written.
+  EXPECT_FALSE(std::filesystem::exists(temp_.File("X.MNI")));
+}
+
+TEST_F(ViewerTest, OtherExtensionsAreLevelsAndLoaderMessagesCarryTheFileName) {
+  // A short level (size message, then loads) with no extension at all.
+  std::vector<uint16_t> cells(100, 8);
+  const std::string shortLevel = PutLevel("SHORT", WriteLevel(0, 0, 10, {}, cells));
+  auto run = Run({shortLevel});
+  EXPECT_TRUE(run->Opened());
+  ASSERT_FALSE(run->dialogs.shown.empty());
+  EXPECT_EQ(run->dialogs.shown[0], (TShownText{"notify", std::string(kAppTitle) + " - SHORT",
+                                               " has unexpected size of MapData:: 100"}));
+
+  // A level the loader rejects ends the program after its message, with no window.
+  cells.assign(kLevelCellWords, 0);
+  cells[5] = 3;
+  const std::string bad = PutLevel("BAD.LVL", WriteLevel(0, 0, 64, {}, cells));
+  auto rejected = Run({bad});
+  EXPECT_FALSE(rejected->Opened());
+  EXPECT_EQ(rejected->status, 0);
+  ASSERT_EQ(rejected->dialogs.shown.size(), 1u);
+  EXPECT_EQ(rejected->dialogs.shown[0], (TShownText{"notify", std::string(kAppTitle) + " - BAD.LVL",
+                                                    "ERROR: Map element 5 is not 0 (mod 8)"}));
+}
+
+TEST_F(ViewerTest, AFileThatCannotBeReadEndsSilentlyWithoutAWindow) {
+  // The dialog hands back a path that is not there.
+  auto run = Run({}, {}, {"game/GONE.MNI"});
+  EXPECT_FALSE(run->Opened());
+  EXPECT_EQ(run->dialogs.shown.size(), 1u);  // only the dialog
+  EXPECT_EQ(run->dialogs.AppTitle(), kAppTitle);
+}
+
+TEST_F(ViewerTest, MissingTileFileIsReportedWithItsPathAndNothingIsDrawn) {
+  std::filesystem::create_directory(temp_.File("bare"));
+  temp_.Write("bare/A1.MNI", GridLevel(64));
+  auto run = Run({"bare/A1.MNI"});
+  ASSERT_TRUE(run->Opened());
+  EXPECT_EQ(run->Canvas().Flips(), 0);
+  const auto messages = run->dialogs.Notifications();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Error loading 'bare/TILES.MNI' as pixmap!");
+}
+
+TEST_F(ViewerTest, BareFileNameFindsItsGraphicsBesideIt) {
+  // The level lies in the current folder and is named without a folder part: its graphics
+  // are looked for in the current folder, not at the root.
+  temp_.Write("TILES.MNI", SolidTileFile());
+  temp_.Write("MASKTILE.MNI", MaskedTileFile());
+  temp_.Write("B1.MNI", GridLevel(64));
+  auto run = Run({"B1.MNI"});
+  ASSERT_TRUE(run->Opened());
+  for (const auto& text : run->dialogs.Notifications())
+    EXPECT_EQ(text.find("TILES"), std::string::npos);
+  EXPECT_EQ(run->Canvas().Flips(), 1);
+  EXPECT_TRUE(run->Canvas().Pixels() == Reference("B1.MNI", 1, 0, 0, kModeSprites));
+  EXPECT_EQ(GraphicsFolder("B1.MNI"), "");
+  EXPECT_EQ(GraphicsFolder("game/B1.MNI"), "game/");
+  EXPECT_EQ(GraphicsFolder("/B1.MNI"), "/");
+  EXPECT_EQ(GraphicsFolder("C:\\GAME\\B1.MNI"), "C:/GAME/");
+}
+
+// ---- main loop ------------------------------------------------------------------------
+
+TEST_F(ViewerTest, LoopEndsOnEscapeAndOnCloseWithoutAskingForEscapeAfterAClose) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64));
+  {
+    // Escape at the end of pass 1: two passes run, the rest of the script is never read.
+    auto run = Run({level}, {Pass(), Pass(), EscapeAfter(), Pass(), Pass()});
+    EXPECT_EQ(run->Keyboard().Pass(), 2);
+  }
+  {
+    // A close in pass 1 ends the loop there; the Escape waiting behind it is not taken.
+    std::vector<TPassInput> script = {Pass(), Pass(), EscapeAfter(), Pass()};
+    script[1].close = true;
+    auto run = Run({level}, script);
+    EXPECT_EQ(run->Keyboard().Pass(), 2);
+    EXPECT_EQ(run->Keyboard().KeyHit(kKeyEscape), 1);
+  }
+}
+
+TEST_F(ViewerTest, DrawsOnlyWhenAKeyActedAndSleepsOtherwise) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64, kActors));
+  // Pass 0 draws; passes 1-4 sleep; the Tab of pass 4 makes pass 5 draw; passes 6, 7 and 8
+  // (the one after the script, which ends on the close request) sleep.
+  auto run =
+      Run({level}, {Pass(), Pass(), Pass(), Pass(), Pass({}, {kKeyTab}), Pass(), Pass(), Pass()});
+  EXPECT_EQ(run->Canvas().Flips(), 2);
+  EXPECT_EQ(run->clock.Sleeps(), 7);
+  EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, 1, 0, 0, kModeNumbers));
+}
+
+TEST_F(ViewerTest, TabCyclesTheDisplayModesAndEveryPressRedraws) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64, kActors));
+  const TPixmap sprites = Reference(level, 1, 0, 0, kModeSprites);
+  const TPixmap numbers = Reference(level, 1, 0, 0, kModeNumbers);
+  const TPixmap cells = Reference(level, 1, 0, 0, kModePlaceholders);
+  // The three modes look different with this level (type 1 has an image, 5 and 40 do not).
+  ASSERT_FALSE(sprites == numbers);
+  ASSERT_FALSE(numbers == cells);
+  ASSERT_FALSE(sprites == cells);
+  const TPixmap* expected[] = {&sprites, &numbers, &cells, &sprites};
+  for (int presses = 0; presses <= 3; ++presses) {
+    SCOPED_TRACE(presses);
+    std::vector<TPassInput> script(static_cast<size_t>(presses), Pass({}, {kKeyTab}));
+    auto run = Run({level}, script);
+    EXPECT_EQ(run->Canvas().Flips(), 1 + presses);
+    EXPECT_TRUE(run->Canvas().Pixels() == *expected[presses]);
+  }
+}
+
+TEST_F(ViewerTest, HeldArrowActsOnFirstPassThenAfterThreeIdlePassesThenEveryPass) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(200));
+  // Passes held -> steps of 2 columns: passes 0, 4, 5, 6, ... act.
+  const int stepsAfter[] = {0, 1, 1, 1, 1, 2, 3, 4, 5};
+  for (int held = 1; held <= 8; ++held) {
+    SCOPED_TRACE(held);
+    auto run = Run({level}, Join({Hold(kKeyRight, held), {Pass()}}));
+    const int steps = stepsAfter[held];
+    EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, 1, 2 * steps, 0, kModeSprites));
+    // The first frame plus one per acting pass.
+    EXPECT_EQ(run->Canvas().Flips(), 1 + steps);
+  }
+  // A release restarts the count: the next press acts at once.
+  auto again = Run({level}, Join({Hold(kKeyRight, 2), {Pass()}, Hold(kKeyRight, 1), {Pass()}}));
+  EXPECT_TRUE(again->Canvas().Pixels() == Reference(level, 1, 4, 0, kModeSprites));
+}
+
+TEST_F(ViewerTest, ScrollingIsClampedToTheMapInEveryDirection) {
+  struct TCase {
+    const char* what;
+    uint16_t width;
+    std::vector<TPassInput> script;
+    int col, row;
+  };
+  const TCase cases[] = {
+      // Width 90: maximum column 10, reached after 5 steps; further steps are pulled back.
+      {"right edge", 90, Join({Hold(kKeyRight, 12), {Pass()}}), 10, 0},
+      // Width 101: maximum 21 is odd: 20, then 22 clamped to 21.
+      {"odd maximum", 101, Join({Hold(kKeyRight, 20), {Pass()}}), 21, 0},
+      {"left of 0", 200, Join({Hold(kKeyLeft, 6), {Pass()}}), 0, 0},
+      // Width 64: 512 rows, maximum row 452.
+      {"down then up", 64, Join({Hold(kKeyDown, 6), Hold(kKeyUp, 1), {Pass()}}), 0, 4},
+      // Left and Right together cancel out.
+      {"left and right", 200, Join({{Pass({kKeyLeft, kKeyRight})}, {Pass()}}), 0, 0},
+      // A map narrower than the view never scrolls.
+      {"narrow map", 40, Join({Hold(kKeyRight, 8), {Pass()}}), 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string level = PutLevel("A1.MNI", GridLevel(c.width));
+    auto run = Run({level}, c.script);
+    EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, 1, c.col, c.row, kModeSprites));
+  }
+  // At the edge a held key still redraws, unchanged.
+  const std::string level = PutLevel("A1.MNI", GridLevel(90));
+  auto run = Run({level}, Join({Hold(kKeyRight, 12), {Pass()}}));
+  EXPECT_EQ(run->Canvas().Flips(), 1 + 9);
+}
+
+TEST_F(ViewerTest, ZoomKeysSetTheViewAndZoomingOutClampsInTheSamePass) {
+  // Width 512: 64 rows. Zoom 4 leaves 49 rows of room, zoom 1 only 4.
+  const std::string level = PutLevel("A1.MNI", GridLevel(512));
+  const auto toTenTen = Join({{Pass({}, {kKeyF8})}, Hold(kKeyRight, 8)});
+  std::vector<TPassInput> down = Hold(kKeyDown, 8);
+  {
+    auto run = Run({level}, Join({toTenTen, down, {Pass()}}));
+    EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, 4, 10, 10, kModeSprites));
+  }
+  {
+    auto run = Run({level}, Join({toTenTen, down, {Pass({}, {kKeyF5})}, {Pass()}}));
+    EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, 1, 10, 4, kModeSprites));
+  }
+  // Every zoom key, and two presses between passes act once.
+  for (int zoom = 1; zoom <= 4; ++zoom) {
+    SCOPED_TRACE(zoom);
+    const int key = kKeyF5 + zoom - 1;
+    auto run = Run({level}, {Pass({}, {key, key}), Pass()});
+    EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, zoom, 0, 0, kModeSprites));
+    EXPECT_EQ(run->Canvas().Flips(), 2);
+  }
+}
+
+TEST_F(ViewerTest, ReportShowsTheLevelAndKeysPressedMeanwhileAreDiscarded) {
+  const std::string level = PutLevel("E1.MNI", GridLevel(64, {}, 0xE5, 0x1B));
+  // F1 with F6 in the same pass: the report, then the zoom key is gone.
+  auto run = Run({level}, {Pass({}, {kKeyF1, kKeyF6}), Pass()});
+  const auto& shown = run->dialogs.shown;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().kind, "notify");
+  EXPECT_EQ(shown.back().caption, std::string(kAppTitle) + " - E1.MNI");
+  EXPECT_EQ(shown.back().text,
+            "Map size:\t\t64 x 512\n\nBackdrop:\tBDCAVE.MNI\nMusic:\t\tMRUNAWAY.MNI\n"
+            "Animation type:\t3\nRain:\t\tyes\nX-scrolling BD:\tyes\nY-scrolling BD:\tyes");
+  EXPECT_EQ(run->Keyboard().Flushes(), 1);
+  EXPECT_EQ(run->Canvas().Flips(), 2);  // the report sets the redraw flag
+  EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, 1, 0, 0, kModeSprites));
+}
+
+// A keyboard whose loop pass begins at the query of the Left arrow (the first query of every
+// pass), so an Escape hit scripted in a pass is seen in that same pass.
+class TLeftFirstKeyboard final : public TKeyboard {
+ public:
+  explicit TLeftFirstKeyboard(std::vector<TPassInput> passes) : passes_(std::move(passes)) {}
+  bool KeyDown(int key) override {
+    if (key == kKeyLeft) {
+      ++pass_;
+      flushed_ = false;
+    }
+    const TPassInput* p = Current();
+    return p && p->down.count(key) > 0;
+  }
+  int KeyHit(int key) override {
+    TPassInput* p = Current();
+    if (!p) return 0;
+    const auto n = std::count(p->hits.begin(), p->hits.end(), key);
+    p->hits.erase(std::remove(p->hits.begin(), p->hits.end(), key), p->hits.end());
+    return static_cast<int>(n);
+  }
+  void FlushKeys() override { flushed_ = true; }
+  bool CloseRequested() override { return pass_ >= static_cast<int>(passes_.size()); }
+  int passes() const { return pass_ + 1; }
+
+ private:
+  TPassInput* Current() {
+    if (flushed_ || pass_ < 0 || pass_ >= static_cast<int>(passes_.size())) return nullptr;
+    return &passes_[static_cast<size_t>(pass_)];
+  }
+  std::vector<TPassInput> passes_;
+  int pass_ = -1;
+  bool flushed_ = false;
+};
+
+class TLeftFirstWindows final : public TWindowSystem {
+ public:
+  explicit TLeftFirstWindows(std::vector<TPassInput> script) : keyboard(std::move(script)) {}
+  std::unique_ptr<TWindow> OpenWindow(const std::string&, int width, int height, int) override {
+    struct TWin final : TWindow {
+      TWin(TLeftFirstWindows& owner, int w, int h) : owner(owner) {
+        owner.canvas = std::make_shared<TSoftwareCanvas>(w, h);
+      }
+      TDrawLayer& Layer() override { return *owner.canvas; }
+      TKeyboard& Keyboard() override { return owner.keyboard; }
+      TLeftFirstWindows& owner;
+    };
+    return std::make_unique<TWin>(*this, width, height);
+  }
+  TLeftFirstKeyboard keyboard;
+  std::shared_ptr<TSoftwareCanvas> canvas;
+};
+
+TEST_F(ViewerTest, EscapePressedWhileTheReportWasOpenDoesNotEndTheViewer) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(200));
+  // Pass 1: F1, then F7 and Escape (hit while the box was open) and Right held.
+  TLeftFirstWindows windows({Pass(), Pass({kKeyRight}, {kKeyF1, kKeyF7, kKeyEscape}), Pass(),
+                             Pass(), Pass({}, {kKeyEscape}), Pass(), Pass()});
+  TScriptedDialogs dialogs;
+  TFakeClock clock;
+  TPlatform platform{dialogs, windows, clock, {"vantor-viewer", level}, temp_.Path()};
+  RunViewer(platform);
+  // The viewer went on until the Escape of pass 4.
+  EXPECT_EQ(windows.keyboard.passes(), 5);
+  EXPECT_EQ(dialogs.Notifications().back().substr(0, 9), "Map size:");
+  // Right acted in pass 1 (it is asked for before F1); F7 never did.
+  EXPECT_TRUE(windows.canvas->Pixels() == Reference(level, 1, 2, 0, kModeSprites));
+}
+
+// ---- vantor-tool render ---------------------------------------------------------------
+
+TEST_F(ViewerTest, RenderMakesTheFrameTheViewerShows) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(101, kActors));
+  struct TCase {
+    std::vector<std::string> options;
+    std::vector<TPassInput> keys;  // what makes the viewer show the same frame
+  };
+  const TCase cases[] = {
+      {{}, {}},
+      {{"--zoom", "2", "--mode", "1"}, {Pass({}, {kKeyF6, kKeyTab})}},
+      {{"--view", "4,2"}, Join({Hold(kKeyRight, 1), {Pass({kKeyDown})}, {Pass({kKeyRight})}})},
+      // Clamped as the viewer clamps: column 21 at most at zoom 1.
+      {{"--view", "99,-3", "--mode", "2"},
+       Join({{Pass({}, {kKeyTab, kKeyTab})}, Hold(kKeyRight, 20)})},
+      {{"--zoom", "3"}, {Pass({}, {kKeyF7})}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> args = {level, temp_.File("out.png")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(CmdRender({args, temp_.Path(), {}}), 0);
+    auto png = LoadPng(temp_.File("out.png"));
+    ASSERT_TRUE(png);
+    auto run = Run({level}, Join({c.keys, {Pass()}}));
+    EXPECT_TRUE(*png == run->Canvas().Pixels());
+  }
+}
+
+TEST_F(ViewerTest, RenderWholeDrawsEveryCellAt1x) {
+  // Width 16: 2048 rows, a picture of 128 x 16384.
+  std::vector<uint16_t> cells(16 * 20, 0);
+  for (int x = 0; x < 16; ++x) cells[static_cast<size_t>(x + 16 * 19)] = 8 * (1 + x);
+  cells[3] = 16000;  // masked tile 0: its left half shows the clear colour
+  const std::string level =
+      PutLevel("W.MNI", WriteLevel(0, 0, 16, {{2, 15, 19}}, cells));  // 20 rows + 4 words
+  ASSERT_EQ(CmdRender({{level, temp_.File("whole.png"), "--whole"}, temp_.Path(), {}}), 0);
+  auto png = LoadPng(temp_.File("whole.png"));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->Width(), 16 * 8);
+  EXPECT_EQ(png->Height(), (16 * 20 + 4) / 16 * 8);
+  const TPalette& palette = DefaultPalette();
+  // Row 19, column x: solid tile 1 + x, whose first two pixels are in colour (1 + x) % 16.
+  for (int x = 0; x < 15; ++x) {
+    EXPECT_EQ(png->ReadPixel(8 * x, 8 * 19 + 3), palette[static_cast<size_t>((1 + x) % 16)]);
+  }
+  // Column 15 of row 19 holds actor 2, drawn over the tile in its placeholder colour.
+  EXPECT_EQ(png->ReadPixel(8 * 15 + 4, 8 * 19 + 4), Argb(255, 2, 253, 40));
+  EXPECT_EQ(png->ReadPixel(8 * 3 + 1, 2), Argb(255, 128, 0, 128));
+  EXPECT_EQ(png->ReadPixel(8 * 3 + 6, 2), palette[1]);
+  EXPECT_EQ(png->ReadPixel(0, 0), Argb(255, 128, 0, 128));  // an empty cell
+}
+
+TEST_F(ViewerTest, RenderAndInfoRefuseWhatTheyCannotUse) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64));
+  std::vector<uint16_t> cells(kLevelCellWords, 0);
+  cells[0] = 1;
+  const std::string bad = PutLevel("BAD.MNI", WriteLevel(0, 0, 64, {}, cells));
+  const std::string out = temp_.File("o.png");
+  struct TCase {
+    std::vector<std::string> args;
+    int status;
+  };
+  const TCase render[] = {
+      {{level}, 2},
+      {{level, out, "--zoom", "5"}, 2},
+      {{level, out, "--mode", "3"}, 2},
+      {{level, out, "--view", "3"}, 2},
+      {{level, out, "--whole", "--zoom", "2"}, 2},
+      {{level, out, "--bogus"}, 2},
+      {{"game/NONE.MNI", out}, 1},
+      {{bad, out}, 1},
+      {{level, temp_.File("no/such/folder/o.png")}, 1},
+  };
+  for (const TCase& c : render) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(CmdRender({c.args, temp_.Path(), {}}), c.status);
+  }
+  EXPECT_EQ(CmdInfo({{}, temp_.Path(), {}}), 2);
+  EXPECT_EQ(CmdInfo({{bad}, temp_.Path(), {}}), 1);
+  EXPECT_EQ(CmdInfo({{"game/NONE.MNI"}, temp_.Path(), {}}), 1);
+}
+
+TEST_F(ViewerTest, InfoPrintsTheReportAndOneLineFeed) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64, {}, 0x40, 0));
+  ::testing::internal::CaptureStdout();
+  const int status = CmdInfo({{level}, temp_.Path(), {}});
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out,
+            "Map size:\t\t64 x 512\n\nBackdrop:\tBDBLANK.MNI\nMusic:\t\tMCAVES.MNI\n"
+            "Animation type:\t0\nRain:\t\tno\nX-scrolling BD:\tno\nY-scrolling BD:\tyes\n");
+}
+
+}  // namespace
+}  // namespace vantor
