@@ -1,0 +1,100 @@
+#include "window_fixture.h"
+
+#include <filesystem>
+
+#include "platform/png.h"
+
+namespace vantor::wintest {
+
+namespace fs = std::filesystem;
+
+void TWindowTest::SetUp() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  testName_ = std::string(info->test_suite_name()) + "." + info->name();
+  workDir_ = std::string(VANTOR_WINDOW_TEST_DIR) + "/work/" + testName_;
+  fs::remove_all(workDir_);
+  fs::create_directories(workDir_);
+  std::string error;
+  x_ = TXDisplay::Start(workDir_, TMs(30000), error);
+  ASSERT_TRUE(x_) << "cannot start Xvfb: " << error;
+}
+
+void TWindowTest::TearDown() {
+  x_.reset();
+}
+
+std::unique_ptr<TProcess> TWindowTest::Launch(const std::vector<std::string>& argv,
+                                              const std::string& logName) {
+  std::string error;
+  auto process = TProcess::Start(argv, x_->ProgramEnv(), workDir_ + "/" + logName, error);
+  EXPECT_TRUE(process) << error;
+  return process;
+}
+
+int TWindowTest::RunTool(const std::vector<std::string>& args, std::string* output) {
+  std::vector<std::string> argv{VANTOR_TOOL_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto tool = Launch(argv, "tool_" + (args.empty() ? std::string("none") : args[0]));
+  if (!tool) return -1;
+  const std::optional<int> status = tool->WaitExit(TMs(60000));
+  if (output) *output = tool->Output();
+  return status ? *status : -1;
+}
+
+TPixmapPtr TWindowTest::Render(const std::string& level, const std::vector<std::string>& extra,
+                               const std::string& name) {
+  const std::string out = workDir_ + "/" + name + ".png";
+  std::vector<std::string> args{"render", level, out};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::string output;
+  const int status = RunTool(args, &output);
+  EXPECT_EQ(status, 0) << "vantor-tool render failed:\n" << output;
+  if (status != 0) return nullptr;
+  TPixmapPtr picture = LoadPng(out);
+  EXPECT_TRUE(picture) << "cannot read " << out;
+  return picture;
+}
+
+std::string TWindowTest::MakeDemo() {
+  const std::string dir = workDir_ + "/demo";
+  std::string output;
+  const int status = RunTool({"make-demo", dir}, &output);
+  EXPECT_EQ(status, 0) << "vantor-tool make-demo failed:\n" << output;
+  return dir;
+}
+
+std::optional<TWindowId> TWindowTest::WaitForWindow(const std::string& caption, TProcess& program) {
+  std::optional<TWindowId> window = x_->WaitForWindow(caption, kWindowTimeout);
+  if (!window) {
+    std::string visible;
+    for (const std::string& c : x_->VisibleCaptions()) visible += "\n  \"" + c + "\"";
+    ADD_FAILURE() << "no window captioned \"" << caption
+                  << "\" appeared; visible windows:" << (visible.empty() ? " none" : visible)
+                  << "\nthe program " << (program.Running() ? "still runs" : "has ended") << "\n"
+                  << program.Output();
+  }
+  return window;
+}
+
+void TWindowTest::Press(TWindowId window, const std::string& keysym, TMs hold) {
+  EXPECT_TRUE(x_->Focus(window)) << "cannot focus the window for " << keysym;
+  EXPECT_TRUE(x_->PressKey(keysym, hold)) << "no key " << keysym << " on the display";
+}
+
+::testing::AssertionResult TWindowTest::ScreenShows(TWindowId window, const TPixmap& expected,
+                                                    const std::string& step) {
+  TPixmapPtr last;
+  if (x_->WaitForPicture(window, expected, kScreenTimeout, last)) {
+    return ::testing::AssertionSuccess();
+  }
+  if (!last) {
+    return ::testing::AssertionFailure() << step << ": the window could not be captured";
+  }
+  const std::string saved = SaveFailureImages(std::string(VANTOR_WINDOW_TEST_DIR) + "/failures",
+                                              testName_ + "_" + step, *last, expected);
+  return ::testing::AssertionFailure()
+         << step << ": the window does not show the expected "
+         << "picture: " << ComparePixmaps(*last, expected).Describe() << "\nsaved " << saved;
+}
+
+}  // namespace vantor::wintest

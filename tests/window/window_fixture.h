@@ -1,0 +1,59 @@
+// The fixture of the real-window tests: a private X server per test, a fresh work folder
+// under the build folder, the programs under test, and screen comparisons that save the
+// pictures when they fail.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pixmap.h"
+#include "x_harness.h"
+
+namespace vantor::wintest {
+
+inline constexpr TMs kWindowTimeout{20000};  // a program's window appears
+inline constexpr TMs kScreenTimeout{10000};  // the screen shows what it should
+inline constexpr TMs kExitTimeout{10000};    // a program ends after Escape
+inline constexpr TMs kShortPress{100};       // held across one idle pass, released before a repeat
+
+class TWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A fresh folder of this test's own under the build folder.
+  const std::string& WorkDir() const { return workDir_; }
+
+  // Starts a program on the test's display; its output goes to the work folder as
+  // <logName>.out and <logName>.err.
+  std::unique_ptr<TProcess> Launch(const std::vector<std::string>& argv,
+                                   const std::string& logName);
+  // Runs vantor-tool to its end; the exit status, or -1 when it had to be killed.
+  int RunTool(const std::vector<std::string>& args, std::string* output = nullptr);
+  // `vantor-tool render LEVEL OUT.png extra...` read back; null (with a failure) when it fails.
+  TPixmapPtr Render(const std::string& level, const std::vector<std::string>& extra,
+                    const std::string& name);
+  // The demo game folder, written by `vantor-tool make-demo` into the work folder.
+  std::string MakeDemo();
+
+  // Waits for a window captioned `caption`; a failure naming the visible windows and the
+  // program's output when none appears.
+  std::optional<TWindowId> WaitForWindow(const std::string& caption, TProcess& program);
+  // Gives the window the focus and presses a key briefly.
+  void Press(TWindowId window, const std::string& keysym, TMs hold = kShortPress);
+  // Success once the window shows `expected`; otherwise a failure with the differing pixels,
+  // after saving the screenshot, the expected picture and a diff under the build folder.
+  ::testing::AssertionResult ScreenShows(TWindowId window, const TPixmap& expected,
+                                         const std::string& step);
+
+  std::unique_ptr<TXDisplay> x_;
+
+ private:
+  std::string workDir_;
+  std::string testName_;
+};
+
+}  // namespace vantor::wintest

@@ -1,0 +1,124 @@
+// Real-window test harness: a private Xvfb server, programs started on it, windows found by
+// caption, real key events through XTest, and screenshots of a window's client area.
+// No X11 header is included here (its macros clash with ordinary names); the X types stay
+// inside x_harness.cpp.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pixmap.h"
+
+namespace vantor::wintest {
+
+using TMs = std::chrono::milliseconds;
+
+// A program started with posix_spawn; its standard output and error go to log files.
+class TProcess {
+ public:
+  // Starts argv[0] (a path) with the current environment plus `env` ("NAME=value" entries
+  // replace variables of the same name). Null when it cannot be started; `error` says why.
+  static std::unique_ptr<TProcess> Start(const std::vector<std::string>& argv,
+                                         const std::vector<std::string>& env,
+                                         const std::string& logPrefix, std::string& error);
+  ~TProcess();  // kills the program if it still runs
+  TProcess(const TProcess&) = delete;
+  TProcess& operator=(const TProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  bool Running();
+  // The exit status once the program has ended within `timeout` (128 + signal number when a
+  // signal ended it); on timeout the program is killed and the result is empty.
+  std::optional<int> WaitExit(TMs timeout);
+  // What the program wrote so far, for failure messages.
+  std::string Output() const;
+
+ private:
+  TProcess(pid_t pid, std::string logPrefix) : pid_(pid), logPrefix_(std::move(logPrefix)) {}
+  void Reap(int status);
+  pid_t pid_;
+  std::string logPrefix_;
+  std::optional<int> status_;
+};
+
+// A window of the display, by its X id.
+using TWindowId = unsigned long;
+
+// An Xvfb server of its own on a free display number (:90 and up), and one connection to it.
+class TXDisplay {
+ public:
+  // Starts the server and connects; null when no server could be started within `timeout`.
+  static std::unique_ptr<TXDisplay> Start(const std::string& logDir, TMs timeout,
+                                          std::string& error);
+  ~TXDisplay();
+  TXDisplay(const TXDisplay&) = delete;
+  TXDisplay& operator=(const TXDisplay&) = delete;
+
+  // ":90" and the like; "DISPLAY=:90" for TProcess::Start.
+  const std::string& Name() const { return name_; }
+  std::string DisplayEnv() const { return "DISPLAY=" + name_; }
+  // The environment for programs under test: this display, the X11 back ends of SDL and GTK.
+  std::vector<std::string> ProgramEnv() const;
+
+  // The caption of a window: _NET_WM_NAME, else WM_NAME; empty when it has none.
+  std::string Caption(TWindowId window);
+  // Every viewable top-level window whose caption is exactly `caption`.
+  std::vector<TWindowId> WindowsCaptioned(const std::string& caption);
+  // Polls until a viewable top-level window captioned `caption` that is not in `except`
+  // appears; empty on timeout.
+  std::optional<TWindowId> WaitForWindow(const std::string& caption, TMs timeout,
+                                         const std::vector<TWindowId>& except = {});
+  // Captions of every viewable top-level window, for failure messages.
+  std::vector<std::string> VisibleCaptions();
+
+  // Gives the window the keyboard focus and moves the pointer into it.
+  bool Focus(TWindowId window);
+  // Presses the key named by its X keysym name ("Escape", "Right", "F6"), holds it for
+  // `hold`, and releases it. False when the name has no key on this display.
+  bool PressKey(const std::string& keysym, TMs hold);
+
+  // The client area of the window, alpha 255; null when it cannot be read.
+  TPixmapPtr Screenshot(TWindowId window);
+  // Polls screenshots until two consecutive ones are equal and returns the last; null when
+  // the screen has not settled within `timeout`.
+  TPixmapPtr WaitSettled(TWindowId window, TMs timeout);
+  // Polls screenshots until one equals `expected`; true then. On timeout returns false with
+  // `last` set to the settled (or the last) screenshot.
+  bool WaitForPicture(TWindowId window, const TPixmap& expected, TMs timeout, TPixmapPtr& last);
+
+  // A window of the harness's own that shows `picture`, for checking the harness itself.
+  std::optional<TWindowId> ShowPicture(const std::string& caption, const TPixmap& picture);
+  // Keysym names of the key presses a ShowPicture window received since the last call.
+  std::vector<std::string> ReceivedKeys(TWindowId window);
+
+ private:
+  TXDisplay() = default;
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+  std::string name_;
+};
+
+// Differences between two pictures of the same size.
+struct TPixelDiff {
+  bool sameSize = true;
+  int64_t count = 0;                 // differing pixels
+  std::vector<std::string> samples;  // "(x,y) actual #AARRGGBB expected #AARRGGBB", the first few
+  std::string Describe() const;
+};
+TPixelDiff ComparePixmaps(const TPixmap& actual, const TPixmap& expected, size_t maxSamples = 16);
+
+// Saves <dir>/<name>_actual.png, _expected.png and _diff.png (differing pixels red on a dimmed
+// copy of the expected picture); returns the folder for the failure message.
+std::string SaveFailureImages(const std::string& dir, const std::string& name,
+                              const TPixmap& actual, const TPixmap& expected);
+
+// Milliseconds of sleep, for the gap between two key presses.
+void SleepFor(TMs duration);
+
+}  // namespace vantor::wintest
