@@ -26,17 +26,21 @@ size_t PlaneBytes(int32_t width, int32_t height) {
   return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
-// Reads `count` bytes into `out` in one piece; bytes missing at the end become 0.
+// Reads `count` bytes into `out` in as few calls as the stream allows; bytes missing at the
+// end become 0.
 void ReadBlock(TStream& stream, uint8_t* out, size_t count) {
-  if (count == 0) return;
-  int64_t got = stream.Read(out, static_cast<int64_t>(count));
-  if (got < 0) got = 0;
-  std::memset(out + got, 0, count - static_cast<size_t>(got));
+  size_t done = 0;
+  while (done < count) {
+    const int64_t n = stream.Read(out + done, static_cast<int64_t>(count - done));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  std::memset(out + done, 0, count - done);
 }
 
 void Skip(TStream& stream, int count) {
   uint8_t scratch[kPageGap];
-  stream.Read(scratch, count);
+  ReadBlock(stream, scratch, static_cast<size_t>(count));
 }
 
 bool Opaque(uint8_t flags, bool maskSet) {

@@ -64,8 +64,12 @@ int64_t TRLEStream::Read(void* buffer, int64_t count) {
       if (FState == 1) {
         std::memset(out + done, FValue, static_cast<size_t>(n));
       } else {
-        int64_t got = str->Read(out + done, n);
-        if (got < 0) got = 0;
+        int64_t got = 0;
+        while (got < n) {
+          const int64_t r = str->Read(out + done + got, n - got);
+          if (r <= 0) break;
+          got += r;
+        }
         std::memset(out + done + got, 0, static_cast<size_t>(n - got));
       }
       FCounter = static_cast<uint8_t>(FCounter - n);
