@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/tool_commands.h"
+#include "formats/actor_info.h"
 #include "graphics/sprites.h"
 #include "platform/input.h"
 #include "platform/key_repeat.h"
@@ -28,6 +29,11 @@ std::string SourceProblem(TSpriteStatus status, const std::string& graphics,
   return {};
 }
 
+class TSilentNotifier final : public TNotifier {
+ public:
+  void Notify(const std::string&) override {}
+};
+
 }  // namespace
 
 int CmdSprites(const TToolContext& ctx) {
@@ -36,7 +42,8 @@ int CmdSprites(const TToolContext& ctx) {
   const std::string& info = ctx.args[1];
   const std::string& dir = ctx.args[2];
   // The sources are checked before the folder is made, so a bad source leaves nothing behind.
-  if (FileType(info) != TFileType::File) {
+  TConsoleDialogs notify;
+  if (!LoadImageInfo(info, notify)) {
     return InputError(SourceProblem(TSpriteStatus::InfoUnreadable, graphics, info));
   }
   TStreamPtr stream = OpenRead(graphics);
@@ -45,8 +52,8 @@ int CmdSprites(const TToolContext& ctx) {
     return InputError(dir + ": cannot create the output folder");
   }
 
-  TConsoleDialogs notify;
-  const TSpriteExportResult result = ExportSprites(*stream, info, dir, notify);
+  TSilentNotifier quiet;  // the info's own messages were shown by the check above
+  const TSpriteExportResult result = ExportSprites(*stream, info, dir, quiet);
   if (result.status != TSpriteStatus::Done) {
     return InputError(SourceProblem(result.status, graphics, info));
   }
