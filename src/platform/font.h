@@ -18,7 +18,8 @@ class TFont {
   int Height() const { return height_; }
   int GlyphWidth(uint8_t code) const { return widths_[code]; }
   bool Pixel(uint8_t code, int x, int y) const {
-    return x >= 0 && x < widths_[code] && y >= 0 && y < height_ &&
+    // Rows are one byte wide: a glyph that advances further than 8 has no ink beyond.
+    return x >= 0 && x < widths_[code] && x < 8 && y >= 0 && y < height_ &&
            ((rows_[code * height_ + y] >> (7 - x)) & 1) != 0;
   }
   int TextWidth(std::string_view text) const;

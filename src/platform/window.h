@@ -1,5 +1,5 @@
 // The graphics window: a drawing layer plus the keyboard of that window. The real one is
-// an SDL2 window (window_sdl.h); the headless one draws on a software canvas and reads a
+// an SDL2 window (desktop.h); the headless one draws on a software canvas and reads a
 // scripted keyboard.
 #pragma once
 
@@ -17,6 +17,9 @@ class TWindow {
   virtual ~TWindow() = default;
   virtual TDrawLayer& Layer() = 0;
   virtual TKeyboard& Keyboard() = 0;
+  // The number of draw submissions (clears, batched geometry, the copy to the screen) of the
+  // last presented frame; -1 when the window does not count them.
+  virtual int DrawCallsLastFrame() const { return -1; }
 };
 
 class TWindowSystem {
@@ -32,7 +35,8 @@ class TWindowSystem {
 // after the window is closed, for tests.
 class THeadlessWindowSystem final : public TWindowSystem {
  public:
-  explicit THeadlessWindowSystem(std::vector<TPassInput> script = {}) : script_(std::move(script)) {}
+  explicit THeadlessWindowSystem(std::vector<TPassInput> script = {})
+      : script_(std::move(script)) {}
   std::unique_ptr<TWindow> OpenWindow(const std::string& caption, int width, int height,
                                       int hz) override;
 
