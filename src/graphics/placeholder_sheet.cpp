@@ -37,12 +37,12 @@ void DrawCell(TPixmap& sheet, int type) {
   const uint32_t frame = kFrameColours[static_cast<size_t>(type % 6)];
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      const bool edge = y == 0 || y == 7 || x == 7;
+      const bool edge = y == 0 || y == 7;
       sheet.WritePixel(left + x, top + y, edge ? frame : background);
     }
   }
-  DrawTinyDigit(sheet, left, top + 1, type / 10 % 10, kDigitColour);
-  DrawTinyDigit(sheet, left + 4, top + 1, type % 10, kDigitColour);
+  DrawTinyDigit(sheet, left + 1, top + 1, type / 10 % 10, kDigitColour);
+  DrawTinyDigit(sheet, left + 5, top + 1, type % 10, kDigitColour);
 }
 
 }  // namespace

@@ -1,0 +1,336 @@
+#include "app/demo.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/tool_commands.h"
+#include "formats/actor_info.h"
+#include "formats/archive.h"
+#include "formats/level_map.h"
+#include "graphics/level_graphics.h"
+#include "graphics/placeholder_sheet.h"
+#include "graphics/planar.h"
+#include "graphics/sheets.h"
+#include "platform/png.h"
+
+namespace vantor {
+namespace {
+
+// A scratch folder removed with everything in it at the end of the test.
+class TTempFolder {
+ public:
+  TTempFolder() {
+    std::string pattern = "/tmp/vantor-demo-XXXXXX";
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TTempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    WriteWholeFile(File(name), bytes);
+    return File(name);
+  }
+
+ private:
+  std::string path_;
+};
+
+TToolContext Context(std::vector<std::string> args) {
+  TToolContext ctx;
+  ctx.args = std::move(args);
+  return ctx;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+// One demo folder for the whole suite: building it is the expensive part.
+class DemoGameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TTempFolder;
+    std::string error;
+    ASSERT_TRUE(WriteDemoGame(folder_->Path() + "/game", error)) << error;
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static std::string File(const std::string& name) { return folder_->Path() + "/game/" + name; }
+
+  static TTempFolder* folder_;
+};
+TTempFolder* DemoGameTest::folder_ = nullptr;
+
+TEST_F(DemoGameTest, LevelsAreWellFormedAndVaried) {
+  struct Case {
+    std::string name;
+    uint16_t width;
+  };
+  for (const Case& c : {Case{"A1.MNI", 64}, Case{"A2.MNI", 128}, Case{"A3.MNI", 256}}) {
+    TScriptedDialogs dialogs;
+    auto map = LoadMap(File(c.name), dialogs);
+    ASSERT_TRUE(map) << c.name;
+    EXPECT_TRUE(dialogs.Notifications().empty()) << c.name;
+    EXPECT_EQ(map->MapWidth, c.width);
+    EXPECT_EQ(map->MapHeight, 32768 / c.width);
+    EXPECT_EQ(map->TileMap.size(), 32768u);
+    EXPECT_GE(map->Actors.size(), 200u) << c.name;
+
+    std::set<int> types;
+    for (const TVantorActorStruct& a : map->Actors) {
+      types.insert(a.ActorType);
+      EXPECT_LT(a.PosX, map->MapWidth) << c.name;
+      EXPECT_LT(a.PosY, map->MapHeight) << c.name;
+    }
+    for (int t = 0; t <= 5; ++t) EXPECT_TRUE(types.count(t)) << c.name << " type " << t;
+    EXPECT_GE(*types.rbegin(), 300) << c.name;
+    EXPECT_GE(types.size(), 100u) << c.name;
+
+    int empty = 0, solid = 0, masked = 0;
+    for (int i = 0; i < kLevelCellWords; ++i) {
+      const uint16_t w = map->TileMap[static_cast<size_t>(i)];
+      if (w == 0) ++empty;
+      if (w > 0 && w < 16000) ++solid;
+      if (w >= 16000 && w < 56000) ++masked;
+    }
+    EXPECT_GT(empty, 1000) << c.name;
+    EXPECT_GT(solid, 500) << c.name;
+    EXPECT_GT(masked, 100) << c.name;
+  }
+  // The first level shows every actor type that has a slot.
+  TScriptedDialogs dialogs;
+  auto first = LoadMap(File("A1.MNI"), dialogs);
+  ASSERT_TRUE(first);
+  std::set<int> types;
+  for (const TVantorActorStruct& a : first->Actors) types.insert(a.ActorType);
+  for (int t = 0; t < kActorTypes; ++t) EXPECT_TRUE(types.count(t)) << "type " << t;
+}
+
+TEST_F(DemoGameTest, ArchiveHoldsTheThreeLevels) {
+  TStreamPtr archive = OpenRead(File("DEMO.VOL"));
+  ASSERT_TRUE(archive);
+  const std::vector<TVantorFileEntry> entries = ReadArchiveDirectory(*archive);
+  ASSERT_EQ(entries.size(), 3u);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string name = "A" + std::to_string(i + 1) + ".MNI";
+    EXPECT_EQ(entries[i].Name, name);
+    const std::vector<uint8_t> level = FileBytes(File(name));
+    ASSERT_EQ(entries[i].Size, static_cast<int32_t>(level.size()));
+    const std::vector<uint8_t> archived = FileBytes(File("DEMO.VOL"));
+    ASSERT_LE(static_cast<size_t>(entries[i].Offset) + level.size(), archived.size());
+    EXPECT_TRUE(std::equal(level.begin(), level.end(), archived.begin() + entries[i].Offset));
+  }
+}
+
+TEST_F(DemoGameTest, EveryActorAndPlayerFrameDecodes) {
+  struct Case {
+    std::string info, data;
+    size_t rows;
+  };
+  for (const Case& c : {Case{"ACTRINFO.MNI", "ACTORS.MNI", kDemoActorRows},
+                        Case{"PLYRINFO.MNI", "PLAYERS.MNI", 2}}) {
+    TScriptedDialogs dialogs;
+    auto info = LoadImageInfo(File(c.info), dialogs);
+    ASSERT_TRUE(info) << c.info;
+    EXPECT_TRUE(dialogs.Notifications().empty());
+    ASSERT_EQ(info->FImageEntries.size(), c.rows);
+    TStreamPtr data = OpenRead(File(c.data));
+    ASSERT_TRUE(data);
+    int64_t end = 0;
+    std::set<std::pair<int, int>> sizes;
+    for (size_t row = 0; row < info->FImageEntries.size(); ++row) {
+      EXPECT_FALSE(info->FImageEntries[row].empty()) << c.info << " row " << row;
+      for (size_t f = 0; f < info->FImageEntries[row].size(); ++f) {
+        const TVantorImageEntry& e = info->FImageEntries[row][f];
+        auto frame = GetFramePixmap(info.get(), data.get(), static_cast<int32_t>(row),
+                                    static_cast<int32_t>(f));
+        ASSERT_TRUE(frame) << c.info << " row " << row << " frame " << f;
+        EXPECT_EQ(frame->Width(), e.FWidth * 8);
+        EXPECT_EQ(frame->Height(), e.FHeight * 8);
+        // Frames lie back to back and wholly inside the file.
+        EXPECT_EQ(FramePosition(e.FOffset), end) << c.info << " row " << row << " frame " << f;
+        end = FramePosition(e.FOffset) + int64_t{e.FWidth} * e.FHeight * 40;
+        sizes.insert({e.FWidth, e.FHeight});
+      }
+    }
+    EXPECT_EQ(end, data->Size()) << c.data;
+    if (c.rows == kDemoActorRows) {
+      EXPECT_GT(end, 2 * 65535) << "offsets cross at least two 64 KiB blocks";
+      EXPECT_GE(sizes.size(), 10u);
+    }
+  }
+}
+
+TEST_F(DemoGameTest, FramesTheActorTableNeedsHaveTheirShapes) {
+  TScriptedDialogs dialogs;
+  auto actors = LoadImageInfo(File("ACTRINFO.MNI"), dialogs);
+  auto players = LoadImageInfo(File("PLYRINFO.MNI"), dialogs);
+  ASSERT_TRUE(actors);
+  ASSERT_TRUE(players);
+  const auto size = [](const TImageInfo& info, int row, int frame) {
+    const TVantorImageEntry& e =
+        info.FImageEntries[static_cast<size_t>(row)][static_cast<size_t>(frame)];
+    return std::pair<int, int>{e.FWidth * 8, e.FHeight * 8};
+  };
+  // Frame counts of the rows whose later frames are shown.
+  const std::map<int, size_t> frames = {{43, 7}, {45, 5},  {75, 3},  {97, 6},
+                                        {98, 6}, {125, 2}, {192, 2}, {237, 7}};
+  for (const auto& [row, count] : frames) {
+    EXPECT_GE(actors->FImageEntries[static_cast<size_t>(row)].size(), count) << "row " << row;
+  }
+  EXPECT_EQ(size(*actors, 125, 0), (std::pair<int, int>{16, 8}));
+  EXPECT_EQ(size(*actors, 125, 1), (std::pair<int, int>{16, 8}));
+  EXPECT_EQ(size(*actors, 192, 0).first, 40);
+  EXPECT_EQ(size(*actors, 192, 1), (std::pair<int, int>{24, 8}));
+  EXPECT_LE(size(*actors, 79, 0).first, 24);
+  EXPECT_LE(size(*actors, 79, 0).second, 16);
+  ASSERT_GE(players->FImageEntries[0].size(), 28u);
+}
+
+TEST_F(DemoGameTest, LevelGraphicsLoadCompletelyWithoutAMessage) {
+  TScriptedDialogs dialogs;
+  auto graphics = LoadLevelGraphics(File(""), folder_->Path() + "/none.png", dialogs);
+  ASSERT_TRUE(graphics);
+  EXPECT_TRUE(dialogs.Notifications().empty());
+  ASSERT_TRUE(graphics->SolidTiles);
+  ASSERT_TRUE(graphics->MaskedTiles);
+  ASSERT_TRUE(graphics->Font);
+  // Types 0 to 5 and 31 to 303 all have an image, 6 to 30 none.
+  for (int t = 0; t < kActorTypes; ++t) {
+    EXPECT_EQ(graphics->ActorImages[static_cast<size_t>(t)] != nullptr, t <= 5 || t >= 31)
+        << "type " << t;
+  }
+  const TImage* platform = graphics->ActorImages[1].get();
+  ASSERT_TRUE(platform);
+  EXPECT_EQ(platform->Width(), 40);
+  EXPECT_NE(platform->Frame(0).ReadPixel(0, 3), platform->Frame(0).ReadPixel(10, 3));
+
+  // Every masked tile shows through somewhere and covers somewhere.
+  for (int k = 0; k < graphics->MaskedTiles->FrameCount(); ++k) {
+    const TPixmap& tile = graphics->MaskedTiles->Frame(k);
+    int clear = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) clear += (tile.ReadPixel(x, y) >> 24) == 0;
+    }
+    EXPECT_GT(clear, 0) << "masked tile " << k;
+    EXPECT_LT(clear, 64) << "masked tile " << k;
+  }
+
+  // Digits, capitals and the symbols the stamps use are distinct, visible glyphs.
+  const std::string_view layout = DemoFontLayout();
+  ASSERT_EQ(layout.size(), 100u);
+  EXPECT_EQ(layout.substr(27, 10), "0123456789");
+  EXPECT_EQ(layout.substr(43, 26), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  std::set<std::vector<uint8_t>> glyphs;
+  for (size_t g = 1; g < 69; ++g) {
+    const TPixmap& glyph = graphics->Font->Frame(static_cast<int>(g));
+    EXPECT_TRUE(glyphs.insert(std::vector<uint8_t>(glyph.Data(), glyph.Data() + 256)).second)
+        << "glyph " << g << " '" << layout[g] << "' repeats";
+    EXPECT_NE(glyph, TPixmap(8, 8)) << "glyph " << g;
+  }
+}
+
+TEST(DecodeCommand, WritesThePictureTheDecoderGives) {
+  TTempFolder folder;
+  TPixmap cells(8, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 8; ++x) cells.WritePixel(x, y, y < 8 ? 0xFF0000AA : 0xFFFFFF55);
+  }
+  const std::string tiles = folder.Write("T.MNI", EncodePlanar(cells, 0));
+  std::vector<uint8_t> masked = EncodePlanar(cells, 3);
+  masked.push_back(0);  // a byte after the last whole row
+  const std::string font = folder.Write("F.MNI", masked);
+
+  struct Case {
+    std::vector<std::string> args;
+    int width, height;
+    uint32_t topLeft;
+  };
+  const std::vector<Case> cases = {
+      {{tiles, "--flags", "0"}, 8, 16, 0xFF0000AA},
+      {{tiles, "--flags", "0", "--width", "2"}, 16, 8, 0xFF0000AA},
+      {{tiles, "--flags", "0", "--start", "32"}, 8, 8, 0xFFFFFF55},
+      {{tiles, "--flags", "0", "--height", "3", "--start", "28"}, 8, 3, 0xFF0000AA},
+      {{font, "--flags", "0x3"}, 8, 16, 0xFF0000AA},
+      {{font, "--flags", "0x7", "--height", "20"}, 8, 20, 0xFF0000AA},
+  };
+  for (const Case& c : cases) {
+    const std::string out = folder.File("out.png");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin() + 1, out);
+    ASSERT_EQ(CmdDecode(Context(args)), 0) << args[2] << " " << args[3];
+    auto png = LoadPng(out);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->Width(), c.width);
+    EXPECT_EQ(png->Height(), c.height);
+    EXPECT_EQ(png->ReadPixel(0, 0), c.topLeft);
+    std::filesystem::remove(out);
+  }
+}
+
+TEST(DecodeCommand, BadArgumentsAndEmptyPicturesWriteNothing) {
+  TTempFolder folder;
+  const std::string tiles = folder.Write("T.MNI", std::vector<uint8_t>(64, 0));
+  const std::string out = folder.File("out.png");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{tiles, out}, 2},                                   // --flags missing
+      {{tiles, out, "--flags"}, 2},                        // without its value
+      {{tiles, out, "--flags", "x1"}, 2},                  // not a number
+      {{tiles, out, "--flags", "256"}, 2},                 // not a byte
+      {{tiles, out, "--flags", "0", "--zoom", "2"}, 2},    // unknown option
+      {{tiles, "--flags", "0"}, 2},                        // no output named
+      {{folder.File("none"), out, "--flags", "0"}, 1},     // cannot be opened
+      {{tiles, out, "--flags", "0", "--height", "0"}, 1},  // 0 pixels
+      {{tiles, out, "--flags", "0", "--width", "0"}, 1},
+      {{tiles, out, "--flags", "0", "--width", "-3"}, 1},
+      {{tiles, out, "--flags", "0", "--start", "64"}, 1},  // nothing left after the start
+      {{tiles, out, "--flags", "0", "--width", "65535", "--height", "65535"}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CmdDecode(Context(c.args)), c.status) << c.args.size();
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+TEST(MakeCommands, WriteThePlaceholderSheetAndTheDemoFolder) {
+  TTempFolder folder;
+  const std::string sheet = folder.File("objects.png");
+  ASSERT_EQ(CmdMakeObjects(Context({sheet})), 0);
+  auto png = LoadPng(sheet);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(*png, *BuildPlaceholderSheet());
+  EXPECT_EQ(CmdMakeObjects(Context({})), 2);
+
+  const std::string game = folder.File("deep/demo");
+  ASSERT_EQ(CmdMakeDemo(Context({game})), 0);
+  for (const TDemoFile& file : BuildDemoGame()) {
+    EXPECT_EQ(FileBytes(game + "/" + file.name), file.data) << file.name;
+  }
+  EXPECT_EQ(CmdMakeDemo(Context({})), 2);
+  // A folder that cannot be made: its parent is a file.
+  EXPECT_EQ(CmdMakeDemo(Context({sheet + "/demo"})), 1);
+}
+
+}  // namespace
+}  // namespace vantor

@@ -1,0 +1,205 @@
+#include "graphics/level_graphics.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "graphics/placeholder_sheet.h"
+#include "graphics/planar.h"
+#include "platform/png.h"
+#include "platform/stream.h"
+
+namespace vantor {
+namespace {
+
+uint32_t Ega(int n) {
+  return DefaultPalette()[static_cast<size_t>(n & 15)];
+}
+
+// A strip of `cells` 8 x 8 cells, cell k filled with colour k mod 16 and, when `holes`, its
+// right half transparent; encoded with `flags`.
+std::vector<uint8_t> StripFile(int cells, uint8_t flags, bool holes) {
+  TPixmap strip(8, cells * 8);
+  for (int k = 0; k < cells; ++k) {
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const uint32_t c = Ega(k % 16);
+        strip.WritePixel(x, k * 8 + y, holes && x >= 4 ? (c & 0x00FFFFFF) : c);
+      }
+    }
+  }
+  return EncodePlanar(strip, flags);
+}
+
+class LoadLevelGraphicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = "/tmp/vantor-graphics-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    root_ = pattern;
+    std::filesystem::create_directories(root_ + "/level");
+    std::filesystem::create_directories(root_ + "/program");
+    folder_ = root_ + "/level/";
+    objects_ = root_ + "/program/objects.png";
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(WriteWholeFile(folder_ + name, bytes));
+  }
+  void WriteTileFiles() {
+    Write("TILES.MNI", StripFile(2000, 0, false));
+    Write("MASKTILE.MNI", StripFile(1000, 3, true));
+  }
+  void WriteObjects() {
+    TPixmapPtr sheet = BuildPlaceholderSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(SavePng(*sheet, objects_));
+  }
+  // The messages of this loader, leaving out those of the actor table.
+  std::vector<std::string> LoadMessages() const {
+    std::vector<std::string> out;
+    for (const std::string& text : dialogs_.Notifications()) {
+      if (text.rfind("Error loading", 0) == 0) out.push_back(text);
+    }
+    return out;
+  }
+
+  std::string root_, folder_, objects_;
+  TScriptedDialogs dialogs_;
+};
+
+TEST_F(LoadLevelGraphicsTest, BuildsEveryImageFromTheFolderAndTheProgramsSheet) {
+  WriteTileFiles();
+  Write("FONTS.MNI", StripFile(100, 1, true));
+  WriteObjects();
+
+  auto graphics = LoadLevelGraphics(folder_, objects_, dialogs_);
+  ASSERT_TRUE(graphics);
+  EXPECT_TRUE(LoadMessages().empty());
+
+  ASSERT_TRUE(graphics->SolidTiles);
+  EXPECT_EQ(graphics->SolidTiles->FrameCount(), 2000);
+  EXPECT_EQ(graphics->SolidTiles->Width(), 8);
+  EXPECT_EQ(graphics->SolidTiles->Frame(1999).ReadPixel(7, 7), Ega(1999 % 16));
+
+  ASSERT_TRUE(graphics->MaskedTiles);
+  EXPECT_EQ(graphics->MaskedTiles->FrameCount(), 1000);
+  const TPixmap& masked = graphics->MaskedTiles->Frame(999);
+  EXPECT_EQ(masked.ReadPixel(0, 0), Ega(999 % 16));
+  EXPECT_EQ(masked.ReadPixel(7, 0) >> 24, 0u);
+
+  ASSERT_TRUE(graphics->Font);
+  EXPECT_EQ(graphics->Font->FrameCount(), 100);
+  EXPECT_EQ(graphics->Font->Frame(43).ReadPixel(0, 0), Ega(43 % 16));
+  EXPECT_EQ(graphics->Font->Frame(43).ReadPixel(4, 0) >> 24, 0u);  // flags 1 keeps the holes
+
+  ASSERT_TRUE(graphics->Placeholders);
+  EXPECT_EQ(graphics->Placeholders->FrameCount(), kActorTypes);
+  TPixmapPtr sheet = BuildPlaceholderSheet();
+  EXPECT_EQ(graphics->Placeholders->Frame(303), *PixmapWindow(*sheet, 120, 144, 8, 8));
+
+  ASSERT_TRUE(graphics->Composer);
+  EXPECT_EQ(graphics->Composer->Font(), graphics->Font.get());
+}
+
+TEST_F(LoadLevelGraphicsTest, AMissingTileFileEndsLoadingWithItsPath) {
+  struct Case {
+    bool tiles, masked;
+    std::string missing;
+  };
+  for (const Case& c : {Case{false, true, "TILES.MNI"}, Case{false, false, "TILES.MNI"},
+                        Case{true, false, "MASKTILE.MNI"}}) {
+    std::filesystem::remove(folder_ + "TILES.MNI");
+    std::filesystem::remove(folder_ + "MASKTILE.MNI");
+    if (c.tiles) Write("TILES.MNI", StripFile(2000, 0, false));
+    if (c.masked) Write("MASKTILE.MNI", StripFile(1000, 3, true));
+    TScriptedDialogs dialogs;
+    EXPECT_FALSE(LoadLevelGraphics(folder_, objects_, dialogs));
+    // When TILES.MNI fails, MASKTILE.MNI is not tried: one message only.
+    EXPECT_EQ(dialogs.Notifications(),
+              std::vector<std::string>{"Error loading '" + folder_ + c.missing + "' as pixmap!"});
+  }
+}
+
+TEST_F(LoadLevelGraphicsTest, ShortFilesGiveNoImageAndNoMessage) {
+  Write("TILES.MNI", std::vector<uint8_t>(63999, 0));     // 1999 whole cells
+  Write("MASKTILE.MNI", std::vector<uint8_t>(39999, 0));  // 999 whole cells
+  Write("FONTS.MNI", std::vector<uint8_t>(3999, 0));      // 99 whole cells
+  auto graphics = LoadLevelGraphics(folder_, objects_, dialogs_);
+  ASSERT_TRUE(graphics);
+  EXPECT_TRUE(LoadMessages().empty());
+  EXPECT_FALSE(graphics->SolidTiles);
+  EXPECT_FALSE(graphics->MaskedTiles);
+  EXPECT_FALSE(graphics->Font);
+  EXPECT_FALSE(graphics->Placeholders);  // no objects.png written
+  ASSERT_TRUE(graphics->Composer);
+  EXPECT_EQ(graphics->Composer->Font(), nullptr);
+}
+
+TEST_F(LoadLevelGraphicsTest, BytesAfterTheLastWholeRowAreIgnored) {
+  std::vector<uint8_t> tiles = StripFile(2000, 0, false);
+  tiles.insert(tiles.end(), {1, 2, 3});  // 64,003 bytes
+  Write("TILES.MNI", tiles);
+  Write("MASKTILE.MNI", StripFile(1000, 3, true));
+  auto graphics = LoadLevelGraphics(folder_, objects_, dialogs_);
+  ASSERT_TRUE(graphics);
+  ASSERT_TRUE(graphics->SolidTiles);
+  EXPECT_EQ(graphics->SolidTiles->FrameCount(), 2000);
+}
+
+TEST_F(LoadLevelGraphicsTest, ThePlaceholderSheetIsTakenFromTheGivenPathOnly) {
+  WriteTileFiles();
+  // A sheet in the level's folder is not the program's sheet.
+  TPixmapPtr sheet = BuildPlaceholderSheet();
+  ASSERT_TRUE(SavePng(*sheet, folder_ + "objects.png"));
+  auto without = LoadLevelGraphics(folder_, objects_, dialogs_);
+  ASSERT_TRUE(without);
+  EXPECT_FALSE(without->Placeholders);
+
+  // A sheet under 304 cells gives no placeholder image either.
+  ASSERT_TRUE(SavePng(*PixmapWindow(*sheet, 0, 0, 128, 144), objects_));
+  auto small = LoadLevelGraphics(folder_, objects_, dialogs_);
+  ASSERT_TRUE(small);
+  EXPECT_FALSE(small->Placeholders);
+}
+
+TEST(PlaceholderSheet, HoldsOneDistinctOpaqueCellPerActorType) {
+  TPixmapPtr sheet = BuildPlaceholderSheet();
+  ASSERT_TRUE(sheet);
+  ASSERT_EQ(sheet->Width(), 128);
+  ASSERT_EQ(sheet->Height(), 152);
+  std::set<std::vector<uint8_t>> cells;
+  for (int t = 0; t < kActorTypes; ++t) {
+    TPixmapPtr cell = PixmapWindow(*sheet, (t % 16) * 8, (t / 16) * 8, 8, 8);
+    ASSERT_TRUE(cell);
+    const std::vector<uint8_t> bytes(cell->Data(), cell->Data() + 8 * 8 * 4);
+    EXPECT_TRUE(cells.insert(bytes).second) << "cell " << t << " repeats an earlier cell";
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(cell->ReadPixel(x, y) >> 24, 255u);
+    }
+  }
+}
+
+TEST(PlaceholderSheet, TinyDigitsAreDistinctAndClipped) {
+  std::set<std::vector<uint8_t>> shapes;
+  for (int d = 0; d < 10; ++d) {
+    TPixmap p(3, 5);
+    DrawTinyDigit(p, 0, 0, d, 0xFFFFFFFF);
+    EXPECT_TRUE(shapes.insert(std::vector<uint8_t>(p.Data(), p.Data() + 60)).second) << d;
+  }
+  TPixmap corner(2, 2);
+  DrawTinyDigit(corner, -1, -1, 8, 0xFFFFFFFF);  // partly outside: no write out of bounds
+  EXPECT_EQ(corner.ReadPixel(0, 0), 0u);         // the hole in the 8
+  EXPECT_EQ(corner.ReadPixel(1, 1), 0xFFFFFFFFu);
+  TPixmap blank(3, 5);
+  DrawTinyDigit(blank, 0, 0, 10, 0xFFFFFFFF);
+  EXPECT_EQ(blank, TPixmap(3, 5));
+}
+
+}  // namespace
+}  // namespace vantor
