@@ -17,7 +17,7 @@ namespace vantor::wintest {
 inline constexpr TMs kWindowTimeout{20000};  // a program's window appears
 inline constexpr TMs kScreenTimeout{10000};  // the screen shows what it should
 inline constexpr TMs kExitTimeout{10000};    // a program ends after Escape
-inline constexpr TMs kShortPress{100};       // held across one idle pass, released before a repeat
+inline constexpr TMs kShortPress{120};       // held across one idle pass, released before a repeat
 
 class TWindowTest : public ::testing::Test {
  protected:

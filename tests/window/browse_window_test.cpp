@@ -1,0 +1,83 @@
+// vantor-tool browse on the demo game's actor graphics, driven by real key events; the
+// expected screens come from the same browser on a headless window with the same keys.
+#include <gtest/gtest.h>
+
+#include "formats/actor_info.h"
+#include "graphics/sheets.h"
+#include "graphics/sprites.h"
+#include "platform/image.h"
+#include "platform/key_repeat.h"
+#include "platform/window.h"
+#include "window_fixture.h"
+
+namespace vantor::wintest {
+namespace {
+
+using BrowseWindow = TWindowTest;
+
+// The browser's last screen after the passes of `script` (each pass one TPassInput).
+TPixmapPtr HeadlessScreen(const std::string& graphics, const std::string& info,
+                          std::vector<TPassInput> script) {
+  THeadlessWindowSystem windows(std::move(script));
+  TFakeClock clock;
+  TKeyRepeat repeat;
+  TScriptedDialogs dialogs;
+  if (BrowseSprites(windows, clock, repeat, graphics, info, dialogs) != TSpriteStatus::Done ||
+      windows.Opened().empty()) {
+    return nullptr;
+  }
+  return std::make_unique<TPixmap>(windows.Opened()[0].canvas->Pixels());
+}
+
+TEST_F(BrowseWindow, DownThenRightShowsRowOneFrameOne) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string graphics = demo + "/ACTORS.MNI";
+  const std::string info = demo + "/ACTRINFO.MNI";
+  TScriptedDialogs dialogs;
+  auto table = LoadImageInfo(info, dialogs);
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(table->Valid(1, 1)) << "the demo's actor info needs a row 1 with two frames";
+  const TVantorImageEntry entry = table->FImageEntries[1][1];
+  ASSERT_GT(entry.FWidth, 0);
+  ASSERT_GT(entry.FHeight, 0);
+
+  const TPassInput idle;
+  const TPassInput down{{kKeyDown}, {}, false};
+  const TPassInput right{{kKeyRight}, {}, false};
+  TPixmapPtr start = HeadlessScreen(graphics, info, {idle});
+  TPixmapPtr row1 = HeadlessScreen(graphics, info, {idle, down, idle});
+  TPixmapPtr frame1 = HeadlessScreen(graphics, info, {idle, down, idle, right, idle});
+  ASSERT_TRUE(start && row1 && frame1);
+
+  // The last screen is the text and the picture of row 1, frame 1.
+  TSoftwareCanvas expected(kSpriteBrowserWidth, kSpriteBrowserHeight);
+  expected.Cls();
+  expected.DrawText("Sprite: 1, Frame: 1, Width: " + std::to_string(entry.FWidth) +
+                        ", Height: " + std::to_string(entry.FHeight),
+                    0, 0);
+  TStreamPtr stream = OpenRead(graphics);
+  ASSERT_TRUE(stream);
+  TPixmapPtr picture = ReadFramePixmap(stream.get(), entry.FWidth, entry.FHeight, entry.FOffset);
+  ASSERT_TRUE(picture);
+  expected.DrawImage(*ImageFromPixmap(*picture), 0, 16, 0);
+  ASSERT_TRUE(*frame1 == expected.Pixels());
+
+  auto browser = Launch({VANTOR_TOOL_PATH, "browse", graphics, info}, "browse");
+  ASSERT_TRUE(browser);
+  const std::optional<TWindowId> window = WaitForWindow(kSpriteBrowserCaption, *browser);
+  ASSERT_TRUE(window);
+
+  ASSERT_TRUE(ScreenShows(*window, *start, "start"));
+  Press(*window, "Down");
+  ASSERT_TRUE(ScreenShows(*window, *row1, "Down"));
+  SleepFor(TMs(200));  // a few passes see the key up
+  Press(*window, "Right");
+  ASSERT_TRUE(ScreenShows(*window, *frame1, "Right"));
+
+  Press(*window, "Escape");
+  EXPECT_EQ(browser->WaitExit(kExitTimeout), 0) << browser->Output();
+}
+
+}  // namespace
+}  // namespace vantor::wintest
