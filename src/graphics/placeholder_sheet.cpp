@@ -37,7 +37,7 @@ void DrawCell(TPixmap& sheet, int type) {
   const uint32_t frame = kFrameColours[static_cast<size_t>(type % 6)];
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      const bool edge = y == 0 || y == 7;
+      const bool edge = y == 0 || y == 7 || x == 0;
       sheet.WritePixel(left + x, top + y, edge ? frame : background);
     }
   }

@@ -15,9 +15,9 @@ inline constexpr int kPlaceholderRows = 19;  // 16 x 19 = 304 cells
 // pixels outside the pixmap are skipped.
 void DrawTinyDigit(TPixmap& pixmap, int x, int y, int digit, uint32_t argb);
 
-// Cell t (row by row, 16 across) is the placeholder of actor type t: bars at the top and bottom
-// in a colour that follows the type, a background that follows its hundreds, and its last
-// two digits.
+// Cell t (row by row, 16 across) is the placeholder of actor type t: bars at the top, bottom
+// and left in a colour that follows the type, a background that follows its hundreds, and
+// its last two digits.
 TPixmapPtr BuildPlaceholderSheet();
 
 }  // namespace vantor
