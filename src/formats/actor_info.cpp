@@ -43,8 +43,9 @@ std::unique_ptr<TImageInfo> LoadImageInfoFrom(TStream& stream, TNotifier& notify
   info->FOffsets[0] = info->FCount;
   std::vector<uint8_t> bytes;
   ReadPadded(stream, bytes, 2 * static_cast<int64_t>(rows - 1));
-  for (int i = 1; i < rows; ++i)
+  for (int i = 1; i < rows; ++i) {
     info->FOffsets[static_cast<size_t>(i)] = Word16At(&bytes[2 * static_cast<size_t>(i - 1)]);
+  }
 
   // The frame count of a row is the gap to the next row's offset (or to the end of the file
   // for the last row) in 4-word entries, kept in 16 bits as the file's own reader does.
@@ -52,11 +53,11 @@ std::unique_ptr<TImageInfo> LoadImageInfoFrom(TStream& stream, TNotifier& notify
   std::vector<int64_t> kept(static_cast<size_t>(rows), 0);
   int64_t totalEntries = 0;
   for (int i = 0; i < rows; ++i) {
-    const int32_t offset = info->FOffsets[static_cast<size_t>(i)];
-    const int32_t next = i + 1 < rows
-                             ? static_cast<int32_t>(info->FOffsets[static_cast<size_t>(i + 1)])
-                             : static_cast<int32_t>(size / 2);
-    const auto n = static_cast<uint16_t>((next - offset) / 4);
+    const int64_t offset = info->FOffsets[static_cast<size_t>(i)];
+    const int64_t next =
+        i + 1 < rows ? int64_t{info->FOffsets[static_cast<size_t>(i + 1)]} : size / 2;
+    // The difference is taken in signed 32 bits (it wraps only for files of 4 GiB or more).
+    const auto n = static_cast<uint16_t>(static_cast<int32_t>(next - offset) / 4);
     if (n > 255) notify.Notify(std::to_string(i));
     const int64_t start = 2 * static_cast<int64_t>(offset);
     const int64_t inFile = start < size ? (size - start + kEntryBytes - 1) / kEntryBytes : 0;
