@@ -55,5 +55,30 @@ TEST_F(ViewerWindow, ScreenEqualsTheRenderAfterStartZoomAndScrolling) {
   EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
 }
 
+TEST_F(ViewerWindow, F1ShowsTheReportBoxAndTheViewerGoesOnAfterIt) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string level = demo + "/A1.MNI";
+  TPixmapPtr start = Render(level, {}, "start");
+  ASSERT_TRUE(start);
+  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
+  ASSERT_TRUE(viewer);
+  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(ScreenShows(*window, *start, "start"));
+
+  // The box's text cannot be read from its pixels: a second window captioned with the level
+  // title is the sign that the report is shown.
+  Press(*window, "F1");
+  const std::optional<TWindowId> box = x_->WaitForWindow(kLevelCaption, kWindowTimeout, {*window});
+  ASSERT_TRUE(box) << viewer->Output();
+  Press(*box, "Return");
+  EXPECT_TRUE(x_->WaitUntilGone(*box, kWindowTimeout)) << "the report box did not close";
+  ASSERT_TRUE(ScreenShows(*window, *start, "after the report"));
+
+  Press(*window, "Escape");
+  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+}
+
 }  // namespace
 }  // namespace vantor::wintest

@@ -330,6 +330,16 @@ std::optional<TWindowId> TXDisplay::WaitForWindow(const std::string& caption, TM
   }
 }
 
+bool TXDisplay::WaitUntilGone(TWindowId window, TMs timeout) {
+  const TClockPoint deadline = Deadline(timeout);
+  for (;;) {
+    const std::vector<Window> shown = ViewableTopLevels(impl_->display);
+    if (std::find(shown.begin(), shown.end(), window) == shown.end()) return true;
+    if (Passed(deadline)) return false;
+    std::this_thread::sleep_for(TMs(50));
+  }
+}
+
 bool TXDisplay::Focus(TWindowId window) {
   Display* d = impl_->display;
   XWindowAttributes attributes;

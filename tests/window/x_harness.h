@@ -74,6 +74,8 @@ class TXDisplay {
   // appears; empty on timeout.
   std::optional<TWindowId> WaitForWindow(const std::string& caption, TMs timeout,
                                          const std::vector<TWindowId>& except = {});
+  // Polls until the window is no longer viewable (unmapped or destroyed); false on timeout.
+  bool WaitUntilGone(TWindowId window, TMs timeout);
   // Captions of every viewable top-level window, for failure messages.
   std::vector<std::string> VisibleCaptions();
 
