@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/rle.h"
 #include "formats/writers.h"
 #include "graphics/planar.h"
 #include "platform/pixmap.h"
@@ -100,5 +101,39 @@ int main(int argc, char** argv) {
   Put(root / "fuzz_actor_table", "folder",
       Join({WriteActorInfo(actorRows), actorGraphics, WriteActorInfo(playerRows), Cells(1, 1, 3, 3),
             Cells(1, 16, 1, 5)}));
+  // Run-length coded data: packed with the writer; then the flag-coded forms.
+  std::vector<uint8_t> plain;
+  for (int i = 0; i < 300; ++i) plain.push_back(static_cast<uint8_t>(i < 140 ? 7 : i));
+  TMemoryStream packed;
+  if (auto writer = WriteRLEStream(&packed)) {
+    writer->Write(plain.data(), static_cast<int64_t>(plain.size()));
+    writer->Close();
+  }
+  std::vector<uint8_t> rleSeed = {0xFE, 0xFE};
+  rleSeed.insert(rleSeed.end(), packed.Bytes().begin(), packed.Bytes().end());
+  Put(root / "fuzz_rle", "packed", rleSeed);
+  Put(root / "fuzz_rle", "flagged",
+      {0xFE, 0xFE, 8, 0, 0, 0, 1, 0xFE, 3, 0x41, 0xFE, 0xFE, 2, 0, 0xAB, 0});
+  Put(root / "fuzz_rle_roundtrip", "plain", plain);
+
+  // A picture container index with one image and one sprite entry, then plane bytes.
+  std::vector<uint8_t> pics(48, 0);
+  pics[10] = 6;  // ImageStart = 6 * 16
+  pics[44] = 1;  // ImageCount
+  pics[46] = 1;  // SpriteCount
+  const std::vector<uint8_t> image = {2, 0, 4, 0, 0, 0, 0, 0, 'P', 'I', 'C', 'T', 0, 0, 0, 0};
+  pics.insert(pics.end(), image.begin(), image.end());
+  pics.resize(pics.size() + 32, 0);
+  for (int i = 0; i < 64; ++i) pics.push_back(static_cast<uint8_t>(i * 37));
+  Put(root / "fuzz_pics", "index", pics);
+
+  // Converters: selector, flags, W, H, S, D, then the data.
+  std::vector<uint8_t> pic = {'P', 'I', 'C', 0, 1, 0, 1, 0, 0x80, 0, 0, 0};
+  for (uint8_t which = 0; which < 8; ++which) {
+    std::vector<uint8_t> seed = {which, 3, 2, 0, 4, 0, 0xFF, 0xFF, 0xFF};
+    seed.insert(seed.end(), pic.begin(), pic.end());
+    for (int i = 0; i < 80; ++i) seed.push_back(static_cast<uint8_t>(i * 11));
+    Put(root / "fuzz_converters", "kind" + std::to_string(which), seed);
+  }
   return 0;
 }

@@ -35,7 +35,7 @@ void ReadBlock(TStream& stream, uint8_t* out, size_t count) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  std::memset(out + done, 0, count - done);
+  if (done < count) std::memset(out + done, 0, count - done);
 }
 
 void Skip(TStream& stream, int count) {
@@ -114,7 +114,7 @@ TPixmapPtr DecodeSequentialPlanarPixmap(TStream* stream, uint8_t flags, int32_t 
     ReadBlock(*stream, mask.data(), n);
   }
   std::vector<uint8_t> planes[4];
-  const int64_t p = masked ? s + d : s;
+  const int64_t p = s + d;
   for (int k = 0; k < 4; ++k) {
     stream->Seek(p + k * d);
     planes[k].resize(n);

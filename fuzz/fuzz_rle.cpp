@@ -1,0 +1,46 @@
+// The three run-length readers and the word-file decoder on any coded bytes.
+#include "codec/rle.h"
+#include "fuzz/fuzz_util.h"
+
+namespace {
+
+// Reads at most `limit` decoded bytes, in chunks and through the typed readers.
+void Drain(vantor::TStream& stream, int64_t limit) {
+  uint8_t buffer[4096];
+  int64_t total = 0;
+  while (!stream.Eof() && total < limit) {
+    const int64_t n = stream.Read(buffer, sizeof buffer);
+    if (n <= 0) break;
+    total += n;
+    (void)stream.ReadShort();
+    (void)stream.ReadInt();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vantor;
+  if (size < 2) return 0;
+  const uint8_t flagByte = data[0];
+  const uint16_t flagWord = static_cast<uint16_t>(data[0] | (data[1] << 8));
+  constexpr int64_t kLimit = 1 << 20;
+  {
+    TMemoryStream source(data + 2, size - 2);
+    if (auto s = ReadRLEStream(&source)) Drain(*s, kLimit);
+  }
+  {
+    TMemoryStream source(data + 2, size - 2);
+    if (auto s = ReadRLEBStream(&source, flagByte)) Drain(*s, kLimit);
+  }
+  {
+    TMemoryStream source(data + 2, size - 2);
+    if (auto s = ReadRLEWStream(&source, flagWord)) Drain(*s, kLimit);
+  }
+  {
+    TMemoryStream source(data + 2, size - 2);
+    TMemoryStream destination;
+    DecodeRLEWFile(&source, &destination, flagWord);
+  }
+  return 0;
+}
