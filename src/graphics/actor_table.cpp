@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "formats/actor_info.h"
 #include "graphics/frame_image.h"
@@ -225,19 +226,65 @@ TImagePtr BuildSlot(const TSlotRule& rule, TComposer& composer, const TImageInfo
   return nullptr;
 }
 
+// The actor slots' pictures together never take more than this: far above what any game's
+// actors need, it keeps a small info file that names hundreds of the largest frames from
+// making the table hold gigabytes. A slot whose picture would pass the limit stays empty.
+constexpr int64_t kTableBudgetBytes = 4 * kMaxPixmapBytes;
+
+int64_t ImageBytes(const TImage* image) {
+  return image ? int64_t{image->Width()} * image->Height() * 4 * image->FrameCount() : 0;
+}
+
+// The pixel memory frame (row, column) of `info` decodes to, 0 when it is not there.
+int64_t FrameBytes(const TImageInfo* info, int32_t row, int32_t column) {
+  if (!info->Valid(row, column)) return 0;
+  const TVantorImageEntry& entry =
+      info->FImageEntries[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  return int64_t{entry.FWidth} * entry.FHeight * 64 * 4;
+}
+
+class TSlotBudget {
+ public:
+  explicit TSlotBudget(TActorImageTable& table) : table_(table) {}
+
+  // Empties the slot; true when a frame of `bytes` then still fits.
+  bool Clear(int type, int64_t bytes) {
+    TImagePtr& slot = table_[static_cast<size_t>(type)];
+    used_ -= ImageBytes(slot.get());
+    slot.reset();
+    return used_ + bytes <= kTableBudgetBytes;
+  }
+  void Put(int type, TImagePtr image) {
+    Clear(type, 0);
+    const int64_t bytes = ImageBytes(image.get());
+    if (used_ + bytes > kTableBudgetBytes) return;
+    used_ += bytes;
+    table_[static_cast<size_t>(type)] = std::move(image);
+  }
+
+ private:
+  TActorImageTable& table_;
+  int64_t used_ = 0;
+};
+
 void FillActorSlots(TActorImageTable& table, TComposer& composer, const TImageInfo* info,
                     TStream* stream) {
+  TSlotBudget budget(table);
   for (int type = 0; type < kActorTypes; ++type) {
     const TDefaultPlacement placement = DefaultPlacement(type);
-    table[static_cast<size_t>(type)] = GetFrameImage(info, stream, type - kFirstActorRowType,
-                                                     placement.column, placement.anchor, 0);
+    const int32_t row = type - kFirstActorRowType;
+    if (!budget.Clear(type, FrameBytes(info, row, placement.column))) continue;
+    budget.Put(type, GetFrameImage(info, stream, row, placement.column, placement.anchor, 0));
   }
   for (const TSlotRule& rule : kSlotRules) {
     if (rule.build == B::Player || rule.build == B::TileCells || rule.build == B::DefaultPass) {
       continue;
     }
-    table[static_cast<size_t>(rule.type)] = BuildSlot(rule, composer, info, stream);
+    const int64_t bytes = rule.build == B::Frame ? FrameBytes(info, rule.row, rule.column) : 0;
+    if (!budget.Clear(rule.type, bytes)) continue;
+    budget.Put(rule.type, BuildSlot(rule, composer, info, stream));
   }
+  // Stamps change pixels in place, never a slot's size.
   for (const TSlotRule& rule : kSlotRules) {
     if (rule.stamp.position == 0) continue;
     StampGlyph(composer, table[static_cast<size_t>(rule.type)].get(), rule.stamp.glyph,

@@ -485,5 +485,36 @@ TEST(ActorTableFolder, WithoutFontGlyphSlotsStayEmptyAndStampsAreSkipped) {
   EXPECT_TRUE(filled.messages.empty());
 }
 
+TEST(ActorTableFolder, HugeFramesEverywhereAreHeldWithinABound) {
+  // Every row names a 2048 x 2048 frame (16 MiB of pixels) at the start of a tiny data file;
+  // kept in full, the table would take more than 4 GiB. The rows the composites read stay
+  // small so that the test stays quick.
+  const std::set<int> compositeRows = {0,   29,  79,  125, 192, 28,  32,  34,  36,  38,  57,
+                                       82,  135, 137, 138, 140, 147, 153, 154, 155, 168, 170,
+                                       174, 176, 194, 196, 198, 200, 220, 226, 229, 232};
+  std::vector<std::vector<TVantorImageEntry>> rows(kActorRows);
+  for (int row = 0; row < kActorRows; ++row) {
+    const uint16_t cells = compositeRows.count(row) ? 2 : 256;
+    rows[static_cast<size_t>(row)].assign(kFramesPerRow, TVantorImageEntry{cells, cells, 0});
+  }
+  const TGameFolder folder("huge");
+  folder.Write("ACTRINFO.MNI", WriteActorInfo(rows));
+  folder.Write("ACTORS.MNI", std::vector<uint8_t>(160, 0));
+  folder.WritePlayers(PlayerFixture());
+  auto font = MakeFont(100);
+  const TFilled filled = Fill(folder, font.get(), nullptr);
+  int64_t bytes = 0;
+  int big = 0;
+  for (const TImagePtr& image : filled.table) {
+    if (!image) continue;
+    bytes += int64_t{image->Width()} * image->Height() * 4;
+    if (image->Width() == 2048) ++big;
+  }
+  EXPECT_LE(bytes, 5 * kMaxPixmapBytes);
+  EXPECT_GT(big, 0);
+  EXPECT_TRUE(filled.table[32]);
+  EXPECT_TRUE(filled.table[0]);
+}
+
 }  // namespace
 }  // namespace vantor
