@@ -1,10 +1,229 @@
+// vantor-tool rle, picture, pics-index and planes: the run-length coders, the planar
+// picture converters, the picture container index and the 16-colour-to-planes encoder.
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+
 #include "app/tool_commands.h"
+#include "codec/converters.h"
+#include "codec/pics.h"
+#include "codec/planes_encoder.h"
+#include "codec/rle.h"
+#include "platform/input.h"
+#include "platform/png.h"
+#include "platform/stream.h"
 
 namespace vantor {
 
-int CmdRle(const TToolContext&) { return UsageError("command not built yet"); }
-int CmdPicture(const TToolContext&) { return UsageError("command not built yet"); }
-int CmdPicsIndex(const TToolContext&) { return UsageError("command not built yet"); }
-int CmdPlanes(const TToolContext&) { return UsageError("command not built yet"); }
+namespace {
+
+constexpr long long kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr long long kInt32Max = std::numeric_limits<int32_t>::max();
+
+bool ParseRange(const std::string& text, long long low, long long high, long long& out) {
+  return ParseInt(text, out) && out >= low && out <= high;
+}
+
+bool ParseInt32(const std::string& text, int32_t& out) {
+  long long value = 0;
+  if (!ParseRange(text, kInt32Min, kInt32Max, value)) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+
+std::string Quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+int CannotOpen(const std::string& path) {
+  return InputError("cannot open " + Quoted(path));
+}
+int CannotWrite(const std::string& path) {
+  return InputError("cannot write " + Quoted(path));
+}
+
+// Copies the decoded data of `decoded` to a new file; checks that the stated length came.
+int UnpackTo(TStream& decoded, int64_t statedLength, const std::string& in,
+             const std::string& out) {
+  TStreamPtr file = OpenWrite(out);
+  if (!file) return CannotWrite(out);
+  std::unique_ptr<uint8_t[]> block(new uint8_t[64 * 1024]);
+  int64_t total = 0;
+  for (int64_t n; (n = decoded.Read(block.get(), 64 * 1024)) > 0; total += n) {
+    if (file->Write(block.get(), n) != n) return CannotWrite(out);
+  }
+  if (file->Close() != 0) return CannotWrite(out);
+  if (statedLength < 0) return InputError(Quoted(in) + " states a negative decoded length");
+  if (total < statedLength) {
+    return InputError(Quoted(in) + ": the coded data ends after " + std::to_string(total) +
+                      " of the " + std::to_string(statedLength) + " bytes it states");
+  }
+  return 0;
+}
+
+int RlePack(const std::string& in, const std::string& out) {
+  TStreamPtr source = OpenRead(in);
+  if (!source) return CannotOpen(in);
+  auto coder = WriteRLEStream(out);
+  if (!coder) return CannotWrite(out);
+  std::unique_ptr<uint8_t[]> block(new uint8_t[64 * 1024]);
+  for (int64_t n; (n = source->Read(block.get(), 64 * 1024)) > 0;) {
+    if (coder->Write(block.get(), n) != n) {
+      if (coder->bytecount == kInt32Max) {
+        return InputError(Quoted(in) + " is too large to pack (over 2147483647 bytes)");
+      }
+      return CannotWrite(out);
+    }
+  }
+  if (coder->Close() != 0) return CannotWrite(out);
+  return 0;
+}
+
+// FLAG of an unpack command, at most `high`.
+bool ParseFlag(const std::string& text, long long high, long long& flag) {
+  return ParseRange(text, 0, high, flag);
+}
+
+// Where a picture command gets its pixmap from: the source opened, W and H and the rest of
+// the numbers parsed.
+int SavePicture(const TPixmapPtr& pixmap, const std::string& in, const std::string& out) {
+  if (!pixmap) return InputError(Quoted(in) + " gives no picture with these settings");
+  if (pixmap->Width() == 0 || pixmap->Height() == 0) {
+    return InputError(Quoted(in) + " gives an empty picture (0 pixels wide or high)");
+  }
+  if (!SavePng(*pixmap, out)) return CannotWrite(out);
+  return 0;
+}
+
+}  // namespace
+
+// rle pack|unpack IN OUT; rle unpack-bytes|unpack-words|unpack-word-stream IN OUT FLAG
+int CmdRle(const TToolContext& ctx) {
+  const auto& a = ctx.args;
+  if (a.empty())
+    return UsageError("rle needs pack, unpack, unpack-bytes, unpack-words or unpack-word-stream");
+  const std::string& mode = a[0];
+  if (mode == "pack" || mode == "unpack") {
+    if (a.size() != 3) return UsageError("rle " + mode + " needs IN OUT");
+    if (mode == "pack") return RlePack(a[1], a[2]);
+    auto decoded = ReadRLEStream(a[1]);
+    if (!decoded) return CannotOpen(a[1]);
+    return UnpackTo(*decoded, decoded->FSize, a[1], a[2]);
+  }
+  if (mode != "unpack-bytes" && mode != "unpack-words" && mode != "unpack-word-stream") {
+    return UsageError("rle: unknown mode '" + mode + "'");
+  }
+  if (a.size() != 4) return UsageError("rle " + mode + " needs IN OUT FLAG");
+  long long flag = 0;
+  if (mode == "unpack-bytes") {
+    if (!ParseFlag(a[3], 0xFF, flag)) return UsageError("rle: FLAG must be a byte (0 to 255)");
+    auto decoded = ReadRLEBStream(a[1], static_cast<uint8_t>(flag));
+    if (!decoded) return CannotOpen(a[1]);
+    return UnpackTo(*decoded, decoded->FSize, a[1], a[2]);
+  }
+  if (!ParseFlag(a[3], 0xFFFF, flag)) return UsageError("rle: FLAG must be a word (0 to 65535)");
+  if (mode == "unpack-words") {
+    auto decoded = ReadRLEWStream(a[1], static_cast<uint16_t>(flag));
+    if (!decoded) return CannotOpen(a[1]);
+    return UnpackTo(*decoded, decoded->FSize, a[1], a[2]);
+  }
+  switch (DecodeRLEWFile(a[1], a[2], static_cast<uint16_t>(flag))) {
+    case kRLEWDecoded:
+      return 0;
+    case kRLEWNoSource:
+      return CannotOpen(a[1]);
+    case kRLEWSourceShort:
+      return InputError(Quoted(a[1]) + ": the coded data ends before its stated length");
+    default:
+      return CannotWrite(a[2]);
+  }
+}
+
+// picture pic|paged|rle-paged|interlaced4 IN OUT.png [W H]
+// picture sequential IN OUT.png FLAGS W H S D
+// picture four IN OUT.png FLAGS W H S
+int CmdPicture(const TToolContext& ctx) {
+  const auto& a = ctx.args;
+  if (a.size() < 3) return UsageError("picture needs a kind, IN and OUT.png");
+  const std::string& kind = a[0];
+  const std::string& in = a[1];
+  const std::string& out = a[2];
+
+  int32_t numbers[5] = {};  // the numbers after OUT.png, in order
+  const size_t count = a.size() - 3;
+  for (size_t i = 0; i < count && i < 5; ++i) {
+    if (!ParseInt32(a[3 + i], numbers[i])) {
+      return UsageError("picture: '" + a[3 + i] + "' is not a 32-bit integer");
+    }
+  }
+  const auto needs = [&](bool ok, const char* form) {
+    return ok ? 0 : UsageError(std::string("picture ") + kind + " needs " + form);
+  };
+
+  if (kind == "pic" || kind == "paged" || kind == "rle-paged" || kind == "interlaced4") {
+    const bool isPic = kind == "pic";
+    if (int e = needs(isPic ? count == 0 : (count == 0 || count == 2),
+                      isPic ? "IN OUT.png" : "IN OUT.png [W H]")) {
+      return e;
+    }
+    const bool four = kind == "interlaced4";
+    const int32_t w = count == 2 ? numbers[0] : (four ? 80 : 40);
+    const int32_t h = count == 2 ? numbers[1] : 200;
+    TStreamPtr source = OpenRead(in);
+    if (!source) return CannotOpen(in);
+    TPixmapPtr pixmap;
+    if (isPic) {
+      pixmap = LoadPicPixmap(source.get());
+      if (!pixmap) return InputError(Quoted(in) + " is not a usable PIC picture");
+    } else if (kind == "paged") {
+      pixmap = LoadPagedPlanarPixmap(source.get(), w, h);
+    } else if (kind == "rle-paged") {
+      pixmap = LoadRLEPagedPlanarPixmap(source.get(), w, h);
+    } else {
+      pixmap = LoadInterlacedFourColourPixmap(source.get(), w, h);
+    }
+    return SavePicture(pixmap, in, out);
+  }
+
+  const bool sequential = kind == "sequential";
+  if (!sequential && kind != "four") return UsageError("picture: unknown kind '" + kind + "'");
+  if (int e = needs(count == (sequential ? 5u : 4u),
+                    sequential ? "IN OUT.png FLAGS W H S D" : "IN OUT.png FLAGS W H S")) {
+    return e;
+  }
+  if (numbers[0] < 0 || numbers[0] > 0xFF) return UsageError("picture: FLAGS must be 0 to 255");
+  const auto flags = static_cast<uint8_t>(numbers[0]);
+  TStreamPtr source = OpenRead(in);
+  if (!source) return CannotOpen(in);
+  TPixmapPtr pixmap =
+      sequential ? DecodeSequentialPlanarPixmap(source.get(), flags, numbers[1], numbers[2],
+                                                numbers[3], numbers[4])
+                 : DecodeFourColourPixmap(source.get(), flags, numbers[1], numbers[2], numbers[3]);
+  return SavePicture(pixmap, in, out);
+}
+
+// pics-index FILE
+int CmdPicsIndex(const TToolContext& ctx) {
+  if (ctx.args.size() != 1) return UsageError("pics-index needs FILE");
+  TStreamPtr source = OpenRead(ctx.args[0]);
+  if (!source) return CannotOpen(ctx.args[0]);
+  auto pics = ReadPicsStructure(source.get());
+  if (!pics) return CannotOpen(ctx.args[0]);
+  const std::string text = FormatPicsIndex(*pics);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
+// planes IN.png: SHADOW_END.RAW in the current folder.
+int CmdPlanes(const TToolContext& ctx) {
+  if (ctx.args.size() != 1) return UsageError("planes needs IN.png");
+  TPixmapPtr picture = LoadPng(ctx.args[0]);
+  if (!picture) return InputError("cannot read " + Quoted(ctx.args[0]) + " as a PNG picture");
+  TConsoleDialogs messages;
+  return WritePlanesFile(picture.get(), messages) ? 0 : 1;
+}
 
 }  // namespace vantor

@@ -114,7 +114,7 @@ TPixmapPtr DecodeSequentialPlanarPixmap(TStream* stream, uint8_t flags, int32_t 
     ReadBlock(*stream, mask.data(), n);
   }
   std::vector<uint8_t> planes[4];
-  const int64_t p = s + d;
+  const int64_t p = masked ? s + d : s;
   for (int k = 0; k < 4; ++k) {
     stream->Seek(p + k * d);
     planes[k].resize(n);
