@@ -71,7 +71,8 @@ class TXDisplay {
   // Every viewable top-level window whose caption is exactly `caption`.
   std::vector<TWindowId> WindowsCaptioned(const std::string& caption);
   // Polls until a viewable top-level window captioned `caption` that is not in `except`
-  // appears; empty on timeout.
+  // appears; empty on timeout. A program's message box (a GTK dialog) is found this way, by
+  // its caption and by not being the program's main window; its text is not read.
   std::optional<TWindowId> WaitForWindow(const std::string& caption, TMs timeout,
                                          const std::vector<TWindowId>& except = {});
   // Polls until the window is no longer viewable (unmapped or destroyed); false on timeout.
