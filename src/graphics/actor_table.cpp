@@ -203,6 +203,24 @@ constexpr TDefaultPlacement DefaultPlacement(int type) {
   return {};
 }
 
+// The slot table lists each type once, in order, and its default-pass rows say what the
+// default pass really gives those types.
+constexpr bool SlotTableIsConsistent() {
+  int previous = -1;
+  for (const TSlotRule& rule : kSlotRules) {
+    if (rule.type <= previous || rule.type >= kActorTypes) return false;
+    previous = rule.type;
+    if (rule.build != B::DefaultPass) continue;
+    const TDefaultPlacement placement = DefaultPlacement(rule.type);
+    if (rule.row != rule.type - kFirstActorRowType || rule.column != placement.column ||
+        rule.anchor != placement.anchor || rule.flip != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(SlotTableIsConsistent());
+
 TImagePtr BuildSlot(const TSlotRule& rule, TComposer& composer, const TImageInfo* info,
                     TStream* stream) {
   switch (rule.build) {
