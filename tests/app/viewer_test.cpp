@@ -416,8 +416,10 @@ TEST_F(ViewerTest, ScrollingIsClampedToTheMapInEveryDirection) {
   const TCase cases[] = {
       // Width 90: maximum column 10, reached after 5 steps; further steps are pulled back.
       {"right edge", 90, Join({Hold(kKeyRight, 12), {Pass()}}), 10, 0},
-      // Width 101: maximum 21 is odd: 20, then 22 clamped to 21.
-      {"odd maximum", 101, Join({Hold(kKeyRight, 20), {Pass()}}), 21, 0},
+      // Width 101: maximum 21 is odd: 10 steps reach 20, the next 22 is clamped to 21.
+      {"odd maximum, one step before", 101, Join({Hold(kKeyRight, 13), {Pass()}}), 20, 0},
+      {"odd maximum, at the edge", 101, Join({Hold(kKeyRight, 14), {Pass()}}), 21, 0},
+      {"odd maximum, held on", 101, Join({Hold(kKeyRight, 20), {Pass()}}), 21, 0},
       {"left of 0", 200, Join({Hold(kKeyLeft, 6), {Pass()}}), 0, 0},
       // Width 64: 512 rows, maximum row 452.
       {"down then up", 64, Join({Hold(kKeyDown, 6), Hold(kKeyUp, 1), {Pass()}}), 0, 4},
