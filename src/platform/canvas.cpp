@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/draw_layer.h"
 
@@ -19,9 +23,69 @@ inline void CoveredSpan(double edge, double extent, int limit, int& first, int& 
   last = static_cast<int>(std::min<double>(limit, std::ceil(edge + extent - 0.5)));
 }
 
+// Whether `v` is a whole number well inside the range of int.
+inline bool Whole(double v) {
+  return v == std::floor(v) && std::fabs(v) < double{1 << 30};
+}
+
+// The texel index, along one axis, of the `count` window pixels from `first` on:
+// min(texels - 1, floor((i + 0.5 - edge) / scale)). Every pixel passed lies at or after the
+// edge (CoveredSpan), so the index is never negative.
+void MapAxis(double edge, double scale, int first, int count, int texels, int* out) {
+  if (Whole(edge) && Whole(scale)) {
+    // Whole numbers: floor((i + 0.5 - edge) / scale) = (i - edge) / scale, stepped along.
+    const auto k = static_cast<int>(scale);
+    const int offset = first - static_cast<int>(edge);
+    int u = offset / k;
+    int r = offset % k;
+    for (int c = 0; c < count; ++c) {
+      out[c] = std::min(texels - 1, u);
+      if (++r == k) {
+        r = 0;
+        ++u;
+      }
+    }
+    return;
+  }
+  for (int c = 0; c < count; ++c) {
+    out[c] = std::min(texels - 1, static_cast<int>(std::floor((first + c + 0.5 - edge) / scale)));
+  }
+}
+
+// Mask blending in white: a source pixel with alpha 128 or more replaces the destination
+// pixel, drawn opaque.
+inline void BlendPixel(uint8_t* d, const uint8_t* s) {
+  if (s[3] < 128) return;
+  d[0] = s[0];
+  d[1] = s[1];
+  d[2] = s[2];
+  d[3] = 255;
+}
+
+// The same for `count` consecutive pixels, four at a time where SSE2 is there.
+inline void BlendRun(uint8_t* d, const uint8_t* s, int count) {
+  int k = 0;
+#if defined(__SSE2__)
+  // Alpha is the high byte of each little-endian pixel word: an arithmetic shift of the word
+  // by 31 gives all ones exactly where alpha is 128 or more.
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; k + 4 <= count; k += 4) {
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * k));
+    const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * k));
+    const __m128i drawn = _mm_srai_epi32(from, 31);
+    const __m128i out =
+        _mm_or_si128(_mm_and_si128(drawn, _mm_or_si128(from, opaque)), _mm_andnot_si128(drawn, to));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * k), out);
+  }
+#endif
+  for (; k < count; ++k) BlendPixel(d + 4 * k, s + 4 * k);
+}
+
 }  // namespace
 
-TSoftwareCanvas::TSoftwareCanvas(int width, int height) : pixels_(width, height) { Cls(); }
+TSoftwareCanvas::TSoftwareCanvas(int width, int height) : pixels_(width, height) {
+  Cls();
+}
 
 void TSoftwareCanvas::Cls() {
   const TColor c = ClsColor();
@@ -42,25 +106,42 @@ void TSoftwareCanvas::DrawImage(const TImage& image, float x, float y, int frame
   if (i0 >= i1 || j0 >= j1) return;
   const TColor t = Color();
   const bool white = t == TColor{};
+  const int n = i1 - i0;
+  if (white && sx == 1.0 && sy == 1.0 && Whole(left) && Whole(top)) {
+    // Scale 1 from a whole pixel position: window pixel (i, j) takes texel (i - left, j - top).
+    const size_t u0 = static_cast<size_t>(i0 - static_cast<int>(left)) * 4;
+    const int v0 = j0 - static_cast<int>(top);
+    for (int j = j0; j < j1; ++j) {
+      BlendRun(pixels_.Row(j) + static_cast<size_t>(i0) * 4, src.Row(v0 + j - j0) + u0, n);
+    }
+    return;
+  }
+  // The texel column of every covered window column and the texel row of every covered
+  // window row, worked out once per draw rather than once per pixel.
+  const int m = j1 - j0;
+  if (texels_.size() < static_cast<size_t>(n + m)) texels_.resize(static_cast<size_t>(n + m));
+  int* columns = texels_.data();
+  int* rows = columns + n;
+  MapAxis(left, sx, i0, n, src.Width(), columns);
+  MapAxis(top, sy, j0, m, src.Height(), rows);
+  // At scale 1 from a whole pixel position the texels of a row are consecutive.
+  const bool consecutive = sx == 1.0 && Whole(left);
   for (int j = j0; j < j1; ++j) {
-    const int v = std::min(src.Height() - 1, static_cast<int>(std::floor((j + 0.5 - top) / sy)));
-    const uint8_t* srow = src.Row(v);
-    uint8_t* drow = pixels_.Row(j);
-    for (int i = i0; i < i1; ++i) {
-      const int u = std::min(src.Width() - 1, static_cast<int>(std::floor((i + 0.5 - left) / sx)));
-      const uint8_t* s = srow + u * 4;
-      if (s[3] < 128) continue;
-      uint8_t* d = drow + i * 4;
-      if (white) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-      } else {
+    const uint8_t* srow = src.Row(rows[j - j0]);
+    uint8_t* d = pixels_.Row(j) + static_cast<size_t>(i0) * 4;
+    if (white && consecutive) {
+      BlendRun(d, srow + static_cast<size_t>(columns[0]) * 4, n);
+    } else if (white) {
+      for (int k = 0; k < n; ++k, d += 4) BlendPixel(d, srow + static_cast<size_t>(columns[k]) * 4);
+    } else {
+      for (int k = 0; k < n; ++k, d += 4) {
+        const uint8_t* s = srow + static_cast<size_t>(columns[k]) * 4;
+        if (s[3] < 128) continue;
         d[0] = Tint(s[0], t.r);
         d[1] = Tint(s[1], t.g);
         d[2] = Tint(s[2], t.b);
+        d[3] = 255;
       }
-      d[3] = 255;
     }
   }
 }

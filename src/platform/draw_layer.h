@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/font.h"
 #include "platform/image.h"
@@ -93,6 +94,7 @@ class TSoftwareCanvas final : public TDrawLayer {
  private:
   TPixmap pixels_;
   int flips_ = 0;
+  std::vector<int> texels_;  // scratch of DrawImage, kept to avoid an allocation per draw
 };
 
 }  // namespace vantor

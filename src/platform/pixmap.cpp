@@ -56,9 +56,11 @@ TPixmapPtr MirrorVertical(const TPixmap& source) {
 }
 
 void FillPixmap(TPixmap& pixmap, uint32_t argb) {
-  for (int y = 0; y < pixmap.Height(); ++y) {
-    for (int x = 0; x < pixmap.Width(); ++x) pixmap.WritePixel(x, y, argb);
-  }
+  if (pixmap.Width() <= 0 || pixmap.Height() <= 0) return;
+  // The first row pixel by pixel, then a copy of it in every other row.
+  for (int x = 0; x < pixmap.Width(); ++x) pixmap.WritePixel(x, 0, argb);
+  const auto pitch = static_cast<size_t>(pixmap.Pitch());
+  for (int y = 1; y < pixmap.Height(); ++y) std::memcpy(pixmap.Row(y), pixmap.Row(0), pitch);
 }
 
 TPixmapPtr MaskPixmap(const TPixmap& source, uint8_t r, uint8_t g, uint8_t b) {
