@@ -1,10 +1,10 @@
 #include "platform/path.h"
 
-#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace vantor {
 
@@ -34,6 +34,8 @@ std::string ExtractDir(std::string_view path) {
   const size_t cut = p.find_last_of('/');
   if (cut == std::string::npos) return {};
   std::string dir = p.substr(0, cut);
+  // Doubled separators before the file name ("a//b") are one separator.
+  while (!dir.empty() && dir.back() == '/') dir.pop_back();
   // A root keeps its separator: "/" and drive roots such as "C:/".
   if (dir.empty()) return "/";
   if (dir.size() == 2 && dir[1] == ':') return dir + "/";
@@ -73,7 +75,9 @@ std::string ProgramFolder() {
   return ExtractDir(buffer);
 }
 
-bool ChangeDir(const std::string& folder) { return !folder.empty() && ::chdir(folder.c_str()) == 0; }
+bool ChangeDir(const std::string& folder) {
+  return !folder.empty() && ::chdir(folder.c_str()) == 0;
+}
 
 std::string CurrentDir() {
   char buffer[PATH_MAX];

@@ -146,8 +146,11 @@ bool SavePng(const TPixmap& pixmap, const std::string& path, const TPngOptions& 
   const bool usePalette = options.allowPalette && BuildPalette(pixmap, palette, indices);
   std::unique_ptr<FILE, TFileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) return false;
-  const bool ok = WritePng(file.get(), pixmap, options, palette, indices, usePalette);
-  return ok && std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  bool ok = WritePng(file.get(), pixmap, options, palette, indices, usePalette);
+  ok = std::fflush(file.get()) == 0 && !std::ferror(file.get()) && ok;
+  // Closing can report the last write failing (a full disk).
+  ok = std::fclose(file.release()) == 0 && ok;
+  return ok;
 }
 
 }  // namespace vantor

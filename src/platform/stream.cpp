@@ -1,12 +1,13 @@
 #include "platform/stream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantor {
 
@@ -36,7 +37,9 @@ uint32_t TStream::ReadUInt() {
          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
-int32_t TStream::ReadInt() { return static_cast<int32_t>(ReadUInt()); }
+int32_t TStream::ReadInt() {
+  return static_cast<int32_t>(ReadUInt());
+}
 
 uint64_t TStream::ReadLong() {
   uint64_t low = ReadUInt();
@@ -52,16 +55,28 @@ std::string TStream::ReadString(int64_t length) {
 }
 
 void TStream::ReadBytes(std::vector<uint8_t>& out, int64_t count) {
-  out.resize(static_cast<size_t>(std::max<int64_t>(count, 0)));
-  int64_t got = count > 0 ? Read(out.data(), count) : 0;
-  out.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+  // The buffer grows with the bytes that arrive, so that a count taken from damaged data
+  // costs no more memory than the stream holds.
+  constexpr int64_t kChunk = 1 << 20;
+  out.clear();
+  while (count > 0) {
+    const int64_t want = std::min(count, kChunk);
+    const size_t have = out.size();
+    out.resize(have + static_cast<size_t>(want));
+    const int64_t got = std::clamp<int64_t>(Read(out.data() + have, want), 0, want);
+    out.resize(have + static_cast<size_t>(got));
+    if (got < want) break;
+    count -= got;
+  }
 }
 
 void TStream::WriteExact(const void* buffer, int64_t count) {
   if (Write(buffer, count) != count) throw TStreamWriteError("Error writing to stream");
 }
 
-void TStream::WriteByte(uint8_t value) { WriteExact(&value, 1); }
+void TStream::WriteByte(uint8_t value) {
+  WriteExact(&value, 1);
+}
 
 void TStream::WriteShort(uint16_t value) {
   const uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
@@ -134,8 +149,8 @@ class TFileStream final : public TStream {
     if (position < 0) position = 0;
     if (writing_) {
       if (!FlushBuffer()) return -1;
-      bufStart_ = position;
-      return position;
+      bufStart_ = std::min(position, size_);
+      return bufStart_;
     }
     position = std::min(position, size_);
     if (position >= bufStart_ && position <= bufStart_ + static_cast<int64_t>(bufLen_)) {
@@ -168,13 +183,13 @@ class TFileStream final : public TStream {
         bufPos_ = bufLen_ = 0;
         if (remaining >= static_cast<int64_t>(kBufferSize)) {
           // Large reads go straight into the caller's buffer.
-          const ssize_t n = ::pread(fd_, out + done, static_cast<size_t>(remaining), bufStart_);
+          const ssize_t n = PreadRetrying(out + done, static_cast<size_t>(remaining), bufStart_);
           if (n <= 0) break;
           bufStart_ += n;
           done += n;
           continue;
         }
-        const ssize_t n = ::pread(fd_, buffer_.data(), kBufferSize, bufStart_);
+        const ssize_t n = PreadRetrying(buffer_.data(), kBufferSize, bufStart_);
         if (n <= 0) break;
         bufLen_ = static_cast<size_t>(n);
       }
@@ -203,6 +218,13 @@ class TFileStream final : public TStream {
 
  private:
   static constexpr size_t kBufferSize = 64 * 1024;
+
+  ssize_t PreadRetrying(void* into, size_t count, int64_t at) {
+    for (;;) {
+      const ssize_t n = ::pread(fd_, into, count, at);
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  }
 
   bool FlushBuffer() {
     if (!writing_ || fd_ < 0) return true;

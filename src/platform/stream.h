@@ -45,8 +45,10 @@ class TStream {
   uint32_t ReadUInt();
   uint64_t ReadLong();
   // Reads `length` bytes, one character per byte (missing bytes become character 0).
+  // `length` is a field size of the format, not a count read from the data.
   std::string ReadString(int64_t length);
-  // Reads up to `count` bytes into `out` (resized to what was read).
+  // Reads up to `count` bytes into `out` (resized to what was read); the memory taken
+  // follows the bytes that were there, not `count`.
   void ReadBytes(std::vector<uint8_t>& out, int64_t count);
 
   // Typed writers: little-endian; throw TStreamWriteError when Write falls short.

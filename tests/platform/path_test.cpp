@@ -1,0 +1,93 @@
+#include "platform/path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/scratch_folder.h"
+#include "platform/stream.h"
+
+namespace vantor {
+namespace {
+
+TEST(PathPieces, ExtensionFileAndFolder) {
+  struct TCase {
+    std::string path, ext, file, dir;
+  };
+  const TCase cases[] = {
+      {"A1.MNI", "MNI", "A1.MNI", ""},
+      {"/games/vantor/A1.MNI", "MNI", "A1.MNI", "/games/vantor"},
+      {"C:\\GAMES\\VANTOR\\x.vol", "vol", "x.vol", "C:/GAMES/VANTOR"},
+      {"C:\\A1.MNI", "MNI", "A1.MNI", "C:/"},
+      {"\\A1.MNI", "MNI", "A1.MNI", "/"},
+      {"/A1.MNI", "MNI", "A1.MNI", "/"},
+      {"levels\\sub/mixed.Stn", "Stn", "mixed.Stn", "levels/sub"},
+      {"dir.d/noext", "", "noext", "dir.d"},
+      {"archive.tar.gz", "gz", "archive.tar.gz", ""},
+      {"trailingdot.", "", "trailingdot.", ""},
+      {".hidden", "hidden", ".hidden", ""},
+      {"folder/", "", "", "folder"},
+      {"a//b.x", "x", "b.x", "a"},
+      {"", "", "", ""},
+  };
+  for (const TCase& k : cases) {
+    EXPECT_EQ(ExtractExt(k.path), k.ext) << k.path;
+    EXPECT_EQ(ExtractFile(k.path), k.file) << k.path;
+    EXPECT_EQ(ExtractDir(k.path), k.dir) << k.path;
+  }
+}
+
+TEST(PathPieces, UpperCaseChangesAsciiLettersOnly) {
+  EXPECT_EQ(UpperCase("x.vol"), "X.VOL");
+  EXPECT_EQ(UpperCase("Stn"), "STN");
+  EXPECT_EQ(UpperCase("a-z_09{}`\xe9\xff"), "A-Z_09{}`\xe9\xff");
+}
+
+TEST(PathPieces, PlainFileNames) {
+  struct TCase {
+    std::string name;
+    bool plain;
+  };
+  const TCase cases[] = {
+      {"A1.MNI", true}, {"..x", true},     {"", false},        {".", false},
+      {"..", false},    {"...", false},    {"a/b", false},     {"a\\b", false},
+      {"C:x", false},   {"tab\tx", false}, {"del\x7f", false}, {"sp ace", true},
+  };
+  for (const TCase& k : cases) EXPECT_EQ(IsPlainFileName(k.name), k.plain) << k.name;
+}
+
+TEST(FileSystem, TypesOfPathsAndFolders) {
+  TScratchFolder dir;
+  ASSERT_FALSE(dir.Folder().empty());
+  const std::string file = dir.Path("f.bin");
+  ASSERT_TRUE(WriteWholeFile(file, std::vector<uint8_t>{1}));
+  EXPECT_EQ(FileType(file), TFileType::File);
+  EXPECT_EQ(FileType(dir.Folder()), TFileType::Folder);
+  EXPECT_EQ(FileType(dir.Path("missing")), TFileType::None);
+  EXPECT_EQ(FileType(""), TFileType::None);
+  EXPECT_EQ(FileType("/dev/null"), TFileType::None);  // neither a file nor a folder
+
+  // Nested folders are made in one call; an existing one is fine.
+  const std::string nested = dir.Path("a/b/c");
+  EXPECT_TRUE(CreateDir(nested));
+  EXPECT_EQ(FileType(nested), TFileType::Folder);
+  EXPECT_TRUE(CreateDir(nested));
+  EXPECT_FALSE(CreateDir(file + "/below"));
+
+  const std::string before = CurrentDir();
+  ASSERT_TRUE(ChangeDir(nested));
+  EXPECT_EQ(FileType("../../../f.bin"), TFileType::File);
+  EXPECT_TRUE(ChangeDir(before));
+  EXPECT_FALSE(ChangeDir(""));
+  EXPECT_EQ(CurrentDir(), before);
+}
+
+TEST(FileSystem, ProgramFolderHoldsTheTestExecutable) {
+  const std::string folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(FileType(folder), TFileType::Folder);
+  EXPECT_EQ(FileType(folder + "/test_platform"), TFileType::File);
+}
+
+}  // namespace
+}  // namespace vantor
