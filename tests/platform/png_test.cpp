@@ -1,0 +1,117 @@
+#include "platform/png.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scratch_folder.h"
+#include "platform/stream.h"
+
+namespace vantor {
+namespace {
+
+// The colour type byte of a PNG's header chunk: 3 palette, 6 RGBA.
+int ColourType(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes) || bytes.size() < 26) return -1;
+  return bytes[25];
+}
+
+// Few colours, with transparent pixels whose colour channels differ.
+TPixmap FewColours() {
+  TPixmap p(5, 3);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const uint32_t colours[] = {Argb(255, 255, 0, 0), Argb(0, 0, 0, 0), Argb(255, 0, 0, 170),
+                                  Argb(0, 9, 9, 9), Argb(128, 1, 2, 3)};
+      p.WritePixel(x, y, colours[(x + y) % 5]);
+    }
+  }
+  return p;
+}
+
+// Every pixel different: more colours than a palette holds.
+TPixmap ManyColours() {
+  TPixmap p(40, 20);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 40; ++x) p.WritePixel(x, y, Argb(x * 6, x * 6, y * 12, (x * y) & 255));
+  }
+  return p;
+}
+
+TEST(Png, RoundTripIsExactOnEveryPath) {
+  struct TCase {
+    const char* name;
+    TPixmap pixmap;
+    TPngOptions options;
+    int colourType;
+  };
+  TPngOptions palette;
+  palette.allowPalette = true;
+  TPngOptions fast;
+  fast.fast = true;
+  fast.compressionLevel = 1;
+  TPngOptions fastPalette = palette;
+  fastPalette.fast = true;
+  const TCase cases[] = {
+      {"rgba", FewColours(), {}, 6},
+      {"palette", FewColours(), palette, 3},
+      {"fast palette", FewColours(), fastPalette, 3},
+      {"too many colours for a palette", ManyColours(), palette, 6},
+      {"fast rgba", ManyColours(), fast, 6},
+  };
+  TScratchFolder dir;
+  for (const TCase& k : cases) {
+    const std::string path = dir.Path("out.png");
+    ASSERT_TRUE(SavePng(k.pixmap, path, k.options)) << k.name;
+    EXPECT_EQ(ColourType(path), k.colourType) << k.name;
+    auto back = LoadPng(path);
+    ASSERT_TRUE(back) << k.name;
+    EXPECT_TRUE(*back == k.pixmap) << k.name;
+  }
+}
+
+TEST(Png, PaletteOfEveryDepthRoundTrips) {
+  // 2, 4, 16 and 256 colours are written at 1, 2, 4 and 8 bits a pixel.
+  TPngOptions palette;
+  palette.allowPalette = true;
+  TScratchFolder dir;
+  for (const int colours : {1, 2, 3, 4, 5, 16, 17, 256}) {
+    TPixmap p(19, 17);  // odd width: rows end inside a byte
+    for (int i = 0; i < 19 * 17; ++i) {
+      const int c = i % colours;
+      p.WritePixel(i % 19, i / 19, Argb(c == 0 ? 0 : 255, c, 255 - c, c / 2));
+    }
+    const std::string path = dir.Path("p.png");
+    ASSERT_TRUE(SavePng(p, path, palette));
+    EXPECT_EQ(ColourType(path), 3) << colours;
+    auto back = LoadPng(path);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == p) << colours << " colours";
+  }
+}
+
+TEST(Png, UnusableFilesAndTargets) {
+  TScratchFolder dir;
+  EXPECT_FALSE(LoadPng(dir.Path("missing.png")));
+  EXPECT_FALSE(LoadPng(dir.Folder()));
+  const std::string junk = dir.Path("junk.png");
+  ASSERT_TRUE(WriteWholeFile(junk, std::vector<uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 3}));
+  EXPECT_FALSE(LoadPng(junk));
+  // A valid file cut short.
+  const std::string whole = dir.Path("whole.png");
+  ASSERT_TRUE(SavePng(ManyColours(), whole));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(whole, bytes));
+  bytes.resize(bytes.size() / 2);
+  const std::string cut = dir.Path("cut.png");
+  ASSERT_TRUE(WriteWholeFile(cut, bytes));
+  EXPECT_FALSE(LoadPng(cut));
+
+  EXPECT_FALSE(SavePng(TPixmap(0, 4), dir.Path("empty.png")));
+  EXPECT_FALSE(SavePng(FewColours(), dir.Path("no/such/folder.png")));
+}
+
+}  // namespace
+}  // namespace vantor
