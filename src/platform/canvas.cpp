@@ -16,11 +16,16 @@ inline uint8_t Tint(uint8_t c, uint8_t t) {
   return static_cast<uint8_t>((c * t + 127) / 255);
 }
 
-// The window pixels [first, last) whose centres fall in [edge, edge + extent).
+// The window pixels [first, last) of [0, limit) whose centres fall in [edge, edge + extent);
+// none when a bound is not a finite number.
 inline void CoveredSpan(double edge, double extent, int limit, int& first, int& last) {
-  // i + 0.5 >= edge  <=>  i >= edge - 0.5; i + 0.5 < edge + extent  <=>  i < edge + extent - 0.5
-  first = static_cast<int>(std::max(0.0, std::ceil(edge - 0.5)));
-  last = static_cast<int>(std::min<double>(limit, std::ceil(edge + extent - 0.5)));
+  first = last = 0;
+  const double end = edge + extent;
+  if (!std::isfinite(edge) || !std::isfinite(end)) return;
+  // i + 0.5 >= edge  <=>  i >= edge - 0.5; i + 0.5 < end  <=>  i < end - 0.5
+  const auto bound = static_cast<double>(limit);
+  first = static_cast<int>(std::clamp(std::ceil(edge - 0.5), 0.0, bound));
+  last = static_cast<int>(std::clamp(std::ceil(end - 0.5), 0.0, bound));
 }
 
 // Whether `v` is a whole number well inside the range of int.
@@ -48,7 +53,8 @@ void MapAxis(double edge, double scale, int first, int count, int texels, int* o
     return;
   }
   for (int c = 0; c < count; ++c) {
-    out[c] = std::min(texels - 1, static_cast<int>(std::floor((first + c + 0.5 - edge) / scale)));
+    const double u = std::floor((first + c + 0.5 - edge) / scale);
+    out[c] = static_cast<int>(std::clamp(u, 0.0, static_cast<double>(texels - 1)));
   }
 }
 
@@ -97,7 +103,7 @@ void TSoftwareCanvas::DrawImage(const TImage& image, float x, float y, int frame
   const TPixmap& src = image.Frame(frame);
   const double sx = ScaleX();
   const double sy = ScaleY();
-  if (sx <= 0 || sy <= 0) return;
+  if (!(sx > 0) || !(sy > 0)) return;
   const double left = x - image.HandleX() * sx;
   const double top = y - image.HandleY() * sy;
   int i0, i1, j0, j1;
@@ -150,7 +156,7 @@ void TSoftwareCanvas::DrawText(std::string_view text, float x, float y) {
   const TFont& font = Font();
   const double sx = ScaleX();
   const double sy = ScaleY();
-  if (sx <= 0 || sy <= 0) return;
+  if (!(sx > 0) || !(sy > 0)) return;
   const TColor t = Color();
   double penX = x;
   for (const char ch : text) {
