@@ -25,8 +25,21 @@ run: build
 test: build
 	@ctest --preset $(PRESET)
 
+# Every benchmark program, then the figures of the whole run with their goals and references.
+# The window renderer's benchmark runs on a display of its own when Xvfb is there.
+BENCH_FLAGS ?= --benchmark_min_time=0.2
 bench: build
-	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+	@figures=$$(mktemp); trap 'rm -f "$$figures"' EXIT; export VANTOR_BENCH_FIGURES="$$figures"; \
+	for b in $(BUILD)/bin/bench_*; do \
+	  [ -x "$$b" ] || continue; \
+	  echo "== $${b##*/}"; \
+	  if [ "$${b##*/}" = bench_window ] && command -v xvfb-run >/dev/null; then \
+	    xvfb-run -a -s "-screen 0 1024x768x24" "$$b" $(BENCH_FLAGS) || exit 1; \
+	  else \
+	    "$$b" $(BENCH_FLAGS) || exit 1; \
+	  fi; \
+	done; \
+	echo; echo "== figures of this run (value, goal, reference) =="; cat "$$figures"
 
 asan: deps
 	@cmake --preset asan >/dev/null

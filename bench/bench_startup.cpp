@@ -142,12 +142,8 @@ std::vector<TFigure> Figures(const TResults& r) {
             std::nullopt};
   if (startup) a.met = *startup < 10e-3;
   figures.push_back(a);
-  TFigure f{"FillActorImageTable alone (A1.MNI's folder)", Ms(fill), "in the 10 ms", "-",
-            std::nullopt};
-  if (fill && startup) {
-    f.reference = Format("%.0f %% of start-up", *fill / *startup * 100);
-    f.met = *startup < 10e-3;
-  }
+  TFigure f{"FillActorImageTable alone (A1.MNI's folder)", Ms(fill), "", "-", std::nullopt};
+  if (fill && startup) f.reference = Format("%.0f %% of start-up", *fill / *startup * 100);
   figures.push_back(f);
   return figures;
 }
