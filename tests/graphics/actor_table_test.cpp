@@ -1,6 +1,7 @@
 #include "graphics/actor_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -169,7 +170,9 @@ struct TGameFolder {
   std::string path;  // ends with "/"
 
   explicit TGameFolder(const std::string& name)
-      : path(::testing::TempDir() + "actor_table_" + name + "/") {
+      // The process id keeps test processes that run at the same time apart.
+      : path(::testing::TempDir() + "actor_table_" + std::to_string(::getpid()) + "_" + name +
+             "/") {
     EXPECT_TRUE(CreateDir(path.substr(0, path.size() - 1)));
     for (const char* file : {"ACTRINFO.MNI", "ACTORS.MNI", "PLYRINFO.MNI", "PLAYERS.MNI"}) {
       std::remove((path + file).c_str());
