@@ -177,6 +177,42 @@ class TSdlKeyboard final : public TKeyboard {
 
 // Equal cells of w x h texels on one or more textures. Every cell has a one-texel border
 // that repeats its edge texels, so that sampling never reaches a neighbouring cell.
+// A large texture that holds the atlases of many small images side by side, in shelves, so
+// that quads from different images (tiles, actors, glyphs) share one batch. It lives as long
+// as an atlas on it or the renderer holds it.
+struct TSharedPage {
+  SDL_Texture* texture = nullptr;
+  int w = 0, h = 0;
+  int shelfX = 0, shelfY = 0, shelfH = 0;  // the shelf being filled
+
+  TSharedPage() = default;
+  TSharedPage(const TSharedPage&) = delete;
+  TSharedPage& operator=(const TSharedPage&) = delete;
+  ~TSharedPage() {
+    if (texture) SDL_DestroyTexture(texture);
+  }
+
+  // Reserves a bw x bh block; false when the page has no room left for it.
+  bool Place(int bw, int bh, int& x, int& y) {
+    if (bw > w || bh > h) return false;
+    if (shelfX + bw > w) {
+      shelfY += shelfH;
+      shelfX = 0;
+      shelfH = 0;
+    }
+    if (shelfY + bh > h) return false;
+    x = shelfX;
+    y = shelfY;
+    shelfX += bw;
+    shelfH = std::max(shelfH, bh);
+    return true;
+  }
+};
+
+// Finds room for a bw x bh block on a shared page: the page and the block's top-left there,
+// or null when the block is to have a texture of its own.
+using TSharedPlacer = std::function<std::shared_ptr<TSharedPage>(int bw, int bh, int& x, int& y)>;
+
 struct TAtlas {
   int cellW = 0, cellH = 0, count = 0;
   int columns = 0, cellsPerPage = 0;
@@ -185,6 +221,9 @@ struct TAtlas {
   int64_t bytes = 0;
   uint64_t version = 0;
   uint64_t lastUsedFrame = 0;
+  // Set when the atlas is a block of a shared page (then its only page) at this origin.
+  std::shared_ptr<TSharedPage> shared;
+  int originX = 0, originY = 0;
 
   TAtlas() = default;
   TAtlas(const TAtlas&) = delete;
@@ -202,10 +241,15 @@ struct TAtlas {
     std::swap(bytes, other.bytes);
     std::swap(version, other.version);
     std::swap(lastUsedFrame, other.lastUsedFrame);
+    std::swap(shared, other.shared);
+    std::swap(originX, other.originX);
+    std::swap(originY, other.originY);
     return *this;
   }
   ~TAtlas() {
-    for (SDL_Texture* t : pages) SDL_DestroyTexture(t);
+    if (!shared) {
+      for (SDL_Texture* t : pages) SDL_DestroyTexture(t);
+    }
   }
 
   bool Usable() const { return !pages.empty(); }
@@ -213,8 +257,8 @@ struct TAtlas {
   SDL_Texture* Cell(int index, int& x, int& y) const {
     const int page = index / cellsPerPage;
     const int slot = index % cellsPerPage;
-    x = (slot % columns) * (cellW + 2) + 1;
-    y = (slot / columns) * (cellH + 2) + 1;
+    x = originX + (slot % columns) * (cellW + 2) + 1;
+    y = originY + (slot / columns) * (cellH + 2) + 1;
     return pages[static_cast<size_t>(page)];
   }
 };
@@ -222,10 +266,11 @@ struct TAtlas {
 // Writes cell `index` as RGBA into `dest` (cellW x cellH texels, `pitch` bytes a row).
 using TCellWriter = std::function<void(int index, uint8_t* dest, int pitch)>;
 
-// Lays out and uploads `count` cells; an atlas that is not Usable() when a cell does not fit
-// on a texture of the renderer's largest size or a texture cannot be made.
+// Lays out and uploads `count` cells, as a block of a shared page when they fit on one page
+// and `place` finds room; an atlas that is not Usable() when a cell does not fit on a texture
+// of the renderer's largest size or a texture cannot be made.
 TAtlas BuildAtlas(SDL_Renderer* renderer, int cellW, int cellH, int count, int maxW, int maxH,
-                  const TCellWriter& write) {
+                  const TCellWriter& write, const TSharedPlacer& place = {}) {
   TAtlas atlas;
   atlas.cellW = cellW;
   atlas.cellH = cellH;
@@ -246,6 +291,10 @@ TAtlas BuildAtlas(SDL_Renderer* renderer, int cellW, int cellH, int count, int m
     const int w = atlas.columns * pitchW;
     const int h = rows * pitchH;
     const int pitch = w * 4;
+    // Only a whole atlas goes on a shared page.
+    int blockX = 0, blockY = 0;
+    std::shared_ptr<TSharedPage> page =
+        first == 0 && cells == count && place ? place(w, h, blockX, blockY) : nullptr;
     texels.assign(static_cast<size_t>(pitch) * h, 0);
     for (int c = 0; c < cells; ++c) {
       const int cx = (c % atlas.columns) * pitchW;
@@ -261,6 +310,18 @@ TAtlas BuildAtlas(SDL_Renderer* renderer, int cellW, int cellH, int count, int m
       std::memcpy(origin, origin + pitch, static_cast<size_t>(pitchW) * 4);
       std::memcpy(origin + static_cast<size_t>(cellH + 1) * pitch,
                   origin + static_cast<size_t>(cellH) * pitch, static_cast<size_t>(pitchW) * 4);
+    }
+    if (page) {
+      const SDL_Rect block{blockX, blockY, w, h};
+      SDL_UpdateTexture(page->texture, &block, texels.data(), pitch);
+      atlas.pages.push_back(page->texture);
+      atlas.pageW.push_back(page->w);
+      atlas.pageH.push_back(page->h);
+      atlas.bytes += int64_t{pitch} * h;
+      atlas.shared = std::move(page);
+      atlas.originX = blockX;
+      atlas.originY = blockY;
+      return atlas;
     }
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
@@ -350,6 +411,7 @@ class TSdlRenderer final : public TDrawLayer {
   ~TSdlRenderer() override {
     images_.clear();
     fonts_.clear();
+    sharedPages_.clear();
     if (target_) {
       SDL_SetRenderTarget(renderer_, nullptr);
       SDL_DestroyTexture(target_);
@@ -469,6 +531,8 @@ class TSdlRenderer final : public TDrawLayer {
   // Textures not used for this many frames are released once the atlases take more memory
   // than kTextureBudget.
   static constexpr int64_t kTextureBudget = int64_t{256} * 1024 * 1024;
+  // The side of a shared page, in texels (at most the renderer's largest texture).
+  static constexpr int kSharedPageSize = 2048;
   // Quads are flushed at the latest when a batch holds this many.
   static constexpr size_t kMaxBatchQuads = 16384;
 
@@ -482,11 +546,12 @@ class TSdlRenderer final : public TDrawLayer {
       it = images_.end();
     }
     if (it == images_.end()) {
-      TAtlas atlas =
-          BuildAtlas(renderer_, image.Width(), image.Height(), image.FrameCount(), maxTextureW_,
-                     maxTextureH_, [&image](int index, uint8_t* dest, int pitch) {
-                       WriteFrameCell(image, index, dest, pitch);
-                     });
+      TAtlas atlas = BuildAtlas(
+          renderer_, image.Width(), image.Height(), image.FrameCount(), maxTextureW_, maxTextureH_,
+          [&image](int index, uint8_t* dest, int pitch) {
+            WriteFrameCell(image, index, dest, pitch);
+          },
+          placer_);
       atlas.version = image.Version();
       textureBytes_ += atlas.bytes;
       it = images_.emplace(image.Id(), std::move(atlas)).first;
@@ -517,10 +582,12 @@ class TSdlRenderer final : public TDrawLayer {
             static_cast<uint8_t>(font.GlyphWidth(static_cast<uint8_t>(c)));
         f.ink[static_cast<size_t>(c)] = GlyphHasInk(font, c);
       }
-      f.atlas = BuildAtlas(renderer_, kFontCellW, font.Height(), TFont::kGlyphCount, maxTextureW_,
-                           maxTextureH_, [&font](int index, uint8_t* dest, int pitch) {
-                             WriteGlyphCell(font, index, dest, pitch);
-                           });
+      f.atlas = BuildAtlas(
+          renderer_, kFontCellW, font.Height(), TFont::kGlyphCount, maxTextureW_, maxTextureH_,
+          [&font](int index, uint8_t* dest, int pitch) {
+            WriteGlyphCell(font, index, dest, pitch);
+          },
+          placer_);
       it = fonts_.emplace(&font, std::move(f)).first;
     }
     return it->second.atlas.Usable() ? &it->second : nullptr;
@@ -536,6 +603,31 @@ class TSdlRenderer final : public TDrawLayer {
         ++it;
       }
     }
+    // Pages on which no atlas is left.
+    std::erase_if(sharedPages_,
+                  [](const std::shared_ptr<TSharedPage>& p) { return p.use_count() == 1; });
+  }
+
+  // Room for a block on the newest shared page, or on a new one. Blocks larger than half a
+  // page get textures of their own.
+  std::shared_ptr<TSharedPage> PlaceShared(int bw, int bh, int& x, int& y) {
+    const int pageW = std::min(kSharedPageSize, maxTextureW_);
+    const int pageH = std::min(kSharedPageSize, maxTextureH_);
+    if (bw > pageW / 2 || bh > pageH / 2) return nullptr;
+    if (!sharedPages_.empty() && sharedPages_.back()->Place(bw, bh, x, y)) {
+      return sharedPages_.back();
+    }
+    auto page = std::make_shared<TSharedPage>();
+    page->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                      pageW, pageH);
+    if (!page->texture) return nullptr;
+    SDL_SetTextureBlendMode(page->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(page->texture, SDL_ScaleModeNearest);
+    page->w = pageW;
+    page->h = pageH;
+    if (!page->Place(bw, bh, x, y)) return nullptr;
+    sharedPages_.push_back(page);
+    return page;
   }
 
   // Queues a quad covering [l, r) x [t, b) in window pixels with texture coordinates
@@ -592,6 +684,11 @@ class TSdlRenderer final : public TDrawLayer {
   int maxTextureW_ = 4096;
   int maxTextureH_ = 4096;
 
+  // The shared pages; every atlas placed on one holds it too.
+  std::vector<std::shared_ptr<TSharedPage>> sharedPages_;
+  TSharedPlacer placer_ = [this](int bw, int bh, int& x, int& y) {
+    return PlaceShared(bw, bh, x, y);
+  };
   std::unordered_map<uint64_t, TAtlas> images_;
   std::unordered_map<const TFont*, TFontAtlas> fonts_;
   int64_t textureBytes_ = 0;
