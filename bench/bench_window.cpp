@@ -40,6 +40,25 @@ void BM_WindowDrawPass(benchmark::State& state, const TWindowContext& ctx) {
   DrawLevel(draw, *ctx.level, view, *ctx.graphics, mode);
   for (auto _ : state) DrawLevel(draw, *ctx.level, view, *ctx.graphics, mode);
   state.counters["draw_calls"] = ctx.window->DrawCallsLastFrame();
+  // Batching must not change a pixel: the frame left in the window's back buffer against the
+  // same pass on the software canvas.
+  TSoftwareCanvas canvas(kViewWidth, kViewHeight);
+  TVirtualDraw canvasDraw(canvas);
+  TViewState canvasView;
+  SetZoom(canvasDraw, canvasView, static_cast<uint8_t>(state.range(0)), *ctx.level);
+  canvasDraw.SetClsColorPacked(kViewerClsColor);
+  DrawLevel(canvasDraw, *ctx.level, canvasView, *ctx.graphics, mode);
+  const TPixmapPtr shown = ctx.window->Layer().Grab(0, 0, kViewWidth, kViewHeight);
+  int differ = -1;
+  if (shown) {
+    differ = 0;
+    for (int y = 0; y < kViewHeight; ++y) {
+      for (int x = 0; x < kViewWidth; ++x) {
+        differ += shown->ReadPixel(x, y) != canvas.Pixels().ReadPixel(x, y);
+      }
+    }
+  }
+  state.counters["pixels_differing"] = differ;
   state.counters["image_draws"] = view.ViewCols * view.ViewRows + kActors;
 }
 
@@ -61,6 +80,9 @@ std::vector<TFigure> Figures(const TResults& r) {
   }
   if (calls) f.met = worst <= 4;
   f.reference += others;
+  if (const auto differ = r.Counter(main, "pixels_differing")) {
+    f.reference += Format("; %.0f pixels differ from the software canvas", *differ);
+  }
   std::vector<TFigure> figures{f};
   figures.push_back(
       {"window renderer: one frame (unpaced)", Ms(r.Seconds(main)), "", "-", std::nullopt});
