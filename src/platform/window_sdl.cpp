@@ -175,8 +175,6 @@ class TSdlKeyboard final : public TKeyboard {
 
 // ---- texture atlases -----------------------------------------------------------------
 
-// Equal cells of w x h texels on one or more textures. Every cell has a one-texel border
-// that repeats its edge texels, so that sampling never reaches a neighbouring cell.
 // A large texture that holds the atlases of many small images side by side, in shelves, so
 // that quads from different images (tiles, actors, glyphs) share one batch. It lives as long
 // as an atlas on it or the renderer holds it.
@@ -213,6 +211,8 @@ struct TSharedPage {
 // or null when the block is to have a texture of its own.
 using TSharedPlacer = std::function<std::shared_ptr<TSharedPage>(int bw, int bh, int& x, int& y)>;
 
+// Equal cells of w x h texels on one or more textures. Every cell has a one-texel border
+// that repeats its edge texels, so that sampling never reaches a neighbouring cell.
 struct TAtlas {
   int cellW = 0, cellH = 0, count = 0;
   int columns = 0, cellsPerPage = 0;
@@ -266,6 +266,37 @@ struct TAtlas {
 // Writes cell `index` as RGBA into `dest` (cellW x cellH texels, `pitch` bytes a row).
 using TCellWriter = std::function<void(int index, uint8_t* dest, int pitch)>;
 
+// The texels of page `page` of an atlas whose layout is set: its w x h block, cells with
+// their borders. Returns the pitch.
+int FillPage(const TAtlas& atlas, int page, const TCellWriter& write, int& w, int& h,
+             std::vector<uint8_t>& texels) {
+  const int pitchW = atlas.cellW + 2;
+  const int pitchH = atlas.cellH + 2;
+  const int first = page * atlas.cellsPerPage;
+  const int cells = std::min(atlas.cellsPerPage, atlas.count - first);
+  const int rows = (cells + atlas.columns - 1) / atlas.columns;
+  w = atlas.columns * pitchW;
+  h = rows * pitchH;
+  const int pitch = w * 4;
+  texels.assign(static_cast<size_t>(pitch) * h, 0);
+  for (int c = 0; c < cells; ++c) {
+    const int cx = (c % atlas.columns) * pitchW;
+    const int cy = (c / atlas.columns) * pitchH;
+    uint8_t* origin = texels.data() + static_cast<size_t>(cy) * pitch + cx * 4;
+    write(first + c, origin + pitch + 4, pitch);
+    // The border repeats the edge texels: left and right columns, then top and bottom rows.
+    for (int y = 1; y <= atlas.cellH; ++y) {
+      uint8_t* row = origin + static_cast<size_t>(y) * pitch;
+      std::memcpy(row, row + 4, 4);
+      std::memcpy(row + (atlas.cellW + 1) * 4, row + atlas.cellW * 4, 4);
+    }
+    std::memcpy(origin, origin + pitch, static_cast<size_t>(pitchW) * 4);
+    std::memcpy(origin + static_cast<size_t>(atlas.cellH + 1) * pitch,
+                origin + static_cast<size_t>(atlas.cellH) * pitch, static_cast<size_t>(pitchW) * 4);
+  }
+  return pitch;
+}
+
 // Lays out and uploads `count` cells, as a block of a shared page when they fit on one page
 // and `place` finds room; an atlas that is not Usable() when a cell does not fit on a texture
 // of the renderer's largest size or a texture cannot be made.
@@ -284,33 +315,15 @@ TAtlas BuildAtlas(SDL_Renderer* renderer, int cellW, int cellH, int count, int m
   atlas.columns = std::clamp(square, 1, std::min(count, maxW / pitchW));
   const int rowsPerPage = maxH / pitchH;
   atlas.cellsPerPage = atlas.columns * rowsPerPage;
+  const int pageCount = (count + atlas.cellsPerPage - 1) / atlas.cellsPerPage;
   std::vector<uint8_t> texels;
-  for (int first = 0; first < count; first += atlas.cellsPerPage) {
-    const int cells = std::min(atlas.cellsPerPage, count - first);
-    const int rows = (cells + atlas.columns - 1) / atlas.columns;
-    const int w = atlas.columns * pitchW;
-    const int h = rows * pitchH;
-    const int pitch = w * 4;
+  for (int p = 0; p < pageCount; ++p) {
+    int w = 0, h = 0;
+    const int pitch = FillPage(atlas, p, write, w, h, texels);
     // Only a whole atlas goes on a shared page.
     int blockX = 0, blockY = 0;
     std::shared_ptr<TSharedPage> page =
-        first == 0 && cells == count && place ? place(w, h, blockX, blockY) : nullptr;
-    texels.assign(static_cast<size_t>(pitch) * h, 0);
-    for (int c = 0; c < cells; ++c) {
-      const int cx = (c % atlas.columns) * pitchW;
-      const int cy = (c / atlas.columns) * pitchH;
-      uint8_t* origin = texels.data() + static_cast<size_t>(cy) * pitch + cx * 4;
-      write(first + c, origin + pitch + 4, pitch);
-      // The border repeats the edge texels: left and right columns, then top and bottom rows.
-      for (int y = 1; y <= cellH; ++y) {
-        uint8_t* row = origin + static_cast<size_t>(y) * pitch;
-        std::memcpy(row, row + 4, 4);
-        std::memcpy(row + (cellW + 1) * 4, row + cellW * 4, 4);
-      }
-      std::memcpy(origin, origin + pitch, static_cast<size_t>(pitchW) * 4);
-      std::memcpy(origin + static_cast<size_t>(cellH + 1) * pitch,
-                  origin + static_cast<size_t>(cellH) * pitch, static_cast<size_t>(pitchW) * 4);
-    }
+        pageCount == 1 && place ? place(w, h, blockX, blockY) : nullptr;
     if (page) {
       const SDL_Rect block{blockX, blockY, w, h};
       SDL_UpdateTexture(page->texture, &block, texels.data(), pitch);
@@ -340,6 +353,18 @@ TAtlas BuildAtlas(SDL_Renderer* renderer, int cellW, int cellH, int count, int m
     atlas.bytes += int64_t{pitch} * h;
   }
   return atlas;
+}
+
+// Writes the cells of a usable atlas again where they are: pixels change, sizes never do, so
+// a changed image keeps its place (on a shared page too) and costs no new texture memory.
+void ReuploadAtlas(const TAtlas& atlas, const TCellWriter& write) {
+  std::vector<uint8_t> texels;
+  for (size_t p = 0; p < atlas.pages.size(); ++p) {
+    int w = 0, h = 0;
+    const int pitch = FillPage(atlas, static_cast<int>(p), write, w, h, texels);
+    const SDL_Rect block{atlas.originX, atlas.originY, w, h};
+    SDL_UpdateTexture(atlas.pages[p], &block, texels.data(), pitch);
+  }
 }
 
 // A frame's pixels with alpha thresholded: below 128 becomes 0, the rest 255. Blending such
@@ -537,21 +562,19 @@ class TSdlRenderer final : public TDrawLayer {
   static constexpr size_t kMaxBatchQuads = 16384;
 
   const TAtlas* ImageAtlas(const TImage& image) {
+    const auto writer = [&image](int index, uint8_t* dest, int pitch) {
+      WriteFrameCell(image, index, dest, pitch);
+    };
     auto it = images_.find(image.Id());
     if (it != images_.end() && it->second.version != image.Version()) {
-      // Changed pixels: the texture of the old ones may still be in the pending batch.
+      // Changed pixels: quads still waiting in the batch must be drawn with the old ones.
       FlushBatch();
-      textureBytes_ -= it->second.bytes;
-      images_.erase(it);
-      it = images_.end();
+      if (it->second.Usable()) ReuploadAtlas(it->second, writer);
+      it->second.version = image.Version();
     }
     if (it == images_.end()) {
-      TAtlas atlas = BuildAtlas(
-          renderer_, image.Width(), image.Height(), image.FrameCount(), maxTextureW_, maxTextureH_,
-          [&image](int index, uint8_t* dest, int pitch) {
-            WriteFrameCell(image, index, dest, pitch);
-          },
-          placer_);
+      TAtlas atlas = BuildAtlas(renderer_, image.Width(), image.Height(), image.FrameCount(),
+                                maxTextureW_, maxTextureH_, writer, placer_);
       atlas.version = image.Version();
       textureBytes_ += atlas.bytes;
       it = images_.emplace(image.Id(), std::move(atlas)).first;
