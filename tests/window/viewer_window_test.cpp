@@ -1,6 +1,10 @@
 // The real viewer on the demo game, driven by real key events under Xvfb.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
 #include "window_fixture.h"
 
 namespace vantor::wintest {
@@ -9,18 +13,59 @@ namespace {
 using ViewerWindow = TWindowTest;
 
 constexpr const char* kLevelCaption = "VANTOR Level Viewer v1.1 - A1.MNI";
+constexpr const char* kA2Caption = "VANTOR Level Viewer v1.1 - A2.MNI";
 
-TEST_F(ViewerWindow, OpensCaptionedWithTheLevelAndEndsOnEscape) {
+// The screen keeps showing `expected` for `duration`: nothing that was pressed earlier acts
+// late. A failure naming the first screenshot that differed.
+::testing::AssertionResult StaysShowing(TXDisplay& x, TWindowId window, const TPixmap& expected,
+                                        TMs duration) {
+  const auto from = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - from < duration) {
+    TPixmapPtr shot = x.Screenshot(window);
+    if (!shot) return ::testing::AssertionFailure() << "the window could not be captured";
+    if (!(*shot == expected)) {
+      return ::testing::AssertionFailure()
+             << "the screen changed: " << ComparePixmaps(*shot, expected).Describe();
+    }
+    SleepFor(TMs(20));
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(ViewerWindow, StartsOnTheArgumentCaptionedWithTheLevelShowingTheRenderAtZoomOne) {
   const std::string demo = MakeDemo();
   ASSERT_FALSE(HasFailure());
-  auto viewer = Launch({VANTOR_VIEWER_PATH, demo + "/A1.MNI"}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
-  ASSERT_TRUE(window);
-  EXPECT_TRUE(x_->WaitSettled(*window, kScreenTimeout)) << "the screen did not settle";
+  TPixmapPtr start = Render(demo + "/A1.MNI", {}, "start");
+  ASSERT_TRUE(start);
+  // A copy of the program with the demo game in its own folder: a relative argument is
+  // taken from there, not from the folder the program was started in.
+  const std::string program = CopyViewer(WorkDir() + "/program");
+  ASSERT_FALSE(program.empty());
+  std::filesystem::copy(demo, WorkDir() + "/program/game");
 
-  Press(*window, "Escape");
-  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+  struct TCase {
+    const char* name;
+    std::vector<std::string> argv;
+  };
+  const TCase cases[] = {
+      {"absolute path", {VANTOR_VIEWER_PATH, demo + "/A1.MNI"}},
+      {"path relative to the program's folder", {program, "game/A1.MNI"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto viewer = Launch(c.argv, "viewer");
+    ASSERT_TRUE(viewer);
+    const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+    ASSERT_TRUE(window);
+    const std::optional<TXDisplay::TGeometry> size = x_->Geometry(*window);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 640);
+    EXPECT_EQ(size->height, 480);
+    EXPECT_TRUE(ScreenShows(*window, *start, "first frame"));
+
+    Press(*window, "Escape");
+    EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+  }
 }
 
 TEST_F(ViewerWindow, ScreenEqualsTheRenderAfterStartZoomAndScrolling) {
@@ -55,10 +100,131 @@ TEST_F(ViewerWindow, ScreenEqualsTheRenderAfterStartZoomAndScrolling) {
   EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
 }
 
-TEST_F(ViewerWindow, F1ShowsTheReportBoxAndTheViewerGoesOnAfterIt) {
+// At zoom 3 the horizontal scale is 640/213, and the window renderer's rasteriser may put a
+// pixel on the other side of a cell edge than the software canvas does. Success when at
+// most 0.5 % of the pixels differ and every one of them lies within one pixel of a cell
+// edge: a column edge x = round(k * 8 * 640/213) or a row edge y = k * 24.
+::testing::AssertionResult DiffersOnlyAlongZoomThreeCellEdges(const TPixmap& actual,
+                                                              const TPixmap& expected) {
+  if (actual.Width() != expected.Width() || actual.Height() != expected.Height()) {
+    return ::testing::AssertionFailure() << "the pictures differ in size";
+  }
+  auto nearEdge = [](int p, double edgeStep, int limit) {
+    for (int k = 0; k * edgeStep <= limit + 1; ++k) {
+      if (std::abs(p - static_cast<int>(std::lround(k * edgeStep))) <= 1) return true;
+    }
+    return false;
+  };
+  const double columnEdge = 8.0 * 640.0 / 213.0;
+  int64_t differing = 0;
+  std::string away;
+  for (int y = 0; y < actual.Height(); ++y) {
+    for (int x = 0; x < actual.Width(); ++x) {
+      if (actual.ReadPixel(x, y) == expected.ReadPixel(x, y)) continue;
+      ++differing;
+      if (away.empty() && !nearEdge(x, columnEdge, actual.Width()) &&
+          !nearEdge(y, 24.0, actual.Height())) {
+        away = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+      }
+    }
+  }
+  const int64_t allowed = int64_t{actual.Width()} * actual.Height() / 200;
+  if (differing > allowed || !away.empty()) {
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ (at most " << allowed << " may)"
+           << (away.empty() ? "" : "; the first one away from the cell edges is at " + away);
+  }
+  return ::testing::AssertionSuccess() << differing << " pixels differ along cell edges";
+}
+
+TEST_F(ViewerWindow, ZoomKeysShowTheRenderAtEachZoom) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string level = demo + "/A2.MNI";
+  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
+  ASSERT_TRUE(viewer);
+  const std::optional<TWindowId> window = WaitForWindow(kA2Caption, *viewer);
+  ASSERT_TRUE(window);
+
+  // F5 comes twice: at start-up the zoom is already 1, so only the second press shows it
+  // acting.
+  const struct {
+    const char* key;
+    int zoom;
+  } steps[] = {{"F5", 1}, {"F6", 2}, {"F7", 3}, {"F8", 4}, {"F5", 1}};
+  TPixmapPtr previous;
+  for (const auto& step : steps) {
+    const std::string name = std::string(step.key) + "_zoom" + std::to_string(step.zoom);
+    SCOPED_TRACE(name);
+    TPixmapPtr expected = Render(level, {"--zoom", std::to_string(step.zoom)}, name);
+    ASSERT_TRUE(expected);
+    if (previous) {
+      ASSERT_FALSE(*previous == *expected) << "the key would change nothing";
+    }
+    Press(*window, step.key);
+    if (step.zoom != 3) {
+      ASSERT_TRUE(ScreenShows(*window, *expected, name));
+    } else {
+      TPixmapPtr shot;
+      const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
+      ::testing::AssertionResult close = ::testing::AssertionFailure() << "no screenshot";
+      while (std::chrono::steady_clock::now() < deadline) {
+        shot = x_->WaitSettled(*window, kScreenTimeout);
+        if (shot) close = DiffersOnlyAlongZoomThreeCellEdges(*shot, *expected);
+        if (close) break;
+      }
+      if (!close && shot) {
+        SaveFailureImages(std::string(VANTOR_WINDOW_TEST_DIR) + "/failures",
+                          "ViewerWindow.ZoomKeys_" + name, *shot, *expected);
+      }
+      ASSERT_TRUE(close);
+    }
+    previous = std::move(expected);
+  }
+
+  Press(*window, "Escape");
+  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+}
+
+TEST_F(ViewerWindow, TabCyclesNumbersPlaceholdersAndSprites) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string level = demo + "/A2.MNI";
+  TPixmapPtr modes[3];
+  for (int mode = 0; mode < 3; ++mode) {
+    modes[mode] = Render(level, {"--mode", std::to_string(mode)}, "mode" + std::to_string(mode));
+    ASSERT_TRUE(modes[mode]);
+  }
+  ASSERT_FALSE(*modes[0] == *modes[1]);
+  ASSERT_FALSE(*modes[1] == *modes[2]);
+  ASSERT_FALSE(*modes[2] == *modes[0]);
+
+  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
+  ASSERT_TRUE(viewer);
+  const std::optional<TWindowId> window = WaitForWindow(kA2Caption, *viewer);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(ScreenShows(*window, *modes[0], "start"));
+  for (const int mode : {1, 2, 0}) {
+    Press(*window, "Tab");
+    ASSERT_TRUE(ScreenShows(*window, *modes[mode], "Tab_mode" + std::to_string(mode)));
+  }
+
+  Press(*window, "Escape");
+  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+}
+
+TEST_F(ViewerWindow, F1ShowsTheReportBoxAndKeysPressedMeanwhileAreDropped) {
   const std::string demo = MakeDemo();
   ASSERT_FALSE(HasFailure());
   const std::string level = demo + "/A1.MNI";
+  // What the box says; its text cannot be read from its pixels.
+  std::string report;
+  ASSERT_EQ(RunTool({"info", level}, &report), 0) << report;
+  EXPECT_NE(report.find("Map size:\t\t64 x 512\n\nBackdrop:\tBDBLANK.MNI\nMusic:\t\tMCAVES.MNI\n"
+                        "Animation type:\t1\nRain:\t\tno\nX-scrolling BD:\tno\n"
+                        "Y-scrolling BD:\tno\n"),
+            std::string::npos)
+      << report;
   TPixmapPtr start = Render(level, {}, "start");
   ASSERT_TRUE(start);
   auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
@@ -67,17 +233,65 @@ TEST_F(ViewerWindow, F1ShowsTheReportBoxAndTheViewerGoesOnAfterIt) {
   ASSERT_TRUE(window);
   ASSERT_TRUE(ScreenShows(*window, *start, "start"));
 
-  // The box's text cannot be read from its pixels: a second window captioned with the level
-  // title is the sign that the report is shown.
+  // The box is a second window captioned with the level title, big enough for the eight
+  // lines of the report and a row with its button; Return presses that button.
   Press(*window, "F1");
-  const std::optional<TWindowId> box = x_->WaitForWindow(kLevelCaption, kWindowTimeout, {*window});
-  ASSERT_TRUE(box) << viewer->Output();
+  const std::optional<TWindowId> box = WaitForBox(kLevelCaption, *viewer, {*window});
+  ASSERT_TRUE(box);
+  const std::optional<TXDisplay::TGeometry> size = x_->Geometry(*box);
+  ASSERT_TRUE(size);
+  EXPECT_GE(size->height, 8 * 12 + 30) << "the box is too small for the report";
+  EXPECT_GE(size->width, 150);
+  // F1 and F6 typed into the viewer while the box is open wait in its queue; the flush
+  // after the box drops them.
+  Press(*window, "F6");
+  Press(*window, "F1");
   Press(*box, "Return");
   EXPECT_TRUE(x_->WaitUntilGone(*box, kWindowTimeout)) << "the report box did not close";
   ASSERT_TRUE(ScreenShows(*window, *start, "after the report"));
+  EXPECT_TRUE(StaysShowing(*x_, *window, *start, TMs(500)));
+  EXPECT_FALSE(x_->WaitForWindow(kLevelCaption, TMs(1000), {*window}))
+      << "a second report box appeared";
+
+  // Escape on the box closes the box, not the viewer.
+  Press(*window, "F1");
+  const std::optional<TWindowId> again = WaitForBox(kLevelCaption, *viewer, {*window});
+  ASSERT_TRUE(again);
+  Press(*again, "Escape");
+  EXPECT_TRUE(x_->WaitUntilGone(*again, kWindowTimeout)) << "Escape did not close the box";
+  ASSERT_TRUE(ScreenShows(*window, *start, "after Escape on the box"));
+  EXPECT_TRUE(StaysShowing(*x_, *window, *start, TMs(500)));
+  EXPECT_TRUE(viewer->Running()) << "Escape on the box ended the viewer";
 
   Press(*window, "Escape");
   EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+}
+
+TEST_F(ViewerWindow, EscapeAndTheCloseBoxEndTheViewerWithStatusZero) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  TPixmapPtr start = Render(demo + "/A1.MNI", {}, "start");
+  ASSERT_TRUE(start);
+  const struct {
+    const char* name;
+    bool closeBox;
+  } cases[] = {{"Escape", false}, {"close box", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto viewer = Launch({VANTOR_VIEWER_PATH, demo + "/A1.MNI"}, "viewer");
+    ASSERT_TRUE(viewer);
+    const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+    ASSERT_TRUE(window);
+    // The main loop runs once the first frame is shown.
+    ASSERT_TRUE(ScreenShows(*window, *start, "start"));
+    if (c.closeBox) {
+      ASSERT_TRUE(x_->RequestClose(*window)) << "the window takes no WM_DELETE_WINDOW";
+    } else {
+      Press(*window, "Escape");
+    }
+    EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+    EXPECT_TRUE(x_->WaitUntilGone(*window, kWindowTimeout));
+  }
 }
 
 }  // namespace

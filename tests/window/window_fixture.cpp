@@ -63,8 +63,33 @@ std::string TWindowTest::MakeDemo() {
   return dir;
 }
 
+std::string TWindowTest::ObjectsPng() {
+  return (fs::path(VANTOR_VIEWER_PATH).parent_path() / "objects.png").string();
+}
+
+std::string TWindowTest::CopyViewer(const std::string& dir) {
+  std::error_code error;
+  fs::create_directories(dir, error);
+  const fs::path program = fs::path(dir) / fs::path(VANTOR_VIEWER_PATH).filename();
+  fs::copy_file(VANTOR_VIEWER_PATH, program, fs::copy_options::overwrite_existing, error);
+  if (!error) {
+    fs::copy_file(ObjectsPng(), fs::path(dir) / "objects.png", fs::copy_options::overwrite_existing,
+                  error);
+  }
+  if (error) {
+    ADD_FAILURE() << "cannot copy the viewer into " << dir << ": " << error.message();
+    return {};
+  }
+  return program.string();
+}
+
 std::optional<TWindowId> TWindowTest::WaitForWindow(const std::string& caption, TProcess& program) {
-  std::optional<TWindowId> window = x_->WaitForWindow(caption, kWindowTimeout);
+  return WaitForBox(caption, program);
+}
+
+std::optional<TWindowId> TWindowTest::WaitForBox(const std::string& caption, TProcess& program,
+                                                 const std::vector<TWindowId>& except) {
+  std::optional<TWindowId> window = x_->WaitForWindow(caption, kWindowTimeout, except);
   if (!window) {
     std::string visible;
     for (const std::string& c : x_->VisibleCaptions()) visible += "\n  \"" + c + "\"";

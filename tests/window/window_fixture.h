@@ -38,10 +38,20 @@ class TWindowTest : public ::testing::Test {
                     const std::string& name);
   // The demo game folder, written by `vantor-tool make-demo` into the work folder.
   std::string MakeDemo();
+  // The placeholder sheet the build puts beside the programs.
+  static std::string ObjectsPng();
+  // A copy of vantor-viewer and objects.png in the folder `dir` (made when missing), for
+  // scenarios that look at what the program writes into its own folder; the copy's path,
+  // or empty (with a failure) when it cannot be made.
+  std::string CopyViewer(const std::string& dir);
 
   // Waits for a window captioned `caption`; a failure naming the visible windows and the
   // program's output when none appears.
   std::optional<TWindowId> WaitForWindow(const std::string& caption, TProcess& program);
+  // Waits for a window captioned `caption` that is not `except`: the program's message box
+  // beside its main window. A failure like WaitForWindow's when none appears.
+  std::optional<TWindowId> WaitForBox(const std::string& caption, TProcess& program,
+                                      const std::vector<TWindowId>& except = {});
   // Gives the window the focus and presses a key briefly.
   void Press(TWindowId window, const std::string& keysym, TMs hold = kShortPress);
   // Success once the window shows `expected`; otherwise a failure with the differing pixels,

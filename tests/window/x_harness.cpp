@@ -1,5 +1,6 @@
 #include "x_harness.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -161,6 +162,26 @@ std::optional<int> TProcess::WaitExit(TMs timeout) {
     std::this_thread::sleep_for(TMs(10));
   }
   return status_;
+}
+
+std::optional<double> TProcess::CpuSeconds() {
+  if (!Running()) return std::nullopt;
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
+  // The command name in parentheses may hold blanks; the fields after it start with the
+  // state (field 3); utime and stime are fields 14 and 15, in clock ticks.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int index = 3; index <= 15 && fields >> field; ++index) {
+    if (index == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+    if (index == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+  }
+  if (!fields) return std::nullopt;
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  if (ticks <= 0) return std::nullopt;
+  return static_cast<double>(utime + stime) / static_cast<double>(ticks);
 }
 
 std::string TProcess::Output() const {
@@ -352,18 +373,116 @@ bool TXDisplay::Focus(TWindowId window) {
   return gLastXError == 0;
 }
 
-bool TXDisplay::PressKey(const std::string& keysym, TMs hold) {
-  Display* d = impl_->display;
+namespace {
+
+KeyCode KeyOf(Display* d, const std::string& keysym) {
   const KeySym sym = XStringToKeysym(keysym.c_str());
-  if (sym == NoSymbol) return false;
-  const KeyCode code = XKeysymToKeycode(d, sym);
+  return sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+}
+
+bool SendKey(Display* d, KeyCode code, bool down) {
   if (code == 0) return false;
-  XTestFakeKeyEvent(d, code, True, CurrentTime);
-  XSync(d, False);
-  std::this_thread::sleep_for(hold);
-  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
   XSync(d, False);
   return true;
+}
+
+}  // namespace
+
+bool TXDisplay::PressKey(const std::string& keysym, TMs hold) {
+  if (!KeyDown(keysym)) return false;
+  std::this_thread::sleep_for(hold);
+  return KeyUp(keysym);
+}
+
+bool TXDisplay::KeyDown(const std::string& keysym) {
+  return SendKey(impl_->display, KeyOf(impl_->display, keysym), true);
+}
+
+bool TXDisplay::KeyUp(const std::string& keysym) {
+  return SendKey(impl_->display, KeyOf(impl_->display, keysym), false);
+}
+
+bool TXDisplay::PressChord(const std::vector<std::string>& keysyms) {
+  Display* d = impl_->display;
+  std::vector<KeyCode> codes;
+  for (const std::string& k : keysyms) {
+    codes.push_back(KeyOf(d, k));
+    if (codes.back() == 0) return false;
+  }
+  for (KeyCode c : codes) {
+    SendKey(d, c, true);
+    std::this_thread::sleep_for(TMs(20));
+  }
+  std::this_thread::sleep_for(TMs(40));
+  for (auto c = codes.rbegin(); c != codes.rend(); ++c) {
+    SendKey(d, *c, false);
+    std::this_thread::sleep_for(TMs(20));
+  }
+  return true;
+}
+
+bool TXDisplay::TypeText(const std::string& text) {
+  Display* d = impl_->display;
+  const KeyCode shift = KeyOf(d, "Shift_L");
+  for (const char ch : text) {
+    // The keysyms of printable ASCII characters are their codes.
+    const auto sym = static_cast<KeySym>(static_cast<unsigned char>(ch));
+    if (sym < 0x20 || sym > 0x7e) return false;
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    if (code == 0) return false;
+    bool shifted = false;
+    if (XkbKeycodeToKeysym(d, code, 0, 0) != sym) {
+      if (XkbKeycodeToKeysym(d, code, 0, 1) != sym || shift == 0) return false;
+      shifted = true;
+    }
+    if (shifted) SendKey(d, shift, true);
+    SendKey(d, code, true);
+    SendKey(d, code, false);
+    if (shifted) SendKey(d, shift, false);
+    std::this_thread::sleep_for(TMs(5));
+  }
+  return true;
+}
+
+bool TXDisplay::RequestClose(TWindowId window) {
+  Display* d = impl_->display;
+  const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  const Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  gLastXError = 0;
+  Atom* list = nullptr;
+  int count = 0;
+  bool takesDelete = false;
+  if (XGetWMProtocols(d, window, &list, &count) && list) {
+    takesDelete = std::find(list, list + count, deleteWindow) != list + count;
+    XFree(list);
+  }
+  if (!takesDelete) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &event);
+  XSync(d, False);
+  return gLastXError == 0;
+}
+
+std::optional<TXDisplay::TGeometry> TXDisplay::Geometry(TWindowId window) {
+  Display* d = impl_->display;
+  XWindowAttributes attributes;
+  gLastXError = 0;
+  if (!XGetWindowAttributes(d, window, &attributes)) return std::nullopt;
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
+    return std::nullopt;
+  }
+  XSync(d, False);
+  if (gLastXError != 0) return std::nullopt;
+  return TGeometry{x, y, attributes.width, attributes.height};
 }
 
 TPixmapPtr TXDisplay::Screenshot(TWindowId window) {
@@ -378,7 +497,21 @@ TPixmapPtr TXDisplay::Screenshot(TWindowId window) {
   XSync(d, False);
   if (!image) return nullptr;
   TPixmapPtr shot = CreatePixmap(attributes.width, attributes.height);
-  if (shot) {
+  if (shot && image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+      image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff) {
+    // The usual 24-bit visual: bytes blue, green, red, unused.
+    for (int y = 0; y < attributes.height; ++y) {
+      const auto* s = reinterpret_cast<const uint8_t*>(image->data) +
+                      static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line);
+      uint8_t* p = shot->Row(y);
+      for (int x = 0; x < attributes.width; ++x, s += 4, p += 4) {
+        p[0] = s[2];
+        p[1] = s[1];
+        p[2] = s[0];
+        p[3] = 255;
+      }
+    }
+  } else if (shot) {
     const int rs = MaskShift(image->red_mask), gs = MaskShift(image->green_mask),
               bs = MaskShift(image->blue_mask);
     for (int y = 0; y < attributes.height; ++y) {

@@ -36,6 +36,9 @@ class TProcess {
   // The exit status once the program has ended within `timeout` (128 + signal number when a
   // signal ended it); on timeout the program is killed and the result is empty.
   std::optional<int> WaitExit(TMs timeout);
+  // The processor time (user and system, every thread) the program has used so far, from
+  // /proc/<pid>/stat; empty once it has ended or when the file cannot be read.
+  std::optional<double> CpuSeconds();
   // What the program wrote so far, for failure messages.
   std::string Output() const;
 
@@ -85,6 +88,24 @@ class TXDisplay {
   // Presses the key named by its X keysym name ("Escape", "Right", "F6"), holds it for
   // `hold`, and releases it. False when the name has no key on this display.
   bool PressKey(const std::string& keysym, TMs hold);
+  // The two halves of a press, for holding a key while watching the screen.
+  bool KeyDown(const std::string& keysym);
+  bool KeyUp(const std::string& keysym);
+  // Presses the keys in order, holds them together briefly and releases them in reverse
+  // order: {"Control_L", "l"}.
+  bool PressChord(const std::vector<std::string>& keysyms);
+  // Types printable ASCII text, with Shift for the characters that need it. False when a
+  // character has no key on this display.
+  bool TypeText(const std::string& text);
+  // Asks the window to close as a window manager's close box does: a WM_DELETE_WINDOW client
+  // message sent through the server. False when the window does not take that protocol.
+  bool RequestClose(TWindowId window);
+
+  // Position on the screen and size of a window's client area.
+  struct TGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<TGeometry> Geometry(TWindowId window);
 
   // The client area of the window, alpha 255; null when it cannot be read.
   TPixmapPtr Screenshot(TWindowId window);

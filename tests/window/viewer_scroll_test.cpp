@@ -1,0 +1,247 @@
+// Holding an arrow key in the real viewer: the view steps once, pauses, then steps on every
+// pass, stops at the edge of the map, and is drawn at no more than 60 frames a second; with
+// nothing pressed the viewer sleeps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "level_frames.h"
+#include "window_fixture.h"
+
+namespace vantor::wintest {
+namespace {
+
+using TClockPoint = std::chrono::steady_clock::time_point;
+
+double MsBetween(TClockPoint from, TClockPoint to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// One screenshot taken while a key was held: when it was taken and which view column it
+// showed (empty when it showed none of the candidates).
+struct TSample {
+  TClockPoint start, end;
+  std::optional<int> col;
+};
+
+std::string Timeline(const std::vector<TSample>& samples, TClockPoint origin) {
+  std::ostringstream text;
+  for (const TSample& s : samples) {
+    text << "  " << static_cast<int>(MsBetween(origin, s.start))
+         << " ms: " << (s.col ? std::to_string(*s.col) : std::string("?")) << "\n";
+  }
+  return text.str();
+}
+
+class ViewerScroll : public TWindowTest {
+ protected:
+  // The level the view moves across, 256 columns wide: at zoom 1 the origin can go to 176.
+  static constexpr const char* kLevel = "A3.MNI";
+  static constexpr const char* kCaption = "VANTOR Level Viewer v1.1 - A3.MNI";
+
+  // Every view of row 0 at `zoom`, from column 0 to the largest, indexed by picture. False
+  // (with a failure) when two of them look the same, which would make a screenshot ambiguous.
+  bool IndexColumns(const TLevelFrames& frames, int zoom, TPictureIndex& index, int& maxCol) {
+    maxCol = frames.View(zoom).MaxViewCol;
+    for (int col = 0; col <= maxCol; ++col) {
+      TPixmapPtr frame = frames.Frame(zoom, 0, col, 0);
+      if (!index.Add(*frame, col)) {
+        ADD_FAILURE() << "the view at column " << col << " looks like an earlier one";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Holds `keysym` for `hold`, taking screenshots all the while.
+  std::vector<TSample> HoldAndWatch(TWindowId window, const std::string& keysym, TMs hold,
+                                    const TPictureIndex& index, TClockPoint& down,
+                                    TClockPoint& up) {
+    std::vector<TSample> samples;
+    EXPECT_TRUE(x_->Focus(window));
+    down = std::chrono::steady_clock::now();
+    EXPECT_TRUE(x_->KeyDown(keysym));
+    while (std::chrono::steady_clock::now() - down < hold) {
+      TSample s;
+      s.start = std::chrono::steady_clock::now();
+      TPixmapPtr shot = x_->Screenshot(window);
+      s.end = std::chrono::steady_clock::now();
+      if (shot) s.col = index.Find(*shot);
+      samples.push_back(s);
+    }
+    EXPECT_TRUE(x_->KeyUp(keysym));
+    up = std::chrono::steady_clock::now();
+    return samples;
+  }
+
+  // The column the settled screen shows; empty (with a failure) when it shows none.
+  std::optional<int> SettledColumn(TWindowId window, const TPictureIndex& index) {
+    TPixmapPtr settled = x_->WaitSettled(window, kScreenTimeout);
+    if (!settled) {
+      ADD_FAILURE() << "the screen did not settle";
+      return std::nullopt;
+    }
+    std::optional<int> col = index.Find(*settled);
+    if (!col) ADD_FAILURE() << "the settled screen shows no view of row 0";
+    return col;
+  }
+};
+
+TEST_F(ViewerScroll, HeldRightStepsPausesThenStepsEveryPassAndStopsAtTheEdge) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string level = demo + "/" + kLevel;
+  const std::unique_ptr<TLevelFrames> frames = TLevelFrames::Load(level, ObjectsPng());
+  ASSERT_TRUE(frames);
+  TPictureIndex columns;
+  int maxCol = 0;
+  ASSERT_TRUE(IndexColumns(*frames, 1, columns, maxCol));
+  ASSERT_EQ(maxCol, 176);
+
+  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
+  ASSERT_TRUE(viewer);
+  const std::optional<TWindowId> window = WaitForWindow(kCaption, *viewer);
+  ASSERT_TRUE(window);
+  TPixmapPtr start = Render(level, {}, "start");
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(ScreenShows(*window, *start, "start"));
+
+  TClockPoint down, up;
+  const std::vector<TSample> samples = HoldAndWatch(*window, "Right", TMs(1000), columns, down, up);
+  const std::optional<int> reached = SettledColumn(*window, columns);
+  ASSERT_TRUE(reached);
+  const std::string timeline = Timeline(samples, down);
+  SCOPED_TRACE("columns seen while Right was held:\n" + timeline);
+
+  // The screen after the release is the tool's render at the column reached.
+  TPixmapPtr atReached = Render(level, {"--view", std::to_string(*reached) + ",0"},
+                                "reached_" + std::to_string(*reached));
+  ASSERT_TRUE(atReached);
+  EXPECT_TRUE(ScreenShows(*window, *atReached, "reached"));
+
+  // Every view seen lies on the way: even columns, never going back.
+  int previous = 0;
+  for (const TSample& s : samples) {
+    if (!s.col) continue;
+    EXPECT_EQ(*s.col % 2, 0);
+    EXPECT_GE(*s.col, previous);
+    previous = *s.col;
+  }
+  EXPECT_GE(*reached, previous);
+
+  // The first step is 2 columns. Between the last screen still at 0 and the first one past
+  // 2 lie at least the three idle passes of 50 ms of the repeat delay; 100 ms of them must
+  // show, whatever the timing of the screenshots.
+  const TSample* lastAtZero = nullptr;
+  const TSample* firstStep = nullptr;
+  const TSample* firstRepeat = nullptr;
+  for (const TSample& s : samples) {
+    if (!s.col) continue;
+    if (*s.col == 0) lastAtZero = &s;
+    if (*s.col > 0 && !firstStep) firstStep = &s;
+    if (*s.col > 2 && !firstRepeat) firstRepeat = &s;
+  }
+  ASSERT_TRUE(lastAtZero && firstStep && firstRepeat);
+  EXPECT_EQ(*firstStep->col, 2) << "the first step of a held key moves 2 columns";
+  EXPECT_GE(MsBetween(lastAtZero->start, firstRepeat->end), 100.0)
+      << "the held key repeated without the pause";
+
+  // After the pause the view steps on every pass, at up to 60 a second: well above the one
+  // step per delay (about six a second) that a repeat waiting out the delay each time gives.
+  const TSample* lastBeforeRepeat = nullptr;
+  for (const TSample& s : samples) {
+    if (s.col && *s.col <= 2) lastBeforeRepeat = &s;
+  }
+  ASSERT_TRUE(lastBeforeRepeat);
+  const double repeatingMs = MsBetween(lastBeforeRepeat->start, up) + 100.0;
+  const double stepsPerSecond = (*reached - 2) / 2 / (repeatingMs / 1000.0);
+  EXPECT_GE(stepsPerSecond, 20.0) << "column " << *reached << " after " << repeatingMs
+                                  << " ms of repetition";
+
+  // Holding on reaches the right edge, MaxViewCol, and holding at the edge leaves it there.
+  TPixmapPtr edge = Render(level, {"--view", "999,0"}, "edge");
+  ASSERT_TRUE(edge);
+  ASSERT_TRUE(*edge == *frames->Frame(1, 0, maxCol, 0));
+  ASSERT_TRUE(x_->Focus(*window));
+  ASSERT_TRUE(x_->KeyDown("Right"));
+  TPixmapPtr last;
+  const bool atEdge = x_->WaitForPicture(*window, *edge, kScreenTimeout, last);
+  // Some more steps past the edge, each clamped back before the view is drawn.
+  int offEdge = 0;
+  for (const TClockPoint held = std::chrono::steady_clock::now();
+       atEdge && std::chrono::steady_clock::now() - held < TMs(300);) {
+    TPixmapPtr shot = x_->Screenshot(*window);
+    if (shot && !(*shot == *edge)) ++offEdge;
+  }
+  ASSERT_TRUE(x_->KeyUp("Right"));
+  ASSERT_TRUE(atEdge) << "the held key did not reach the right edge";
+  EXPECT_EQ(offEdge, 0) << "screens other than the edge while Right was held there";
+  EXPECT_TRUE(ScreenShows(*window, *edge, "edge"));
+
+  Press(*window, "Escape");
+  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+}
+
+TEST_F(ViewerScroll, IdleViewerSleepsAndAHeldKeyDrawsAtMostSixtyFramesASecond) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string level = demo + "/" + kLevel;
+  const std::unique_ptr<TLevelFrames> frames = TLevelFrames::Load(level, ObjectsPng());
+  ASSERT_TRUE(frames);
+  TPictureIndex columns;
+  int maxCol = 0;
+  ASSERT_TRUE(IndexColumns(*frames, 4, columns, maxCol));
+  ASSERT_EQ(maxCol, 236);
+
+  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
+  ASSERT_TRUE(viewer);
+  const std::optional<TWindowId> window = WaitForWindow(kCaption, *viewer);
+  ASSERT_TRUE(window);
+  TPixmapPtr zoom4 = Render(level, {"--zoom", "4"}, "zoom4");
+  ASSERT_TRUE(zoom4);
+  Press(*window, "F8");
+  ASSERT_TRUE(ScreenShows(*window, *zoom4, "F8"));
+
+  // Nothing pressed for 5 s: the loop sleeps 50 ms a pass and draws nothing, so it takes
+  // well under 2 % of one core. The processor time covers every thread of the process.
+  const std::optional<double> before = viewer->CpuSeconds();
+  const auto idleFrom = std::chrono::steady_clock::now();
+  SleepFor(TMs(5000));
+  const std::optional<double> after = viewer->CpuSeconds();
+  const double idleSeconds = MsBetween(idleFrom, std::chrono::steady_clock::now()) / 1000.0;
+  ASSERT_TRUE(before && after) << viewer->Output();
+  EXPECT_LT((*after - *before) / idleSeconds, 0.02)
+      << (*after - *before) << " s of processor time in " << idleSeconds << " s of idling";
+
+  // While Right is held every pass steps the view 2 columns and presents one frame, so the
+  // columns the screen moves through count the frames presented. Between a screen at column
+  // a and a later one at column b, (b - a) / 2 frames were presented; the time between them
+  // is at most the span from the screenshot before the one that showed a to the end of the
+  // one that showed b.
+  TClockPoint down, up;
+  const std::vector<TSample> samples = HoldAndWatch(*window, "Right", TMs(1500), columns, down, up);
+  SCOPED_TRACE("columns seen while Right was held:\n" + Timeline(samples, down));
+  size_t a = samples.size();
+  for (size_t i = 1; i < samples.size() && a == samples.size(); ++i) {
+    if (samples[i].col && *samples[i].col > 2) a = i;
+  }
+  size_t b = samples.size();
+  for (size_t i = samples.size(); i-- > 0 && b == samples.size();) {
+    if (samples[i].col) b = i;
+  }
+  ASSERT_LT(a, samples.size()) << "the view never repeated";
+  ASSERT_LT(b, samples.size());
+  const int presented = (*samples[b].col - *samples[a].col) / 2;
+  const double spanMs = MsBetween(samples[a - 1].start, samples[b].end);
+  ASSERT_GE(presented, 10) << "too few frames to measure the rate";
+  EXPECT_LE(presented, 61.0 * spanMs / 1000.0 + 1.0)
+      << presented << " frames presented in " << spanMs << " ms";
+  EXPECT_LT(*samples[b].col, maxCol) << "the edge was reached: the count is cut short";
+
+  Press(*window, "Escape");
+  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+}
+
+}  // namespace
+}  // namespace vantor::wintest
