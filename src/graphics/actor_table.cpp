@@ -1,5 +1,6 @@
 #include "graphics/actor_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -221,6 +222,15 @@ constexpr bool SlotTableIsConsistent() {
 }
 static_assert(SlotTableIsConsistent());
 
+// True when the overrides give `type` an image of its own, so that its default-pass image
+// would only be thrown away.
+constexpr bool Overridden(int type) {
+  for (const TSlotRule& rule : kSlotRules) {
+    if (rule.type == type) return rule.build != B::DefaultPass;
+  }
+  return false;
+}
+
 TImagePtr BuildSlot(const TSlotRule& rule, TComposer& composer, const TImageInfo* info,
                     TStream* stream) {
   switch (rule.build) {
@@ -244,13 +254,23 @@ TImagePtr BuildSlot(const TSlotRule& rule, TComposer& composer, const TImageInfo
   return nullptr;
 }
 
-// The actor slots' pictures together never take more than this: far above what any game's
-// actors need, it keeps a small info file that names hundreds of the largest frames from
-// making the table hold gigabytes. A slot whose picture would pass the limit stays empty.
-constexpr int64_t kTableBudgetBytes = 4 * kMaxPixmapBytes;
+// Building the slots never decodes more pixel memory than the table's budget: four times the
+// pictures the frame data file holds (a 40-byte cell is 8 x 8 pixels of 4 bytes), at least
+// 32 MiB and at most 128 MiB. That is far above what any game's actors need, and it keeps a
+// small info file that names hundreds of the largest frames (frames past the end of the data
+// decode as zeros) from making the table take gigabytes or decode for minutes. Every build is
+// charged for the frames it decodes and the picture it makes; a slot whose build would pass
+// what is left stays empty.
+constexpr int64_t kMinTableBudget = int64_t{32} * 1024 * 1024;
+constexpr int64_t kMaxTableBudget = 2 * kMaxPixmapBytes;
+constexpr int64_t kCellFileBytes = 40;
+constexpr int64_t kCellPixelBytes = 8 * 8 * 4;
 
-int64_t ImageBytes(const TImage* image) {
-  return image ? int64_t{image->Width()} * image->Height() * 4 * image->FrameCount() : 0;
+int64_t TableBudget(int64_t dataFileSize) {
+  const int64_t cells = std::max<int64_t>(dataFileSize, 0) / kCellFileBytes;
+  // Compared before multiplying, so no file size can overflow.
+  if (cells > kMaxTableBudget / (4 * kCellPixelBytes)) return kMaxTableBudget;
+  return std::clamp(4 * cells * kCellPixelBytes, kMinTableBudget, kMaxTableBudget);
 }
 
 // The pixel memory frame (row, column) of `info` decodes to, 0 when it is not there.
@@ -258,49 +278,82 @@ int64_t FrameBytes(const TImageInfo* info, int32_t row, int32_t column) {
   if (!info->Valid(row, column)) return 0;
   const TVantorImageEntry& entry =
       info->FImageEntries[static_cast<size_t>(row)][static_cast<size_t>(column)];
-  return int64_t{entry.FWidth} * entry.FHeight * 64 * 4;
+  return int64_t{entry.FWidth} * entry.FHeight * kCellPixelBytes;
 }
 
-class TSlotBudget {
- public:
-  explicit TSlotBudget(TActorImageTable& table) : table_(table) {}
+// The frames the builders of composite.cpp read besides the rule's own frame.
+constexpr int32_t kCentredBaseARow = 29;
+constexpr int32_t kCentredBaseBRow = 0;
+constexpr int32_t kGlyphPanelRow = 125;
+constexpr int32_t kColumnRow = 192;
+constexpr int32_t kGlyphBlockRow = 79;
+// The pictures the fixed-size builders make: the glyph panel is 16 x 32 pixels, the column
+// 40 pixels wide and 6 * size + 14 cells high, the glyph block 24 x 16.
+constexpr int64_t kGlyphPanelBytes = 16 * 32 * 4;
+constexpr int64_t kColumnWidth = 40;
+constexpr int64_t kGlyphBlockBytes = 24 * 16 * 4;
 
-  // Empties the slot; true when a frame of `bytes` then still fits.
-  bool Clear(int type, int64_t bytes) {
-    TImagePtr& slot = table_[static_cast<size_t>(type)];
-    used_ -= ImageBytes(slot.get());
-    slot.reset();
-    return used_ + bytes <= kTableBudgetBytes;
+// What building the slot of `rule` costs: the frames it decodes and the picture it makes (a
+// centred composite is the size of its base).
+int64_t BuildBytes(const TSlotRule& rule, const TImageInfo* info) {
+  switch (rule.build) {
+    case B::Frame:
+      return FrameBytes(info, rule.row, rule.column);
+    case B::CentredA:
+      return 2 * FrameBytes(info, kCentredBaseARow, 0) + FrameBytes(info, rule.row, rule.column);
+    case B::CentredB:
+      return 2 * FrameBytes(info, kCentredBaseBRow, 0) + FrameBytes(info, rule.row, rule.column);
+    case B::GlyphPanel:
+      return FrameBytes(info, kGlyphPanelRow, 0) + FrameBytes(info, kGlyphPanelRow, 1) +
+             kGlyphPanelBytes;
+    case B::Column:
+      return FrameBytes(info, kColumnRow, 0) + FrameBytes(info, kColumnRow, 1) +
+             kColumnWidth * (6 * int64_t{rule.arg} + 14) * 8 * 4;
+    case B::GlyphBlock:
+      return FrameBytes(info, kGlyphBlockRow, 0) + kGlyphBlockBytes;
+    case B::Player:
+    case B::TileCells:
+    case B::DefaultPass:
+      break;
   }
-  void Put(int type, TImagePtr image) {
-    Clear(type, 0);
-    const int64_t bytes = ImageBytes(image.get());
-    if (used_ + bytes > kTableBudgetBytes) return;
-    used_ += bytes;
-    table_[static_cast<size_t>(type)] = std::move(image);
+  return 0;
+}
+
+class TBuildBudget {
+ public:
+  explicit TBuildBudget(int64_t bytes) : left_(bytes) {}
+  // True, and charged, when a build of `bytes` still fits.
+  bool Take(int64_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
   }
 
  private:
-  TActorImageTable& table_;
-  int64_t used_ = 0;
+  int64_t left_;
 };
 
 void FillActorSlots(TActorImageTable& table, TComposer& composer, const TImageInfo* info,
                     TStream* stream) {
-  TSlotBudget budget(table);
+  TBuildBudget budget(TableBudget(stream->Size()));
   for (int type = 0; type < kActorTypes; ++type) {
     const TDefaultPlacement placement = DefaultPlacement(type);
     const int32_t row = type - kFirstActorRowType;
-    if (!budget.Clear(type, FrameBytes(info, row, placement.column))) continue;
-    budget.Put(type, GetFrameImage(info, stream, row, placement.column, placement.anchor, 0));
+    TImagePtr& slot = table[static_cast<size_t>(type)];
+    slot.reset();
+    // The overrides below replace the slot whatever the default pass put there.
+    if (Overridden(type)) continue;
+    if (!budget.Take(FrameBytes(info, row, placement.column))) continue;
+    slot = GetFrameImage(info, stream, row, placement.column, placement.anchor, 0);
   }
   for (const TSlotRule& rule : kSlotRules) {
     if (rule.build == B::Player || rule.build == B::TileCells || rule.build == B::DefaultPass) {
       continue;
     }
-    const int64_t bytes = rule.build == B::Frame ? FrameBytes(info, rule.row, rule.column) : 0;
-    if (!budget.Clear(rule.type, bytes)) continue;
-    budget.Put(rule.type, BuildSlot(rule, composer, info, stream));
+    TImagePtr& slot = table[static_cast<size_t>(rule.type)];
+    slot.reset();
+    if (!budget.Take(BuildBytes(rule, info))) continue;
+    slot = BuildSlot(rule, composer, info, stream);
   }
   // Stamps change pixels in place, never a slot's size.
   for (const TSlotRule& rule : kSlotRules) {

@@ -1,0 +1,72 @@
+// Inputs that once made the graphics code take too much memory or time.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/temp_folder.h"
+#include "formats/writers.h"
+#include "graphics/actor_table.h"
+#include "platform/input.h"
+
+namespace vantor {
+namespace {
+
+constexpr int kRows = 273;  // actor types 31 to 303
+constexpr int kFrames = 7;
+
+struct TTableRun {
+  TActorImageTable table;
+  int64_t bytes = 0;  // pixel memory of slots 2 to 303
+  int filled = 0;     // slots 2 to 303 that hold an image
+};
+
+// Fills the table from an info whose rows name `cells(row)` x `cells(row)` cells at offset 0
+// of an ACTORS.MNI of `dataBytes` zero bytes.
+template <typename TCells>
+TTableRun FillFrom(TCells cells, size_t dataBytes) {
+  std::vector<std::vector<TVantorImageEntry>> rows(kRows);
+  for (int row = 0; row < kRows; ++row) {
+    const auto n = static_cast<uint16_t>(cells(row));
+    rows[static_cast<size_t>(row)].assign(kFrames, TVantorImageEntry{n, n, 0});
+  }
+  const fixtures::TTempFolder folder;
+  folder.Write("ACTRINFO.MNI", WriteActorInfo(rows));
+  folder.Write("ACTORS.MNI", std::vector<uint8_t>(dataBytes, 0));
+  TScriptedDialogs notify;
+  TComposer composer(nullptr);
+  TTableRun run;
+  FillActorImageTable(run.table, composer, folder.Path() + "/", nullptr, notify);
+  for (size_t type = 2; type < run.table.size(); ++type) {
+    const TImagePtr& image = run.table[type];
+    if (!image) continue;
+    run.bytes += int64_t{image->Width()} * image->Height() * 4 * image->FrameCount();
+    ++run.filled;
+  }
+  return run;
+}
+
+constexpr int64_t kMiB = 1024 * 1024;
+
+TEST(ActorTableRegression, HugeCompositeBasesAreChargedBeforeTheyAreBuilt) {
+  // The centred composites take the size of their base: rows 0 and 29 of 2048 x 2048 pixels
+  // (16 MiB each) made every one of them as large, from a data file of 160 bytes.
+  const TTableRun run = FillFrom([](int row) { return row == 0 || row == 29 ? 256 : 1; }, 160);
+  EXPECT_LE(run.bytes, 32 * kMiB);
+  EXPECT_GT(run.filled, 200);  // the small frames are all there
+}
+
+TEST(ActorTableRegression, TheBudgetFollowsTheDataFile) {
+  // Every frame is 256 x 256 pixels (256 KiB). A tiny data file allows 32 MiB of them; a
+  // data file of 2.5 MiB holds 65536 cells, four times that is 64 MiB.
+  const auto cells = [](int) { return 32; };
+  const TTableRun tiny = FillFrom(cells, 160);
+  EXPECT_LE(tiny.bytes, 32 * kMiB);
+  EXPECT_GE(tiny.bytes, 30 * kMiB);
+  const TTableRun large = FillFrom(cells, 65536 * 40);
+  EXPECT_LE(large.bytes, 64 * kMiB);
+  EXPECT_GE(large.bytes, 48 * kMiB);
+}
+
+}  // namespace
+}  // namespace vantor
