@@ -7,8 +7,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 10) return 0;
   const uint8_t which = data[0] % 8;
   const uint8_t flags = data[1];
-  const int32_t w = static_cast<int16_t>(data[2] | (data[3] << 8));
-  const int32_t h = static_cast<int16_t>(data[4] | (data[5] << 8));
+  // Bit 7 of the selector allows the whole 16-bit range of sizes (up to the pixmap limit,
+  // slow to decode); otherwise the sizes are small, so most inputs run fast.
+  const bool large = (data[0] & 0x80) != 0;
+  const int32_t w =
+      large ? static_cast<int16_t>(data[2] | (data[3] << 8)) : static_cast<int8_t>(data[2]);
+  const int32_t h =
+      large ? static_cast<int16_t>(data[4] | (data[5] << 8)) : static_cast<int8_t>(data[4]);
   const int32_t s = static_cast<int8_t>(data[6]);
   const int32_t d = static_cast<int16_t>(data[7] | (data[8] << 8));
   TMemoryStream stream(data + 9, size - 9);

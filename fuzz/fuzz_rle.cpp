@@ -1,4 +1,6 @@
 // The three run-length readers and the word-file decoder on any coded bytes.
+#include <algorithm>
+
 #include "codec/rle.h"
 #include "fuzz/fuzz_util.h"
 
@@ -39,8 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   {
     TMemoryStream source(data + 2, size - 2);
-    TMemoryStream destination;
+    // The decoded length may be up to 2 GiB; the words go to a counter, not to memory.
+    fuzz::TSinkStream destination;
     DecodeRLEWFile(&source, &destination, flagWord);
+    // The stated length is tested between tokens, so at most one run (65535 words) more.
+    int32_t stated = 0;
+    if (size >= 6)
+      stated = static_cast<int32_t>(data[2] | (data[3] << 8) | (data[4] << 16) |
+                                    (static_cast<uint32_t>(data[5]) << 24));
+    if (destination.written > std::max<int64_t>(stated, 0) + 2 * 65535) std::abort();
   }
   return 0;
 }

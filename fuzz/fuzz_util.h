@@ -20,6 +20,25 @@ class TSilentNotifier final : public TNotifier {
   int count = 0;
 };
 
+// A stream that takes every byte written to it and keeps only the count, for outputs whose
+// content the target does not look at.
+class TSinkStream final : public TStream {
+ public:
+  bool Eof() override { return true; }
+  int64_t Pos() override { return written; }
+  int64_t Size() override { return written; }
+  int64_t Seek(int64_t) override { return written; }
+  int Flush() override { return 0; }
+  int Close() override { return 0; }
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void*, int64_t count) override {
+    if (count <= 0) return 0;
+    written += count;
+    return count;
+  }
+  int64_t written = 0;
+};
+
 // Splits the input into `n` parts: each part but the last is preceded by a 16-bit
 // little-endian length (cut to what is left).
 inline std::vector<std::vector<uint8_t>> SplitInput(const uint8_t* data, size_t size, int n) {

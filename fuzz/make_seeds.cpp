@@ -75,6 +75,19 @@ int main(int argc, char** argv) {
   auto damaged = WriteArchive(files, 4);
   damaged.resize(damaged.size() - 2);
   Put(root / "fuzz_archive", "truncated", damaged);
+  Put(root / "fuzz_extract", "archive", WriteArchive(files, 8));
+  Put(root / "fuzz_extract", "truncated", damaged);
+
+  // The draw pass: zoom, mode, view column and row, then the level.
+  for (const uint8_t zoom : {1, 4}) {
+    std::vector<uint8_t> seed = {zoom, static_cast<uint8_t>(zoom % 3), 1, 2};
+    seed.insert(seed.end(), level.begin(), level.end());
+    Put(root / "fuzz_draw", "zoom" + std::to_string(zoom), seed);
+  }
+  std::vector<uint8_t> smallDraw = {1, 0, 0, 0};
+  const auto small = WriteLevel(0, 0, 4, actors, {8, 16, 24, 32, 16000, 16040, 0, 8});
+  smallDraw.insert(smallDraw.end(), small.begin(), small.end());
+  Put(root / "fuzz_draw", "small", smallDraw);
 
   // Actor info and frames.
   const std::vector<std::vector<TVantorImageEntry>> rows = {
@@ -84,6 +97,7 @@ int main(int argc, char** argv) {
   Put(root / "fuzz_actor_info", "odd", std::vector<uint8_t>(info.begin(), info.end() - 1));
   const auto graphics = Cells(4, 8, 3, 7);
   Put(root / "fuzz_frame", "frames", Join({info, graphics}));
+  Put(root / "fuzz_sprites", "frames", Join({info, graphics}));
 
   // Planar data: flags, width, height, start, then the bytes.
   for (const uint8_t flags : {0, 1, 3, 5}) {
@@ -134,6 +148,16 @@ int main(int argc, char** argv) {
     seed.insert(seed.end(), pic.begin(), pic.end());
     for (int i = 0; i < 80; ++i) seed.push_back(static_cast<uint8_t>(i * 11));
     Put(root / "fuzz_converters", "kind" + std::to_string(which), seed);
+  }
+
+  // Every reader that takes a path: two picture sizes and a flag word, then the file.
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> asFiles = {
+      {"level", small}, {"archive", WriteArchive(files, 4)}, {"info", info}, {"pic", pic},
+      {"pics", pics},   {"packed", packed.Bytes()}};
+  for (const auto& [name, bytes] : asFiles) {
+    std::vector<uint8_t> seed = {2, 4, 0xFE, 0xFE};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    Put(root / "fuzz_files", name, seed);
   }
   return 0;
 }

@@ -1,0 +1,77 @@
+// Any byte sequence as the level the viewer opens: the map, its report and the draw pass
+// over the demo game's graphics, at a zoom, display mode and view origin from the input,
+// and the whole-map picture for small maps.
+#include <filesystem>
+
+#include "app/demo.h"
+#include "app/draw_pass.h"
+#include "app/report.h"
+#include "app/view.h"
+#include "formats/level_map.h"
+#include "fuzz/fuzz_util.h"
+#include "graphics/placeholder_sheet.h"
+#include "platform/png.h"
+
+namespace {
+
+using namespace vantor;
+
+// The demo game's graphics, loaded once per process.
+const TLevelGraphics& Graphics() {
+  static const std::unique_ptr<TLevelGraphics> graphics = [] {
+    const std::string folder = fuzz::ScratchFolder();
+    std::string error;
+    if (!WriteDemoGame(folder, error)) std::abort();
+    const std::string objects = folder + "/objects.png";
+    const TPixmapPtr sheet = BuildPlaceholderSheet();
+    if (!sheet || !SavePng(*sheet, objects)) std::abort();
+    fuzz::TSilentNotifier notify;
+    auto loaded = LoadLevelGraphics(folder + "/", objects, notify);
+    if (!loaded || !loaded->SolidTiles || !loaded->Placeholders) std::abort();
+    return loaded;
+  }();
+  return *graphics;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const TLevelGraphics& graphics = Graphics();
+  if (size < 5) return 0;
+  const uint8_t zoom = data[0] % 6;  // 0 and 5 as well as the four zooms
+  const uint8_t mode = data[1] % 4;  // one past the last display mode as well
+  const int32_t col = static_cast<int8_t>(data[2]) * 64;
+  const int32_t row = static_cast<int8_t>(data[3]) * 64;
+  fuzz::TSilentNotifier notify;
+  TMemoryStream stream(data + 4, size - 4);
+  const std::unique_ptr<TVantorMap> level = LoadMap(stream, notify);
+  if (!level) return 0;
+  (void)LevelReport(*level);
+
+  static TSoftwareCanvas canvas(kViewWidth, kViewHeight);
+  TVirtualDraw draw(canvas);
+  TViewState view;
+  SetZoom(draw, view, zoom, *level);
+  view.ViewCol = col;
+  view.ViewRow = row;
+  ClampView(view);
+  if (view.ViewCol < 0 || view.ViewRow < 0 || view.ViewCol > view.MaxViewCol ||
+      view.ViewRow > view.MaxViewRow)
+    std::abort();
+  draw.SetClsColorPacked(kViewerClsColor);
+  DrawLevel(draw, *level, view, graphics, mode);
+
+  // The whole map at 1x, as `render --whole` draws it, when it is small.
+  const int64_t w = int64_t{level->MapWidth} * kCellPixels;
+  const int64_t h = int64_t{level->MapHeight} * kCellPixels;
+  if (w > 0 && h > 0 && w * h <= 256 * 256) {
+    TSoftwareCanvas whole(static_cast<int>(w), static_cast<int>(h));
+    TVirtualDraw wholeDraw(whole);
+    wholeDraw.SetVirtualSize(static_cast<int>(w), static_cast<int>(h));
+    TViewState all;
+    all.ViewCols = level->MapWidth;
+    all.ViewRows = level->MapHeight;
+    DrawLevel(wholeDraw, *level, all, graphics, mode);
+  }
+  return 0;
+}
