@@ -189,12 +189,12 @@ class TFileStream final : public TStream {
           done += n;
           continue;
         }
-        const ssize_t n = PreadRetrying(buffer_.data(), kBufferSize, bufStart_);
+        const ssize_t n = PreadRetrying(buffer_.get(), kBufferSize, bufStart_);
         if (n <= 0) break;
         bufLen_ = static_cast<size_t>(n);
       }
       const size_t n = std::min(bufLen_ - bufPos_, static_cast<size_t>(count - done));
-      std::memcpy(out + done, buffer_.data() + bufPos_, n);
+      std::memcpy(out + done, buffer_.get() + bufPos_, n);
       bufPos_ += n;
       done += static_cast<int64_t>(n);
     }
@@ -207,8 +207,18 @@ class TFileStream final : public TStream {
     int64_t done = 0;
     while (done < count) {
       if (bufLen_ == kBufferSize && !FlushBuffer()) return done;
-      const size_t n = std::min(kBufferSize - bufLen_, static_cast<size_t>(count - done));
-      std::memcpy(buffer_.data() + bufLen_, in + done, n);
+      const int64_t remaining = count - done;
+      if (bufLen_ == 0 && remaining >= static_cast<int64_t>(kBufferSize)) {
+        // Large writes go straight from the caller's buffer.
+        const int64_t n = PwriteAll(in + done, remaining, bufStart_);
+        bufStart_ += n;
+        size_ = std::max(size_, bufStart_);
+        done += n;
+        if (n < remaining) return done;
+        continue;
+      }
+      const size_t n = std::min(kBufferSize - bufLen_, static_cast<size_t>(remaining));
+      std::memcpy(buffer_.get() + bufLen_, in + done, n);
       bufLen_ += n;
       bufPos_ = bufLen_;
       done += static_cast<int64_t>(n);
@@ -226,16 +236,23 @@ class TFileStream final : public TStream {
     }
   }
 
+  // Writes `count` bytes at file position `at`; the number written, short only on an error.
+  int64_t PwriteAll(const uint8_t* data, int64_t count, int64_t at) {
+    int64_t written = 0;
+    while (written < count) {
+      const ssize_t n =
+          ::pwrite(fd_, data + written, static_cast<size_t>(count - written), at + written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += n;
+    }
+    return written;
+  }
+
   bool FlushBuffer() {
     if (!writing_ || fd_ < 0) return true;
-    size_t written = 0;
-    while (written < bufLen_) {
-      const ssize_t n = ::pwrite(fd_, buffer_.data() + written, bufLen_ - written,
-                                 bufStart_ + static_cast<int64_t>(written));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      written += static_cast<size_t>(n);
-    }
+    const auto length = static_cast<int64_t>(bufLen_);
+    if (PwriteAll(buffer_.get(), length, bufStart_) != length) return false;
     bufStart_ += static_cast<int64_t>(bufLen_);
     size_ = std::max(size_, bufStart_);
     bufLen_ = bufPos_ = 0;
@@ -248,7 +265,8 @@ class TFileStream final : public TStream {
   int64_t bufStart_ = 0;  // file position of buffer_[0]
   size_t bufPos_ = 0;     // read: next byte in the buffer; write: equals bufLen_
   size_t bufLen_ = 0;
-  std::vector<uint8_t> buffer_ = std::vector<uint8_t>(kBufferSize);
+  // Not cleared when made: only bytes that were read or written are ever looked at.
+  std::unique_ptr<uint8_t[]> buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 };
 
 }  // namespace
