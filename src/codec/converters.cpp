@@ -56,7 +56,8 @@ uint32_t PixelWord(uint32_t colour, bool opaque) {
 TPixmapPtr ComposeSixteenColour(const std::vector<uint8_t> (&planes)[4], const uint8_t* mask,
                                 uint8_t flags, int32_t width, int32_t height) {
   TPixmapPtr pixmap = CreatePixmap(width * 8, height);
-  if (!pixmap) return nullptr;
+  // A picture without pixels has nothing to write, however many empty rows it claims.
+  if (!pixmap || width == 0 || height == 0) return pixmap;
   const TPalette palette = GetPalette();
   size_t i = 0;
   for (int32_t y = 0; y < height; ++y) {
@@ -79,7 +80,7 @@ TPixmapPtr ComposeSixteenColour(const std::vector<uint8_t> (&planes)[4], const u
 TPixmapPtr ComposeFourColour(const std::vector<uint8_t>& colours, const uint8_t* mask,
                              uint8_t flags, int32_t width, int32_t height) {
   TPixmapPtr pixmap = CreatePixmap(width * 4, height);
-  if (!pixmap) return nullptr;
+  if (!pixmap || width == 0 || height == 0) return pixmap;
   size_t i = 0;
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t b = 0; b < width; ++b, ++i) {
