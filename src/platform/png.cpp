@@ -2,9 +2,9 @@
 
 #include <png.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 namespace vantor {
@@ -36,34 +36,52 @@ struct TFileCloser {
   }
 };
 
+// Palette indices by RGBA word: open addressing over 1024 slots, which a palette of at most
+// 256 entries never fills beyond a quarter, so probe runs stay short.
+class TPaletteLookup {
+ public:
+  TPaletteLookup() { index_.fill(-1); }
+
+  // The index of `v`, appended to `palette` when it is new; -1 when the palette is full.
+  int Find(uint32_t v, std::vector<uint32_t>& palette) {
+    size_t slot = (v * 2654435761u) >> (32 - kBits);
+    while (index_[slot] >= 0) {
+      if (keys_[slot] == v) return index_[slot];
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    if (palette.size() == 256) return -1;
+    keys_[slot] = v;
+    index_[slot] = static_cast<int16_t>(palette.size());
+    palette.push_back(v);
+    return index_[slot];
+  }
+
+ private:
+  static constexpr int kBits = 10;
+  static constexpr size_t kSlots = size_t{1} << kBits;
+  std::array<uint32_t, kSlots> keys_{};
+  std::array<int16_t, kSlots> index_{};
+};
+
 // Builds a palette of at most 256 RGBA entries and the index of every pixel; false when the
 // picture has more colours.
 bool BuildPalette(const TPixmap& pixmap, std::vector<uint32_t>& palette,
                   std::vector<uint8_t>& indices) {
-  std::unordered_map<uint32_t, uint8_t> lookup;
+  TPaletteLookup lookup;
   const size_t count = static_cast<size_t>(pixmap.Width()) * pixmap.Height();
   indices.resize(count);
   const uint8_t* p = pixmap.Data();
   uint32_t last = 0;
-  uint8_t lastIndex = 0;
-  bool haveLast = false;
+  int lastIndex = -1;
   for (size_t i = 0; i < count; ++i, p += 4) {
     uint32_t v;
     std::memcpy(&v, p, 4);
-    if (haveLast && v == last) {
-      indices[i] = lastIndex;
-      continue;
+    if (lastIndex < 0 || v != last) {
+      lastIndex = lookup.Find(v, palette);
+      if (lastIndex < 0) return false;
+      last = v;
     }
-    auto it = lookup.find(v);
-    if (it == lookup.end()) {
-      if (palette.size() == 256) return false;
-      it = lookup.emplace(v, static_cast<uint8_t>(palette.size())).first;
-      palette.push_back(v);
-    }
-    indices[i] = it->second;
-    last = v;
-    lastIndex = it->second;
-    haveLast = true;
+    indices[i] = static_cast<uint8_t>(lastIndex);
   }
   return true;
 }
@@ -117,7 +135,10 @@ bool WritePng(FILE* file, const TPixmap& pixmap, const TPngOptions& options,
   }
   png_write_info(png, info);
   for (png_uint_32 y = 0; y < h; ++y) {
-    if (usePalette) {
+    if (usePalette && depth == 8) {
+      // One index a byte: the row of indices is the row of the picture.
+      png_write_row(png, const_cast<png_bytep>(indices.data() + static_cast<size_t>(y) * w));
+    } else if (usePalette) {
       std::fill(row.begin(), row.end(), 0);
       const uint8_t* in = indices.data() + static_cast<size_t>(y) * w;
       for (png_uint_32 x = 0; x < w; ++x) {
