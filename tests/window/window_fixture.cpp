@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/png.h"
@@ -25,8 +26,13 @@ void TWindowTest::TearDown() {
 
 std::unique_ptr<TProcess> TWindowTest::Launch(const std::vector<std::string>& argv,
                                               const std::string& logName) {
+  // The file chooser reads and adds to the list of recently used files and reads the
+  // bookmarks: keep the test's own, away from the user's.
+  std::vector<std::string> env = x_->ProgramEnv();
+  env.push_back("XDG_DATA_HOME=" + workDir_ + "/xdg/data");
+  env.push_back("XDG_CONFIG_HOME=" + workDir_ + "/xdg/config");
   std::string error;
-  auto process = TProcess::Start(argv, x_->ProgramEnv(), workDir_ + "/" + logName, error);
+  auto process = TProcess::Start(argv, env, workDir_ + "/" + logName, error);
   EXPECT_TRUE(process) << error;
   return process;
 }
@@ -104,6 +110,16 @@ std::optional<TWindowId> TWindowTest::WaitForBox(const std::string& caption, TPr
 void TWindowTest::Press(TWindowId window, const std::string& keysym, TMs hold) {
   EXPECT_TRUE(x_->Focus(window)) << "cannot focus the window for " << keysym;
   EXPECT_TRUE(x_->PressKey(keysym, hold)) << "no key " << keysym << " on the display";
+}
+
+TPixmapPtr TWindowTest::WaitForChange(TWindowId window, const TPixmap& before) {
+  const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    TPixmapPtr shot = x_->Screenshot(window);
+    if (shot && !(*shot == before)) return x_->WaitSettled(window, kScreenTimeout);
+    SleepFor(TMs(20));
+  }
+  return nullptr;
 }
 
 ::testing::AssertionResult TWindowTest::ScreenShows(TWindowId window, const TPixmap& expected,

@@ -54,6 +54,9 @@ class TWindowTest : public ::testing::Test {
                                       const std::vector<TWindowId>& except = {});
   // Gives the window the focus and presses a key briefly.
   void Press(TWindowId window, const std::string& keysym, TMs hold = kShortPress);
+  // Polls until the window shows something other than `before`, then until it settles;
+  // the settled screen, or null on timeout.
+  TPixmapPtr WaitForChange(TWindowId window, const TPixmap& before);
   // Success once the window shows `expected`; otherwise a failure with the differing pixels,
   // after saving the screenshot, the expected picture and a diff under the build folder.
   ::testing::AssertionResult ScreenShows(TWindowId window, const TPixmap& expected,

@@ -492,10 +492,23 @@ TPixmapPtr TXDisplay::Screenshot(TWindowId window) {
   if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable) {
     return nullptr;
   }
-  XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  // The server can only read what lies on the screen: a window that reaches past its edges
+  // (a file chooser larger than the screen) gives the part that is on it.
+  int left = 0, top = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, window, attributes.root, 0, 0, &left, &top, &child);
+  XWindowAttributes rootAttributes;
+  if (!XGetWindowAttributes(d, attributes.root, &rootAttributes)) return nullptr;
+  const int x0 = std::max(0, -left), y0 = std::max(0, -top);
+  const int width = std::min(attributes.width, rootAttributes.width - left) - x0;
+  const int height = std::min(attributes.height, rootAttributes.height - top) - y0;
+  if (width <= 0 || height <= 0) return nullptr;
+  XImage* image = XGetImage(d, window, x0, y0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
   XSync(d, False);
   if (!image) return nullptr;
+  attributes.width = width;
+  attributes.height = height;
   TPixmapPtr shot = CreatePixmap(attributes.width, attributes.height);
   if (shot && image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
       image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff) {

@@ -107,7 +107,8 @@ class TXDisplay {
   };
   std::optional<TGeometry> Geometry(TWindowId window);
 
-  // The client area of the window, alpha 255; null when it cannot be read.
+  // The client area of the window, alpha 255 (only the part on the screen when it reaches
+  // past the screen's edges); null when it cannot be read.
   TPixmapPtr Screenshot(TWindowId window);
   // Polls screenshots until two consecutive ones are equal and returns the last; null when
   // the screen has not settled within `timeout`.
