@@ -45,10 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto pics = ReadPicsStructure(path)) {
     if (pics->Images.size() != static_cast<size_t>(pics->ImageCount)) std::abort();
   }
-  if (auto pixmap = LoadPicPixmap(path)) {
-    if (pixmap->Width() % 8 != 0) std::abort();
+  // The "PIC" readers take their size from the file: pictures of up to 64 KiB per plane, and
+  // those the size limit refuses; the ones in between only cost time.
+  const auto picWanted = [&](size_t at) {
+    if (size < at + 4) return true;
+    const int64_t pw = data[at] | (data[at + 1] << 8);
+    const int64_t ph = data[at + 2] | (data[at + 3] << 8);
+    return pw * ph <= 65536 || !PixmapSizeAllowed(pw * 8, ph);
+  };
+  if (picWanted(8)) {
+    if (auto pixmap = LoadPicPixmap(path)) {
+      if (pixmap->Width() % 8 != 0) std::abort();
+    }
   }
-  (void)ReadPicPixmap(path);
+  if (picWanted(4)) (void)ReadPicPixmap(path);
   (void)LoadPagedPlanarPixmap(path, w, h);
   (void)LoadRLEPagedPlanarPixmap(path, w, h);
   (void)LoadInterlacedFourColourPixmap(path, w, h);

@@ -16,11 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int row = -1; row <= static_cast<int>(info->FImageEntries.size()) && budget > 0; ++row) {
     const int frames = info->Valid(row, 0) ? static_cast<int>(info->FImageEntries[row].size()) : 1;
     for (int f = -1; f <= frames && budget > 0; ++f, --budget) {
-      auto pixmap = GetFramePixmap(info.get(), &graphics, row, f);
-      if (pixmap && !info->Valid(row, f)) std::abort();
-      auto image = GetFrameImage(info.get(), &graphics, row, f, static_cast<uint8_t>(f & 15),
-                                 static_cast<uint8_t>(row & 3));
-      if (image && !info->Valid(row, f)) std::abort();
+      // Each result is dropped before the next is made: the target holds one frame at a time.
+      if (GetFramePixmap(info.get(), &graphics, row, f) && !info->Valid(row, f)) std::abort();
+      if (GetFrameImage(info.get(), &graphics, row, f, static_cast<uint8_t>(f & 15),
+                        static_cast<uint8_t>(row & 3)) &&
+          !info->Valid(row, f))
+        std::abort();
     }
   }
   return 0;

@@ -12,15 +12,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       pics->Sprites.size() != static_cast<size_t>(pics->SpriteCount))
     std::abort();
   (void)FormatPicsIndex(*pics);
-  // The first entry whatever its size (the size limits), then up to seven small ones.
+  // Pictures of up to 64 KiB per plane, and those the size limit refuses (before reading
+  // anything); the ones in between only cost time.
   int budget = 8;
   for (const auto& entry : pics->Images) {
-    if (budget == 0) break;
-    if (budget-- < 8 && uint32_t{entry.Width} * entry.Height > 65536) continue;
+    if (budget-- == 0) break;
+    const int64_t w = entry.Width;
+    const int64_t h = entry.Height;
+    const bool small = w * h <= 65536;
     // The plane size as a caller that takes it from the entry would pass it (wrapping).
     const auto planeSize = static_cast<int32_t>(uint32_t{entry.Width} * entry.Height);
-    (void)DecodePicsImagePixmap(&stream, entry, pics->ImageStart, planeSize);
-    (void)DecodePicsFourColourPixmap(&stream, entry, pics->ImageStart);
+    if (small || !PixmapSizeAllowed(w * 8, h)) {
+      auto pixmap = DecodePicsImagePixmap(&stream, entry, pics->ImageStart, planeSize);
+      if (pixmap && (pixmap->Width() != w * 8 || pixmap->Height() != h)) std::abort();
+    }
+    if (small || !PixmapSizeAllowed(w * 4, h)) {
+      auto pixmap = DecodePicsFourColourPixmap(&stream, entry, pics->ImageStart);
+      if (pixmap && (pixmap->Width() != w * 4 || pixmap->Height() != h)) std::abort();
+    }
   }
   return 0;
 }
