@@ -315,7 +315,7 @@ std::vector<uint8_t> BuildFont() {
     const std::string_view shape = GlyphShape(kFontLayout[static_cast<size_t>(g)]);
     for (int row = 0; row < 7; ++row) {
       for (int col = 0; col < 5; ++col) {
-        if (shape[static_cast<size_t>(row * 5 + col)] == '#') {
+        if (shape[static_cast<size_t>(row) * 5 + static_cast<size_t>(col)] == '#') {
           strip.WritePixel(1 + col, g * 8 + row, Ega(15));
         }
       }
@@ -341,10 +341,9 @@ std::vector<TFrameSize> ActorRowLayout(int row) {
   switch (row) {
     case 0:
       return {{2, 2}, {2, 2}};  // base B: a box with room for an item
-    case 29:
-      return {{3, 2}};  // base A: a bubble
-    case 79:
-      return {{3, 2}};  // the glyph block's plate
+    case 29:                    // base A: a bubble
+    case 79:                    // the glyph block's plate
+      return {{3, 2}};
     case 125:
       return {{2, 1}, {2, 1}};  // glyph panel, top and bottom half
     case 192:

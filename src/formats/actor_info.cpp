@@ -55,7 +55,7 @@ std::unique_ptr<TImageInfo> LoadImageInfoFrom(TStream& stream, TNotifier& notify
   for (int i = 0; i < rows; ++i) {
     const int64_t offset = info->FOffsets[static_cast<size_t>(i)];
     const int64_t next =
-        i + 1 < rows ? int64_t{info->FOffsets[static_cast<size_t>(i + 1)]} : size / 2;
+        i + 1 < rows ? int64_t{info->FOffsets[static_cast<size_t>(i) + 1]} : size / 2;
     // The difference is taken in signed 32 bits (it wraps only for files of 4 GiB or more).
     const auto n = static_cast<uint16_t>(static_cast<int32_t>(next - offset) / 4);
     if (n > 255) notify.Notify(std::to_string(i));

@@ -58,13 +58,13 @@ struct TStamp {
 };
 
 struct TSlotRule {
-  int16_t type;
-  TBuild build;
-  int16_t arg;  // the builder's index or size
-  int16_t row;  // -1 when the builder picks its own frames
-  int16_t column;
-  uint8_t anchor;
-  uint8_t flip;
+  int16_t type = 0;
+  TBuild build = TBuild::Frame;
+  int16_t arg = 0;  // the builder's index or size
+  int16_t row = 0;  // -1 when the builder picks its own frames
+  int16_t column = 0;
+  uint8_t anchor = 0;
+  uint8_t flip = 0;
   TStamp stamp;
 };
 

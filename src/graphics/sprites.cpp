@@ -39,7 +39,9 @@ TSpriteExportResult Export(const TImageInfo& info, TStream& graphics, const std:
         result.unreadable.push_back(name);
         continue;
       }
-      const std::string path = outDir.empty() ? name : outDir + "/" + name;
+      std::string path = outDir;
+      if (!path.empty()) path += '/';
+      path += name;
       if (SavePng(*pixmap, path, options)) {
         result.written.push_back(path);
       } else {

@@ -125,7 +125,8 @@ void TSoftwareCanvas::DrawImage(const TImage& image, float x, float y, int frame
   // The texel column of every covered window column and the texel row of every covered
   // window row, worked out once per draw rather than once per pixel.
   const int m = j1 - j0;
-  if (texels_.size() < static_cast<size_t>(n + m)) texels_.resize(static_cast<size_t>(n + m));
+  const size_t texelCount = static_cast<size_t>(n) + static_cast<size_t>(m);
+  if (texels_.size() < texelCount) texels_.resize(texelCount);
   int* columns = texels_.data();
   int* rows = columns + n;
   MapAxis(left, sx, i0, n, src.Width(), columns);

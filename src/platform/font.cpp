@@ -270,18 +270,18 @@ consteval std::array<uint8_t, TFont::kGlyphCount * kGlyphHeight> ParseGlyphArt()
       if (end == std::string_view::npos) throw "every row ends with a line feed";
       const std::string_view line = art.substr(0, end);
       art.remove_prefix(end + 1);
-      if (line.size() != static_cast<size_t>(glyphs * 9 - 1)) throw "a row has the wrong width";
+      if (line.size() != static_cast<size_t>(glyphs) * 9 - 1) throw "a row has the wrong width";
       for (int g = 0; g < glyphs; ++g) {
         uint8_t bits = 0;
         for (int x = 0; x < 8; ++x) {
-          const char c = line[static_cast<size_t>(g * 9 + x)];
+          const char c = line[static_cast<size_t>(g) * 9 + static_cast<size_t>(x)];
           if (c != '#' && c != '.') throw "glyph pixels are # or .";
           if (c == '#') bits = static_cast<uint8_t>(bits | (0x80 >> x));
         }
-        if (g + 1 < glyphs && line[static_cast<size_t>(g * 9 + 8)] != ' ') {
+        if (g + 1 < glyphs && line[static_cast<size_t>(g) * 9 + 8] != ' ') {
           throw "glyphs are one space apart";
         }
-        rows[static_cast<size_t>((first + g) * kGlyphHeight + row)] = bits;
+        rows[static_cast<size_t>(first + g) * kGlyphHeight + static_cast<size_t>(row)] = bits;
       }
     }
     if (!art.empty()) throw "a block holds exactly 16 rows";

@@ -9,7 +9,9 @@ TFramePacer::TFramePacer(TClock& clock, int hz) : clock_(clock), hz_(hz), start_
 
 double TFramePacer::TickTime(int64_t k) const {
   // Integer milliseconds; the remainder of 1000 / hz is carried from tick to tick.
-  return hz_ > 0 ? static_cast<double>((k * 1000) / hz_) : 0.0;
+  if (hz_ <= 0) return 0.0;
+  const int64_t wholeMs = (k * 1000) / hz_;
+  return static_cast<double>(wholeMs);
 }
 
 int64_t TFramePacer::TickAt(double now) const {
