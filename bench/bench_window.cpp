@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
   using namespace vantor;
   using namespace vantor::bench;
 #ifndef VANTOR_WITH_WINDOW
+  (void)argc;
+  (void)argv;
   std::printf("bench_window: skipped: this build has no window renderer\n");
   PrintFigures("bench_window", {{"window renderer: draw calls per frame", "-", "<= 4",
                                  "skipped: no window renderer in this build", std::nullopt}});
