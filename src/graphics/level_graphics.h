@@ -30,7 +30,6 @@ struct TLevelGraphics {
 // Null after the message "Error loading '<path>' as pixmap!" when a tile file cannot be
 // opened; the caller then ends the program.
 std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
-                                                  const std::string& objectsPng,
-                                                  TNotifier& notify);
+                                                  const std::string& objectsPng, TNotifier& notify);
 
 }  // namespace vantor

@@ -44,8 +44,7 @@ TImagePtr LoadImageFrames(const TPixmap& sheet, int cellW, int cellH, int first,
   return std::make_unique<TImage>(std::move(frames));
 }
 
-TImagePtr LoadImageFramesPng(const std::string& path, int cellW, int cellH, int first,
-                             int count) {
+TImagePtr LoadImageFramesPng(const std::string& path, int cellW, int cellH, int first, int count) {
   auto sheet = LoadPng(path);
   return sheet ? LoadImageFrames(*sheet, cellW, cellH, first, count) : nullptr;
 }

@@ -33,8 +33,8 @@ void TScriptedKeyboard::FlushKeys() {
 }
 
 bool TScriptedKeyboard::CloseRequested() {
-  const bool close = pass_ >= static_cast<int>(passes_.size()) ||
-                     passes_[static_cast<size_t>(pass_)].close;
+  const bool close =
+      pass_ >= static_cast<int>(passes_.size()) || passes_[static_cast<size_t>(pass_)].close;
   ++pass_;
   flushed_ = false;
   return close;

@@ -140,7 +140,10 @@ class TSteadyClock final : public TClock {
 
 class TFakeClock final : public TClock {
  public:
-  void Sleep(int milliseconds) override { now_ += milliseconds; ++sleeps_; }
+  void Sleep(int milliseconds) override {
+    now_ += milliseconds;
+    ++sleeps_;
+  }
   double NowMs() override { return now_; }
   void Advance(double ms) { now_ += ms; }
   int Sleeps() const { return sleeps_; }
