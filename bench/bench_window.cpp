@@ -14,7 +14,6 @@
 #include "bench_support.h"
 #ifdef VANTOR_WITH_WINDOW
 #include "platform/desktop.h"
-#endif
 
 namespace vantor::bench {
 namespace {
@@ -95,14 +94,6 @@ std::vector<TFigure> Figures(const TResults& r) {
 int main(int argc, char** argv) {
   using namespace vantor;
   using namespace vantor::bench;
-#ifndef VANTOR_WITH_WINDOW
-  (void)argc;
-  (void)argv;
-  std::printf("bench_window: skipped: this build has no window renderer\n");
-  PrintFigures("bench_window", {{"window renderer: draw calls per frame", "-", "<= 4",
-                                 "skipped: no window renderer in this build", std::nullopt}});
-  return 0;
-#else
   TFakeClock clock;
   const std::unique_ptr<TWindowSystem> system = CreateSdlWindowSystem(clock);
   const std::unique_ptr<TWindow> window =
@@ -138,5 +129,16 @@ int main(int argc, char** argv) {
       ->Args({1, kModePlaceholders})
       ->Unit(benchmark::kMicrosecond);
   return RunAndReport(argc, argv, "bench_window", Figures);
-#endif
 }
+
+#else
+
+int main() {
+  std::printf("bench_window: skipped: this build has no window renderer\n");
+  vantor::bench::PrintFigures("bench_window",
+                              {{"window renderer: draw calls per frame", "-", "<= 4",
+                                "skipped: no window renderer in this build", std::nullopt}});
+  return 0;
+}
+
+#endif
