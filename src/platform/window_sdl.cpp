@@ -61,6 +61,8 @@ struct TKeyState {
   std::array<bool, 256> down{};
   std::array<int, 256> hits{};
   bool closeRequested = false;
+  // Part of the window was uncovered and must be painted again.
+  bool exposed = false;
 
   void ReleaseAll() { down.fill(false); }
 };
@@ -115,6 +117,7 @@ class TSdlContext {
           TKeyState* s = Find(e.window.windowID);
           if (!s) break;
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) s->closeRequested = true;
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) s->exposed = true;
           // Keys released while another window has the focus send no key-up here.
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s->ReleaseAll();
           break;
@@ -142,34 +145,42 @@ class TSdlContext {
 
 class TSdlKeyboard final : public TKeyboard {
  public:
-  TSdlKeyboard(std::shared_ptr<TSdlContext> context, Uint32 windowId)
-      : context_(std::move(context)), windowId_(windowId) {
+  // `repaint` is called when the window was uncovered: without a compositor its pixels are
+  // lost then, and the program may have nothing new to draw for a long time.
+  TSdlKeyboard(std::shared_ptr<TSdlContext> context, Uint32 windowId, std::function<void()> repaint)
+      : context_(std::move(context)), windowId_(windowId), repaint_(std::move(repaint)) {
     context_->Attach(windowId_, &state_);
   }
   ~TSdlKeyboard() override { context_->Detach(windowId_); }
 
   bool KeyDown(int key) override {
-    context_->Pump();
+    Pump();
     return key >= 0 && key < 256 && state_.down[static_cast<size_t>(key)];
   }
   int KeyHit(int key) override {
-    context_->Pump();
+    Pump();
     if (key < 0 || key >= 256) return 0;
     return std::exchange(state_.hits[static_cast<size_t>(key)], 0);
   }
   void FlushKeys() override {
-    context_->Pump();
+    Pump();
     state_.ReleaseAll();
     state_.hits.fill(0);
   }
   bool CloseRequested() override {
-    context_->Pump();
+    Pump();
     return std::exchange(state_.closeRequested, false);
   }
 
  private:
+  void Pump() {
+    context_->Pump();
+    if (std::exchange(state_.exposed, false) && repaint_) repaint_();
+  }
+
   std::shared_ptr<TSdlContext> context_;
   Uint32 windowId_;
+  std::function<void()> repaint_;
   TKeyState state_;
 };
 
@@ -447,6 +458,7 @@ class TSdlRenderer final : public TDrawLayer {
   int Height() const override { return height_; }
 
   void Cls() override {
+    drawnSinceFlip_ = true;
     FlushBatch();
     const TColor c = ClsColor();
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
@@ -522,7 +534,20 @@ class TSdlRenderer final : public TDrawLayer {
     drawCallsLastFrame_ = drawCalls_;
     drawCalls_ = 0;
     ++frame_;
+    drawnSinceFlip_ = false;
     EvictUnused();
+  }
+
+  // Shows the last presented frame again, which the target texture still holds as long as
+  // nothing was drawn after it. Before the first frame, or with a frame half drawn, nothing
+  // is shown: the next Flip shows the window's content. Not paced, and not counted as a
+  // frame or in the draw calls.
+  void ShowLastFrameAgain() {
+    if (!target_ || frame_ == 0 || drawnSinceFlip_) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    SDL_SetRenderTarget(renderer_, target_);
   }
 
   TPixmapPtr Grab(int x, int y, int w, int h) override {
@@ -657,6 +682,7 @@ class TSdlRenderer final : public TDrawLayer {
   // (u0, v0) to (u1, v1); the rasteriser covers exactly the pixels whose centres lie inside.
   void AddQuad(SDL_Texture* texture, double l, double t, double r, double b, double u0, double v0,
                double u1, double v1, SDL_Color colour) {
+    drawnSinceFlip_ = true;
     if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(r) || !std::isfinite(b)) return;
     if (r <= 0 || b <= 0 || l >= width_ || t >= height_ || r <= l || b <= t) return;
     // Far outside the target the GPU's precision suffers: cut the quad down to a margin
@@ -722,6 +748,7 @@ class TSdlRenderer final : public TDrawLayer {
   std::vector<int> indices_;
   int drawCalls_ = 0;
   int drawCallsLastFrame_ = 0;
+  bool drawnSinceFlip_ = false;
 };
 
 // ---- windows -------------------------------------------------------------------------
@@ -734,7 +761,9 @@ class TSdlWindow final : public TWindow {
         window_(window),
         renderer_(renderer),
         layer_(std::make_unique<TSdlRenderer>(renderer, width, height, clock, hz)),
-        keyboard_(std::make_unique<TSdlKeyboard>(context_, SDL_GetWindowID(window))) {}
+        keyboard_(std::make_unique<TSdlKeyboard>(
+            context_, SDL_GetWindowID(window),
+            [layer = layer_.get()] { layer->ShowLastFrameAgain(); })) {}
 
   ~TSdlWindow() override {
     keyboard_.reset();
