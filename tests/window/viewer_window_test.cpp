@@ -267,6 +267,45 @@ TEST_F(ViewerWindow, F1ShowsTheReportBoxAndKeysPressedMeanwhileAreDropped) {
   EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
 }
 
+TEST_F(ViewerWindow, AWindowPassingOverTheViewerLeavesTheLevelShowing) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string level = demo + "/A1.MNI";
+  TPixmapPtr start = Render(level, {}, "start");
+  ASSERT_TRUE(start);
+  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
+  ASSERT_TRUE(viewer);
+  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(ScreenShows(*window, *start, "start"));
+
+  // Another program's window over the idle viewer, then gone again: without a compositor
+  // the viewer's pixels under it are lost and the viewer must paint them again, though
+  // nothing it shows has changed.
+  const std::optional<TXDisplay::TGeometry> place = x_->Geometry(*window);
+  ASSERT_TRUE(place);
+  TPixmap cover(place->x + place->width / 2, place->y + place->height / 2);
+  FillPixmap(cover, Argb(255, 0, 160, 0));
+  const std::optional<TWindowId> other = x_->ShowPicture("another program", cover);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(x_->WaitForWindow("another program", kWindowTimeout));
+  // Only the screen shows the cover: a window's own screenshot does not take in what lies
+  // over it.
+  bool isCovered = false;
+  for (const auto until = std::chrono::steady_clock::now() + kScreenTimeout;
+       !isCovered && std::chrono::steady_clock::now() < until;) {
+    TPixmapPtr screen = x_->Screenshot(x_->Root());
+    isCovered = screen && screen->ReadPixel(place->x, place->y) == Argb(255, 0, 160, 0);
+    SleepFor(TMs(20));
+  }
+  ASSERT_TRUE(isCovered) << "the other window is not over the viewer";
+  ASSERT_TRUE(x_->DestroyPicture(*other));
+  EXPECT_TRUE(ScreenShows(*window, *start, "uncovered"));
+
+  Press(*window, "Escape");
+  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+}
+
 TEST_F(ViewerWindow, EscapeAndTheCloseBoxEndTheViewerWithStatusZero) {
   const std::string demo = MakeDemo();
   ASSERT_FALSE(HasFailure());

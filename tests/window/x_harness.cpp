@@ -262,6 +262,10 @@ std::vector<std::string> TXDisplay::ProgramEnv() const {
           "WAYLAND_DISPLAY="};
 }
 
+TWindowId TXDisplay::Root() {
+  return DefaultRootWindow(impl_->display);
+}
+
 std::string TXDisplay::Caption(TWindowId window) {
   Display* d = impl_->display;
   const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
@@ -617,6 +621,13 @@ std::optional<TWindowId> TXDisplay::ShowPicture(const std::string& caption,
   XSync(d, False);
   if (gLastXError != 0) return std::nullopt;
   return w;
+}
+
+bool TXDisplay::DestroyPicture(TWindowId window) {
+  gLastXError = 0;
+  XDestroyWindow(impl_->display, window);
+  XSync(impl_->display, False);
+  return gLastXError == 0;
 }
 
 std::vector<std::string> TXDisplay::ReceivedKeys(TWindowId window) {

@@ -69,6 +69,8 @@ class TXDisplay {
   // The environment for programs under test: this display, the X11 back ends of SDL and GTK.
   std::vector<std::string> ProgramEnv() const;
 
+  // The root window: its screenshot is the whole screen, as a person sees it.
+  TWindowId Root();
   // The caption of a window: _NET_WM_NAME, else WM_NAME; empty when it has none.
   std::string Caption(TWindowId window);
   // Every viewable top-level window whose caption is exactly `caption`.
@@ -119,6 +121,8 @@ class TXDisplay {
 
   // A window of the harness's own that shows `picture`, for checking the harness itself.
   std::optional<TWindowId> ShowPicture(const std::string& caption, const TPixmap& picture);
+  // Removes a window that ShowPicture made.
+  bool DestroyPicture(TWindowId window);
   // Keysym names of the key presses a ShowPicture window received since the last call.
   std::vector<std::string> ReceivedKeys(TWindowId window);
 
