@@ -11,6 +11,9 @@
 #include <set>
 #include <sstream>
 
+#include "formats/level_map.h"
+#include "formats/writers.h"
+#include "platform/stream.h"
 #include "window_fixture.h"
 
 namespace vantor::wintest {
@@ -51,15 +54,17 @@ TEST_F(ViewerDialogs, WithoutALevelTheChooserOpensTheTypedPathOrEndsOnCancel) {
   ASSERT_FALSE(HasFailure());
   const std::string level = demo + "/A1.MNI";
 
-  // No argument, a folder, or two arguments: the chooser asks; Escape cancels it and the
-  // program ends without a window.
+  // No argument, a folder, or two arguments: the chooser asks; Escape or its close box
+  // cancels it and the program ends without a window.
   const struct {
     const char* name;
     std::vector<std::string> args;
+    bool closeBox;
   } cancelled[] = {
-      {"no argument", {}},
-      {"a folder", {demo}},
-      {"two arguments", {level, level}},
+      {"no argument", {}, false},
+      {"a folder", {demo}, false},
+      {"two arguments", {level, level}, false},
+      {"no argument, close box", {}, true},
   };
   for (const auto& c : cancelled) {
     SCOPED_TRACE(c.name);
@@ -70,7 +75,11 @@ TEST_F(ViewerDialogs, WithoutALevelTheChooserOpensTheTypedPathOrEndsOnCancel) {
     const std::optional<TWindowId> chooser = WaitForWindow(kChooserTitle, *viewer);
     ASSERT_TRUE(chooser);
     EXPECT_FALSE(AnyViewerWindow(*x_, ""));
-    Press(*chooser, "Escape");
+    if (c.closeBox) {
+      ASSERT_TRUE(x_->RequestClose(*chooser));
+    } else {
+      Press(*chooser, "Escape");
+    }
     const auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
     bool windowSeen = false;
     while (viewer->Running() && std::chrono::steady_clock::now() < deadline) {
@@ -141,11 +150,13 @@ TEST_F(ViewerDialogs, AnArchiveIsExtractedIntoTheProgramsFolderOnlyAfterOk) {
   ASSERT_FALSE(program.empty());
   const std::set<std::string> before = FolderEntries(folder);
 
+  // Escape and the close box answer Cancel; Return presses the default button, OK.
   const struct {
     const char* name;
-    const char* key;
+    const char* key;  // null: the close box
     bool written;
-  } answers[] = {{"Cancel", "Escape", false}, {"OK", "Return", true}};
+  } answers[] = {
+      {"Escape", "Escape", false}, {"close box", nullptr, false}, {"OK", "Return", true}};
   for (const auto& answer : answers) {
     SCOPED_TRACE(answer.name);
     auto viewer = Launch({program, archive}, "viewer");
@@ -154,7 +165,11 @@ TEST_F(ViewerDialogs, AnArchiveIsExtractedIntoTheProgramsFolderOnlyAfterOk) {
     ASSERT_TRUE(box);
     // Nothing is written before the answer.
     EXPECT_EQ(FolderEntries(folder), before);
-    Press(*box, answer.key);
+    if (answer.key) {
+      Press(*box, answer.key);
+    } else {
+      ASSERT_TRUE(x_->RequestClose(*box));
+    }
     EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
     if (!answer.written) {
       EXPECT_EQ(FolderEntries(folder), before);
@@ -172,16 +187,16 @@ TEST_F(ViewerDialogs, AnArchiveIsExtractedIntoTheProgramsFolderOnlyAfterOk) {
   }
 }
 
-TEST_F(ViewerDialogs, AMissingTileFileShowsTheMessageAndNeverTheLevel) {
-  const std::string demo = MakeDemo();
-  ASSERT_FALSE(HasFailure());
-  fs::remove(demo + "/TILES.MNI");
-  auto viewer = Launch({VANTOR_VIEWER_PATH, demo + "/A1.MNI"}, "viewer");
-  ASSERT_TRUE(viewer);
-
-  // The box and the viewer's window carry the same caption; the window is the one of
-  // 640 x 480. Until the box is closed, every screenshot of the window outside the box
-  // shows nothing but black or the clear colour.
+// The box and the viewer's window carry the same caption; the window is the one of
+// 640 x 480. Polls until a box has been up for `boxTime` (or the program ended), and tells
+// whether any screenshot of the window showed anything but black or the clear colour
+// outside the box.
+struct TBoxWatch {
+  std::optional<TWindowId> box;
+  bool windowSeen = false;
+  bool drawn = false;
+};
+TBoxWatch WatchForBox(TXDisplay& x, TProcess& program, const std::string& caption, TMs boxTime) {
   auto blank = [](const TPixmap& shot, const TXDisplay::TGeometry& window,
                   const std::optional<TXDisplay::TGeometry>& box) {
     for (int y = 0; y < shot.Height(); ++y) {
@@ -197,36 +212,95 @@ TEST_F(ViewerDialogs, AMissingTileFileShowsTheMessageAndNeverTheLevel) {
     }
     return true;
   };
-  std::optional<TWindowId> box;
+  TBoxWatch watch;
   std::optional<TXDisplay::TGeometry> boxPlace;
-  int shots = 0;
-  bool drawn = false;
-  const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;
   std::optional<std::chrono::steady_clock::time_point> boxSeen;
+  const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;
   while (std::chrono::steady_clock::now() < deadline &&
-         (!boxSeen || std::chrono::steady_clock::now() - *boxSeen < TMs(500))) {
-    for (TWindowId w : x_->WindowsCaptioned(kLevelCaption)) {
-      const std::optional<TXDisplay::TGeometry> place = x_->Geometry(w);
+         (!boxSeen || std::chrono::steady_clock::now() - *boxSeen < boxTime)) {
+    for (TWindowId w : x.WindowsCaptioned(caption)) {
+      const std::optional<TXDisplay::TGeometry> place = x.Geometry(w);
       if (!place) continue;
       if (place->width == 640 && place->height == 480) {
-        if (TPixmapPtr shot = x_->Screenshot(w)) {
-          ++shots;
-          drawn = drawn || !blank(*shot, *place, boxPlace);
+        watch.windowSeen = true;
+        if (TPixmapPtr shot = x.Screenshot(w)) {
+          watch.drawn = watch.drawn || !blank(*shot, *place, boxPlace);
         }
-      } else if (!box) {
-        box = w;
+      } else if (!watch.box) {
+        watch.box = w;
         boxPlace = place;
         boxSeen = std::chrono::steady_clock::now();
       }
     }
-    if (!viewer->Running()) break;
+    if (!program.Running()) break;
     SleepFor(TMs(20));
   }
-  ASSERT_TRUE(box) << "no message box appeared\n" << viewer->Output();
-  EXPECT_FALSE(drawn) << "the window showed something before the box was closed";
-  Press(*box, "Return");
-  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
-  EXPECT_FALSE(AnyViewerWindow(*x_, "")) << "a window stayed after the program ended";
+  return watch;
+}
+
+TEST_F(ViewerDialogs, AMissingTileFileShowsTheMessageAndNeverTheLevel) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  for (const char* missing : {"TILES.MNI", "MASKTILE.MNI"}) {
+    SCOPED_TRACE(missing);
+    const std::string game = WorkDir() + "/without_" + missing;
+    fs::copy(demo, game);
+    fs::remove(game + "/" + missing);
+    auto viewer = Launch({VANTOR_VIEWER_PATH, game + "/A1.MNI"}, "viewer");
+    ASSERT_TRUE(viewer);
+    const TBoxWatch watch = WatchForBox(*x_, *viewer, kLevelCaption, TMs(500));
+    ASSERT_TRUE(watch.box) << "no message box appeared\n" << viewer->Output();
+    EXPECT_FALSE(watch.drawn) << "the window showed something before the box was closed";
+    Press(*watch.box, "Return");
+    EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+    EXPECT_FALSE(AnyViewerWindow(*x_, "")) << "a window stayed after the program ended";
+  }
+}
+
+TEST_F(ViewerDialogs, LevelMessagesComeBeforeTheWindowAndAFaultyCellEndsTheProgram) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  // Levels 64 cells wide with one actor: cell data cut short (a warning, the level still
+  // opens), and a cell word that is not a multiple of 8 (no map).
+  TVantorActorStruct actor;
+  actor.ActorType = 1;
+  actor.PosX = 2;
+  actor.PosY = 2;
+  std::vector<uint16_t> shortCells(kLevelCellWords - 100, 0);
+  for (int x = 0; x < 64; ++x) shortCells[static_cast<size_t>(x)] = 20 * 8;
+  std::vector<uint16_t> faultyCells(kLevelCellWords, 0);
+  faultyCells[5] = 3;
+  const struct {
+    const char* name;
+    std::vector<uint16_t> cells;
+    bool opens;
+  } levels[] = {{"SHORT.MNI", shortCells, true}, {"FAULTY.MNI", faultyCells, false}};
+  for (const auto& l : levels) {
+    SCOPED_TRACE(l.name);
+    const std::string path = demo + "/" + l.name;
+    ASSERT_TRUE(WriteWholeFile(path, WriteLevel(0, 0, 64, {actor}, l.cells)));
+    const std::string caption = std::string(kTitle) + " - " + l.name;
+    auto viewer = Launch({VANTOR_VIEWER_PATH, path}, "viewer");
+    ASSERT_TRUE(viewer);
+    // The message comes while the level is read, before the window is opened.
+    const TBoxWatch watch = WatchForBox(*x_, *viewer, caption, TMs(300));
+    ASSERT_TRUE(watch.box) << "no message box appeared\n" << viewer->Output();
+    EXPECT_FALSE(watch.windowSeen) << "the window opened before the message was closed";
+    Press(*watch.box, "Return");
+    EXPECT_TRUE(x_->WaitUntilGone(*watch.box, kWindowTimeout)) << "the box did not close";
+    if (!l.opens) {
+      EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+      EXPECT_FALSE(AnyViewerWindow(*x_, "")) << "a window appeared for a level without a map";
+      continue;
+    }
+    const std::optional<TWindowId> window = WaitForBox(caption, *viewer, {*watch.box});
+    ASSERT_TRUE(window);
+    TPixmapPtr start = Render(path, {}, std::string("start_") + l.name);
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(ScreenShows(*window, *start, "opened after the warning"));
+    Press(*window, "Escape");
+    EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+  }
 }
 
 }  // namespace

@@ -243,5 +243,61 @@ TEST_F(ViewerScroll, IdleViewerSleepsAndAHeldKeyDrawsAtMostSixtyFramesASecond) {
   EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
 }
 
+TEST_F(ViewerScroll, EachArrowKeyStepsTwoCellsItsWayAndZoomingOutPullsTheOriginBack) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string level = demo + "/" + kLevel;
+  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
+  ASSERT_TRUE(viewer);
+  const std::optional<TWindowId> window = WaitForWindow(kCaption, *viewer);
+  ASSERT_TRUE(window);
+
+  // Short presses, each acting once. Left and Up at the edge are clamped back to 0.
+  const struct {
+    const char* key;
+    int zoom, col, row;
+  } steps[] = {
+      {"Down", 1, 0, 2}, {"Right", 1, 2, 2}, {"Left", 1, 0, 2}, {"Left", 1, 0, 2},
+      {"Up", 1, 0, 0},   {"Up", 1, 0, 0},    {"F8", 4, 0, 0},   {"Down", 4, 0, 2},
+  };
+  TPixmapPtr start = Render(level, {}, "start");
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(ScreenShows(*window, *start, "start"));
+  for (const auto& step : steps) {
+    const std::string name = std::string(step.key) + "_zoom" + std::to_string(step.zoom) + "_view" +
+                             std::to_string(step.col) + "_" + std::to_string(step.row);
+    SCOPED_TRACE(name);
+    TPixmapPtr expected = Render(level,
+                                 {"--zoom", std::to_string(step.zoom), "--view",
+                                  std::to_string(step.col) + "," + std::to_string(step.row)},
+                                 name);
+    ASSERT_TRUE(expected);
+    Press(*window, step.key);
+    ASSERT_TRUE(ScreenShows(*window, *expected, name));
+    SleepFor(TMs(200));  // a few passes see the key up, so the next press starts afresh
+  }
+
+  // Held at zoom 4 until the bottom edge, row 113 of the 128; back at zoom 1 the largest row
+  // is 68, and F5 pulls the origin there in the same pass.
+  const std::unique_ptr<TLevelFrames> frames = TLevelFrames::Load(level, ObjectsPng());
+  ASSERT_TRUE(frames);
+  ASSERT_EQ(frames->View(4).MaxViewRow, 113);
+  ASSERT_EQ(frames->View(1).MaxViewRow, 68);
+  TPixmapPtr bottom = Render(level, {"--zoom", "4", "--view", "0,113"}, "zoom4_bottom");
+  TPixmapPtr pulledBack = Render(level, {"--view", "0,68"}, "zoom1_row68");
+  ASSERT_TRUE(bottom && pulledBack);
+  ASSERT_TRUE(x_->Focus(*window));
+  ASSERT_TRUE(x_->KeyDown("Down"));
+  TPixmapPtr last;
+  const bool atBottom = x_->WaitForPicture(*window, *bottom, kScreenTimeout, last);
+  ASSERT_TRUE(x_->KeyUp("Down"));
+  ASSERT_TRUE(atBottom) << "the held key did not reach the bottom edge";
+  Press(*window, "F5");
+  EXPECT_TRUE(ScreenShows(*window, *pulledBack, "F5_at_the_bottom"));
+
+  Press(*window, "Escape");
+  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+}
+
 }  // namespace
 }  // namespace vantor::wintest
