@@ -1,7 +1,6 @@
 #include "app/demo.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,45 +18,18 @@
 #include "graphics/planar.h"
 #include "graphics/sheets.h"
 #include "platform/png.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
 
-// A scratch folder removed with everything in it at the end of the test.
-class TTempFolder {
- public:
-  TTempFolder() {
-    std::string pattern = "/tmp/vantor-demo-XXXXXX";
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TTempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    WriteWholeFile(File(name), bytes);
-    return File(name);
-  }
-
- private:
-  std::string path_;
-};
+using fixtures::FileBytes;
+using fixtures::TTempFolder;
 
 TToolContext Context(std::vector<std::string> args) {
   TToolContext ctx;
   ctx.args = std::move(args);
   return ctx;
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  ReadWholeFile(path, bytes);
-  return bytes;
 }
 
 // One demo folder for the whole suite: building it is the expensive part.

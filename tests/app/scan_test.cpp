@@ -1,16 +1,15 @@
 #include "app/scan.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/tool_commands.h"
 #include "formats/writers.h"
 #include "platform/stream.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -31,24 +30,15 @@ std::vector<uint8_t> Level(const TActors& actors) {
 
 class ScanTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
-            ("scan_test_" + std::to_string(::getpid()) + "_" + info->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "extracted");
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
+  void SetUp() override { temp_.Folder("extracted"); }
 
-  std::string Folder() const { return (root_ / "extracted").string(); }
+  // The program's folder, which holds the folder "extracted".
+  std::string Root() const { return temp_.Path(); }
+  std::string Folder() const { return temp_.File("extracted"); }
   std::string PathOf(const std::string& name) const { return Folder() + "/" + name; }
 
   void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    TStreamPtr out = OpenWrite(PathOf(name));
-    ASSERT_TRUE(out);
-    ASSERT_EQ(out->Write(bytes.data(), static_cast<int64_t>(bytes.size())),
-              static_cast<int64_t>(bytes.size()));
-    out->Close();
+    temp_.Write("extracted/" + name, bytes);
   }
 
   std::string Found(int type, const std::string& name, int x, int y) const {
@@ -56,7 +46,7 @@ class ScanTest : public ::testing::Test {
            ", Y=" + std::to_string(y) + ")";
   }
 
-  std::filesystem::path root_;
+  fixtures::TTempFolder temp_;
 };
 
 TEST_F(ScanTest, VisitsEpisodesInOrderAndStopsEachAtItsFirstMissingLevel) {
@@ -160,7 +150,7 @@ TEST_F(ScanTest, BadCellWordEndsTheEpisodeAfterItsMessage) {
 
 TEST_F(ScanTest, MissingFolderGivesNoMessage) {
   TRecorder findings, loader;
-  ScanActorType(0, (root_ / "nowhere").string(), findings, loader);
+  ScanActorType(0, temp_.File("nowhere"), findings, loader);
   EXPECT_TRUE(findings.texts.empty());
   EXPECT_TRUE(loader.texts.empty());
 }
@@ -189,7 +179,7 @@ TEST_F(ScanTest, ToolPrintsFindingsOnStdoutAndLoaderMessagesOnStderr) {
   Put("A2.MNI", WriteLevel(0, 0, 64, {{3, 5, 6}, {3, 7, 8}}, {}));
 
   // FOLDER defaults to "extracted" beside the program.
-  const TToolRun run = RunScan({"3"}, root_.string());
+  const TToolRun run = RunScan({"3"}, Root());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Found(3, "A1.MNI", 1, 2) + "\n" + Found(3, "A2.MNI", 5, 6) + "\n" +
                          Found(3, "A2.MNI", 7, 8) + "\n");
@@ -210,14 +200,14 @@ TEST_F(ScanTest, ToolArgumentErrors) {
       {{""}, 2}, {{"1", "a", "b"}, 2}, {{"1", "/nonexistent/extracted"}, 1},
   };
   for (const auto& c : cases) {
-    const TToolRun run = RunScan(c.args, root_.string());
+    const TToolRun run = RunScan(c.args, Root());
     EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(c.args);
     EXPECT_TRUE(run.out.empty());
     EXPECT_FALSE(run.err.empty());
   }
   // A type beyond 32 bits is an integer that matches nothing.
   Put("A1.MNI", Level({{0, 1, 1}}));
-  const TToolRun big = RunScan({"4294967296"}, root_.string());
+  const TToolRun big = RunScan({"4294967296"}, Root());
   EXPECT_EQ(big.status, 0);
   EXPECT_TRUE(big.out.empty());
 }

@@ -1,7 +1,6 @@
 #include "app/viewer.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,46 +18,13 @@
 #include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
 
-// A scratch folder, removed with its contents at the end of the test.
-class TTempFolder {
- public:
-  TTempFolder() {
-    std::string pattern = "/tmp/vantor-viewer-XXXXXX";
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TTempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    EXPECT_TRUE(WriteWholeFile(File(name), bytes));
-    return File(name);
-  }
-
- private:
-  std::string path_;
-};
-
-// Makes a folder current for its lifetime.
-class TCurrentFolder {
- public:
-  explicit TCurrentFolder(const std::string& folder) : saved_(CurrentDir()) { ChangeDir(folder); }
-  ~TCurrentFolder() { ChangeDir(saved_); }
-  TCurrentFolder(const TCurrentFolder&) = delete;
-  TCurrentFolder& operator=(const TCurrentFolder&) = delete;
-
- private:
-  std::string saved_;
-};
+using fixtures::TCurrentFolder;
+using fixtures::TTempFolder;
 
 constexpr int kSolidFrames = 2000;
 constexpr int kMaskedFrames = 1000;

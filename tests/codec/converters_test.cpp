@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -12,6 +11,7 @@
 #include "codec/planes_encoder.h"
 #include "codec/rle.h"
 #include "graphics/planar.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -23,10 +23,6 @@ constexpr uint32_t kBlue = 0xFF0000AA;  // colour 1
 constexpr uint32_t kCyan4 = 0xFF55FFFF;
 constexpr uint32_t kMagenta4 = 0xFFFF55FF;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-
-std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "codec_conv_" + name;
-}
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -65,6 +61,7 @@ struct TPaletteGuard {
 // ---- "PIC" files ---------------------------------------------------------------------
 
 TEST(PicPixmap, TwelveByteFile) {
+  const fixtures::TTempFolder temp;
   const Bytes file = Concat({kPicMagic, Size16(1, 1), {0x80, 0x00, 0x00, 0x00}});
   ASSERT_EQ(file.size(), 12u);
   TMemoryStream in(file);
@@ -76,15 +73,15 @@ TEST(PicPixmap, TwelveByteFile) {
             (std::vector<uint32_t>{kBlue, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}));
   EXPECT_EQ(in.Pos(), 12);
 
-  const std::string path = TempPath("one.pic");
+  const std::string path = temp.File("one.pic");
   ASSERT_TRUE(WriteWholeFile(path, file));
   auto fromPath = LoadPicPixmap(path);
   ASSERT_NE(fromPath, nullptr);
   EXPECT_EQ(*fromPath, *p);
-  std::remove(path.c_str());
 }
 
 TEST(PicPixmap, RejectedFiles) {
+  const fixtures::TTempFolder temp;
   struct TCase {
     const char* what;
     Bytes file;
@@ -100,7 +97,7 @@ TEST(PicPixmap, RejectedFiles) {
     TMemoryStream in(c.file);
     EXPECT_EQ(LoadPicPixmap(&in), nullptr);
   }
-  EXPECT_EQ(LoadPicPixmap(TempPath("missing.pic")), nullptr);
+  EXPECT_EQ(LoadPicPixmap(temp.File("missing.pic")), nullptr);
   EXPECT_EQ(LoadPicPixmap(static_cast<TStream*>(nullptr)), nullptr);
 }
 
@@ -121,8 +118,9 @@ TEST(PicPixmap, RoundTripThroughTheEncoderAndCutShortFiles) {
 }
 
 TEST(PicPixmap, ReadPicPixmapStartsAtTheSizeFields) {
+  const fixtures::TTempFolder temp;
   const Bytes body = Concat({Size16(1, 2), {0x80, 0x01}, {0, 0}, {0, 0}, {0, 0}});
-  const std::string path = TempPath("body.pic");
+  const std::string path = temp.File("body.pic");
   ASSERT_TRUE(WriteWholeFile(path, body));
   auto p = ReadPicPixmap(path);
   ASSERT_NE(p, nullptr);
@@ -131,7 +129,6 @@ TEST(PicPixmap, ReadPicPixmapStartsAtTheSizeFields) {
   EXPECT_EQ(p->ReadPixel(0, 0), kBlue);
   EXPECT_EQ(p->ReadPixel(7, 1), kBlue);
   EXPECT_EQ(p->ReadPixel(7, 0), kBlack);
-  std::remove(path.c_str());
 
   TMemoryStream in(Concat({{0xAA, 0xBB}, body}));
   in.Seek(2);
@@ -246,6 +243,7 @@ Bytes Paged(const Bytes& planes, uint8_t filler) {
 }
 
 TEST(PagedPlanarPixmap, FullScreenPlanesEvery8192Bytes) {
+  const fixtures::TTempFolder temp;
   TPixmapPtr picture = RandomSixteenColourPicture(320, 200, 3);
   const Bytes paged = Paged(EncodeSixteenColourPlanes(*picture), 0xFF);
   ASSERT_EQ(paged.size(), 3u * 8192 + 8000);
@@ -267,15 +265,15 @@ TEST(PagedPlanarPixmap, FullScreenPlanesEvery8192Bytes) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(*p, *picture);
 
-  const std::string path = TempPath("paged.raw");
+  const std::string path = temp.File("paged.raw");
   ASSERT_TRUE(WriteWholeFile(path, paged));
   auto fromPath = LoadPagedPlanarPixmap(path, 40, 200);
   ASSERT_NE(fromPath, nullptr);
   EXPECT_EQ(*fromPath, *picture);
-  std::remove(path.c_str());
 }
 
 TEST(PagedPlanarPixmap, RunLengthCodedPlanes) {
+  const fixtures::TTempFolder temp;
   TPixmapPtr picture = RandomSixteenColourPicture(320, 200, 4);
   const Bytes paged = Paged(EncodeSixteenColourPlanes(*picture), 0xFF);
   TMemoryStream coded;
@@ -290,13 +288,12 @@ TEST(PagedPlanarPixmap, RunLengthCodedPlanes) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(*p, *picture);
 
-  const std::string path = TempPath("paged.rle");
+  const std::string path = temp.File("paged.rle");
   ASSERT_TRUE(WriteWholeFile(path, coded.Bytes()));
   auto fromPath = LoadRLEPagedPlanarPixmap(path, 40, 200);
   ASSERT_NE(fromPath, nullptr);
   EXPECT_EQ(*fromPath, *picture);
-  std::remove(path.c_str());
-  EXPECT_EQ(LoadRLEPagedPlanarPixmap(TempPath("missing.rle"), 40, 200), nullptr);
+  EXPECT_EQ(LoadRLEPagedPlanarPixmap(temp.File("missing.rle"), 40, 200), nullptr);
 }
 
 // ---- 4 colours -----------------------------------------------------------------------
@@ -354,6 +351,7 @@ TEST(FourColourPixmap, ContainerImage) {
 }
 
 TEST(InterlacedFourColourPixmap, EvenRowsThenOddRowsAfterTheGap) {
+  const fixtures::TTempFolder temp;
   // Every byte of row y is (y % 4) * 0x55, so the whole row shows colour y % 4; the gap
   // is 0xFF bytes (white) that must never show.
   Bytes file;
@@ -364,10 +362,9 @@ TEST(InterlacedFourColourPixmap, EvenRowsThenOddRowsAfterTheGap) {
     }
   }
   ASSERT_EQ(file.size(), 8192u + 8000);
-  const std::string path = TempPath("interlaced.raw");
+  const std::string path = temp.File("interlaced.raw");
   ASSERT_TRUE(WriteWholeFile(path, file));
   auto p = LoadInterlacedFourColourPixmap(path, 80, 200);
-  std::remove(path.c_str());
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(p->Width(), 320);
   ASSERT_EQ(p->Height(), 200);
@@ -417,6 +414,7 @@ TEST(Converters, ReplacedPaletteChangesOnlySixteenColourPictures) {
 // ---- sizes and sources ---------------------------------------------------------------
 
 TEST(Converters, RefuseBadSizesAndMissingSources) {
+  const fixtures::TTempFolder temp;
   const Bytes data(64, 0x11);
   using TConvert = std::function<TPixmapPtr(TStream*, int32_t, int32_t)>;
   const std::pair<const char*, TConvert> converters[] = {
@@ -457,9 +455,9 @@ TEST(Converters, RefuseBadSizesAndMissingSources) {
   EXPECT_EQ(DecodePicsFourColourPixmap(&in, huge, 0), nullptr);
   EXPECT_EQ(DecodePicsFourColourPixmap(nullptr, TImageEntry{}, 0), nullptr);
 
-  EXPECT_EQ(LoadPagedPlanarPixmap(TempPath("missing.raw"), 40, 200), nullptr);
-  EXPECT_EQ(LoadInterlacedFourColourPixmap(TempPath("missing.raw"), 80, 200), nullptr);
-  EXPECT_EQ(ReadPicPixmap(TempPath("missing.pic")), nullptr);
+  EXPECT_EQ(LoadPagedPlanarPixmap(temp.File("missing.raw"), 40, 200), nullptr);
+  EXPECT_EQ(LoadInterlacedFourColourPixmap(temp.File("missing.raw"), 80, 200), nullptr);
+  EXPECT_EQ(ReadPicPixmap(temp.File("missing.pic")), nullptr);
 }
 
 TEST(Converters, DataMissingAtTheEndIsColourZero) {

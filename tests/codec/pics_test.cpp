@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -169,16 +170,14 @@ TEST(PicsStructure, SourcesAndEntryReaders) {
   ASSERT_NE(fromStream, nullptr);
   EXPECT_EQ(fromStream->FontCount, 7);
 
-  const std::string path = ::testing::TempDir() + "codec_pics_index.pcs";
+  const fixtures::TTempFolder temp;
   TIndexBuilder file;
   file.Header({0, 1, 0, 0, 0, 0, 0, 0, 0}, 0, {0, 0, 0, 0});
-  ASSERT_TRUE(WriteWholeFile(path, file.bytes));
-  auto fromPath = ReadPicsStructure(path);
+  auto fromPath = ReadPicsStructure(temp.Write("index.pcs", file.bytes));
   ASSERT_NE(fromPath, nullptr);
   EXPECT_EQ(fromPath->TileStart, 16);
-  std::remove(path.c_str());
 
-  EXPECT_EQ(ReadPicsStructure(::testing::TempDir() + "codec_pics_missing.pcs"), nullptr);
+  EXPECT_EQ(ReadPicsStructure(temp.File("missing.pcs")), nullptr);
   EXPECT_EQ(ReadPicsStructure(static_cast<TStream*>(nullptr)), nullptr);
   EXPECT_EQ(ReadPicsImageEntry(nullptr), nullptr);
   EXPECT_EQ(ReadPicsSpriteEntry(nullptr), nullptr);

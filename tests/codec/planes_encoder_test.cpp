@@ -9,6 +9,7 @@
 #include "graphics/planar.h"
 #include "platform/path.h"
 #include "platform/stream.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -49,10 +50,9 @@ TEST(PlanesEncoder, PlanesOneAfterAnotherLeftmostPixelInBit7) {
 }
 
 TEST(PlanesEncoder, WritesTheFileOrSaysWhyNot) {
-  const std::string folder = ::testing::TempDir() + "codec_planes";
-  CreateDir(folder);
-  const std::string path = folder + "/SHADOW_END.RAW";
-  std::remove(path.c_str());
+  const fixtures::TTempFolder temp;
+  const std::string& folder = temp.Path();
+  const std::string path = temp.File("SHADOW_END.RAW");
 
   TScriptedDialogs dialogs;
   TPixmapPtr good = CreatePixmap(8, 1);

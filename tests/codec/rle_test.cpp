@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/path.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -67,10 +68,6 @@ Bytes Unpack(const Bytes& coded) {
   for (int64_t n; (n = rle->Read(block, sizeof block)) > 0;)
     out.insert(out.end(), block, block + n);
   return out;
-}
-
-std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "codec_rle_" + name;
 }
 
 // ---- packet coding -------------------------------------------------------------------
@@ -163,7 +160,8 @@ TEST(RLEStreamPacketCoding, HeaderGoesWhereTheBorrowedStreamStood) {
 }
 
 TEST(RLEStreamPacketCoding, FilesByPath) {
-  const std::string path = TempPath("empty.rle");
+  const fixtures::TTempFolder temp;
+  const std::string path = temp.File("empty.rle");
   {
     auto rle = WriteRLEStream(path);
     ASSERT_NE(rle, nullptr);
@@ -173,7 +171,7 @@ TEST(RLEStreamPacketCoding, FilesByPath) {
   ASSERT_TRUE(ReadWholeFile(path, bytes));
   EXPECT_EQ(bytes, Header(0));
 
-  const std::string full = TempPath("full.rle");
+  const std::string full = temp.File("full.rle");
   {
     auto rle = WriteRLEStream(full);
     ASSERT_NE(rle, nullptr);
@@ -184,12 +182,10 @@ TEST(RLEStreamPacketCoding, FilesByPath) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(ReadToEnd(*back), Repeat(7, 1000));
 
-  EXPECT_EQ(ReadRLEStream(TempPath("missing.rle")), nullptr);
-  EXPECT_EQ(WriteRLEStream(TempPath("no-such-folder/x.rle")), nullptr);
+  EXPECT_EQ(ReadRLEStream(temp.File("missing.rle")), nullptr);
+  EXPECT_EQ(WriteRLEStream(temp.File("no-such-folder/x.rle")), nullptr);
   EXPECT_EQ(ReadRLEStream(static_cast<TStream*>(nullptr)), nullptr);
   EXPECT_EQ(WriteRLEStream(static_cast<TStream*>(nullptr)), nullptr);
-  std::remove(path.c_str());
-  std::remove(full.c_str());
 }
 
 TEST(RLEStreamReading, TypedReadsTakeDecodedBytes) {
@@ -300,7 +296,8 @@ TEST(RLEBStream, DecodesTokensAndRuns) {
 }
 
 TEST(RLEBStream, ReadsThroughTypedReadersAndByPath) {
-  const std::string path = TempPath("flag.rleb");
+  const fixtures::TTempFolder temp;
+  const std::string path = temp.File("flag.rleb");
   ASSERT_TRUE(WriteWholeFile(path, Concat({Header(6), {0x01, 0x02, 0x00, 0x04, 0xCD, 0x09}})));
   auto rle = ReadRLEBStream(path, 0x00);
   ASSERT_NE(rle, nullptr);
@@ -310,9 +307,8 @@ TEST(RLEBStream, ReadsThroughTypedReadersAndByPath) {
   EXPECT_EQ(rle->Close(), 0);
   EXPECT_EQ(rle->Pos(), -1);
   EXPECT_TRUE(rle->Eof());
-  EXPECT_EQ(ReadRLEBStream(TempPath("missing.rleb"), 0), nullptr);
+  EXPECT_EQ(ReadRLEBStream(temp.File("missing.rleb"), 0), nullptr);
   EXPECT_EQ(ReadRLEBStream(static_cast<TStream*>(nullptr), 0), nullptr);
-  std::remove(path.c_str());
 }
 
 // ---- flag-word coding ----------------------------------------------------------------
@@ -373,13 +369,13 @@ TEST(RLEWStream, CountZeroRepeats65536Times) {
 }
 
 TEST(RLEWStream, ByPathAndTypedReads) {
-  const std::string path = TempPath("flag.rlew");
+  const fixtures::TTempFolder temp;
+  const std::string path = temp.File("flag.rlew");
   ASSERT_TRUE(WriteWholeFile(path, Concat({Header(4), Words({0x0201, 0x0403})})));
   auto rle = ReadRLEWStream(path, 0xFFFF);
   ASSERT_NE(rle, nullptr);
   EXPECT_EQ(rle->ReadInt(), 0x04030201);
-  EXPECT_EQ(ReadRLEWStream(TempPath("missing.rlew"), 0), nullptr);
-  std::remove(path.c_str());
+  EXPECT_EQ(ReadRLEWStream(temp.File("missing.rlew"), 0), nullptr);
 }
 
 // ---- DecodeRLEWFile ------------------------------------------------------------------
@@ -420,8 +416,9 @@ TEST(DecodeRLEWFile, DecodesIntoAPlainFile) {
 }
 
 TEST(DecodeRLEWFile, ByPath) {
-  const std::string in = TempPath("in.rlew");
-  const std::string out = TempPath("out.raw");
+  const fixtures::TTempFolder temp;
+  const std::string in = temp.File("in.rlew");
+  const std::string out = temp.File("out.raw");
   ASSERT_TRUE(WriteWholeFile(in, Concat({Header(4), Words({0xFFFF, 2, 0x4142})})));
   EXPECT_EQ(DecodeRLEWFile(in, out, 0xFFFF), kRLEWDecoded);
   Bytes bytes;
@@ -430,10 +427,9 @@ TEST(DecodeRLEWFile, ByPath) {
   std::remove(out.c_str());
 
   // A source that cannot be opened leaves the destination unmade.
-  EXPECT_EQ(DecodeRLEWFile(TempPath("missing.rlew"), out, 0), kRLEWNoSource);
+  EXPECT_EQ(DecodeRLEWFile(temp.File("missing.rlew"), out, 0), kRLEWNoSource);
   EXPECT_EQ(FileType(out), TFileType::None);
-  EXPECT_EQ(DecodeRLEWFile(in, TempPath("no-such-folder/out.raw"), 0), kRLEWWriteFailed);
-  std::remove(in.c_str());
+  EXPECT_EQ(DecodeRLEWFile(in, temp.File("no-such-folder/out.raw"), 0), kRLEWWriteFailed);
 }
 
 // ---- round trip ----------------------------------------------------------------------

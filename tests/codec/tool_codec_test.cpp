@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -28,19 +28,10 @@ struct TRun {
 
 class ToolCodec : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = ::testing::TempDir() + "codec_tool_" + info->name();
-    std::filesystem::remove_all(folder_);
-    CreateDir(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string File(const std::string& name) const { return folder_ + "/" + name; }
+  std::string File(const std::string& name) const { return temp_.File(name); }
 
   std::string Write(const std::string& name, const Bytes& bytes) const {
-    EXPECT_TRUE(WriteWholeFile(File(name), bytes));
-    return File(name);
+    return temp_.Write(name, bytes);
   }
 
   static Bytes Read(const std::string& path) {
@@ -52,13 +43,13 @@ class ToolCodec : public ::testing::Test {
   TRun Run(int (*command)(const TToolContext&), std::vector<std::string> args) const {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const int status = command(TToolContext{std::move(args), folder_, {}});
+    const int status = command(TToolContext{std::move(args), temp_.Path(), {}});
     TRun run{status, ::testing::internal::GetCapturedStdout(), ""};
     run.err = ::testing::internal::GetCapturedStderr();
     return run;
   }
 
-  std::string folder_;
+  fixtures::TTempFolder temp_;
 };
 
 Bytes Header(int32_t length) {
@@ -322,15 +313,6 @@ TEST_F(ToolCodec, PicsIndexListsFieldsAndEntries) {
 // ---- planes --------------------------------------------------------------------------
 
 // Runs a command with the current folder set to the test's folder.
-class TInFolder {
- public:
-  explicit TInFolder(const std::string& folder) : previous_(CurrentDir()) { ChangeDir(folder); }
-  ~TInFolder() { ChangeDir(previous_); }
-
- private:
-  std::string previous_;
-};
-
 TEST_F(ToolCodec, PlanesWritesTheRawFileInTheCurrentFolder) {
   const TPalette& pal = DefaultPalette();
   TPixmapPtr picture = CreatePixmap(8, 2);
@@ -341,7 +323,7 @@ TEST_F(ToolCodec, PlanesWritesTheRawFileInTheCurrentFolder) {
   FillPixmap(*narrow, pal[0]);
   ASSERT_TRUE(SavePng(*narrow, File("narrow.png")));
 
-  TInFolder inFolder(folder_);
+  const fixtures::TCurrentFolder inFolder(temp_.Path());
   const TRun run = Run(CmdPlanes, {File("in.png")});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Read(File(kPlanesFileName)), (Bytes{0x00, 0x01,     // plane 0: only the blue pixel

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/temp_folder.h"
 #include "formats/writers.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/temp_folder.h"
 #include "formats/writers.h"
+#include "platform/path.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/temp_folder.h"
 #include "formats/writers.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {

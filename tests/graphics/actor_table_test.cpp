@@ -1,7 +1,6 @@
 #include "graphics/actor_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "graphics/planar.h"
 #include "platform/input.h"
 #include "platform/path.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -166,18 +166,13 @@ TPixmapPtr TileStrip(int cells) {
   return strip;
 }
 
+// A game folder of its own for every fixture.
 struct TGameFolder {
+  TGameFolder() : path(temp.Path() + "/") {}
+
+  fixtures::TTempFolder temp;
   std::string path;  // ends with "/"
 
-  explicit TGameFolder(const std::string& name)
-      // The process id keeps test processes that run at the same time apart.
-      : path(::testing::TempDir() + "actor_table_" + std::to_string(::getpid()) + "_" + name +
-             "/") {
-    EXPECT_TRUE(CreateDir(path.substr(0, path.size() - 1)));
-    for (const char* file : {"ACTRINFO.MNI", "ACTORS.MNI", "PLYRINFO.MNI", "PLAYERS.MNI"}) {
-      std::remove((path + file).c_str());
-    }
-  }
   void Write(const std::string& file, const std::vector<uint8_t>& bytes) const {
     ASSERT_TRUE(WriteWholeFile(path + file, bytes)) << file;
   }
@@ -209,7 +204,7 @@ TFilled Fill(const TGameFolder& folder, const TImage* font, const TPixmap* tileS
 class ActorTable : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const TGameFolder folder("complete");
+    const TGameFolder folder;
     folder.WriteActors(ActorFixture());
     folder.WritePlayers(PlayerFixture());
     auto font = MakeFont(100);
@@ -414,7 +409,7 @@ TEST_F(ActorTable, PlayerAndTileSlots) {
 
 TEST(ActorTableFolder, WithoutActorInfoOrDataOnlyPlayerAndTilesAreFilled) {
   for (const char* missing : {"ACTRINFO.MNI", "ACTORS.MNI"}) {
-    const TGameFolder folder(std::string("no_") + missing);
+    const TGameFolder folder;
     folder.WriteActors(ActorFixture());
     folder.WritePlayers(PlayerFixture());
     std::remove((folder.path + missing).c_str());
@@ -441,7 +436,7 @@ TEST(ActorTableFolder, MissingPlayerFrameShowsErrorAndTheRestIsBuilt) {
       {"player_row_short", 27, nullptr},
   };
   for (const Case& c : cases) {
-    const TGameFolder folder(c.name);
+    const TGameFolder folder;
     folder.WriteActors(ActorFixture());
     if (c.playerFrames > 0) folder.WritePlayers(PlayerFixture(c.playerFrames));
     if (c.removed) std::remove((folder.path + c.removed).c_str());
@@ -456,7 +451,7 @@ TEST(ActorTableFolder, MissingPlayerFrameShowsErrorAndTheRestIsBuilt) {
 }
 
 TEST(ActorTableFolder, TileSlotNeedsCellsUpTo1982) {
-  const TGameFolder folder("tiles");
+  const TGameFolder folder;
   folder.WritePlayers(PlayerFixture());
   for (int cells : {0, 1982}) {
     auto strip = TileStrip(cells);
@@ -469,7 +464,7 @@ TEST(ActorTableFolder, TileSlotNeedsCellsUpTo1982) {
 }
 
 TEST(ActorTableFolder, WithoutFontGlyphSlotsStayEmptyAndStampsAreSkipped) {
-  const TGameFolder folder("fontless");
+  const TGameFolder folder;
   folder.WriteActors(ActorFixture());
   folder.WritePlayers(PlayerFixture());
   auto strip = TileStrip(2000);
@@ -500,7 +495,7 @@ TEST(ActorTableFolder, HugeFramesEverywhereAreHeldWithinABound) {
     const uint16_t cells = compositeRows.count(row) ? 2 : 256;
     rows[static_cast<size_t>(row)].assign(kFramesPerRow, TVantorImageEntry{cells, cells, 0});
   }
-  const TGameFolder folder("huge");
+  const TGameFolder folder;
   folder.Write("ACTRINFO.MNI", WriteActorInfo(rows));
   folder.Write("ACTORS.MNI", std::vector<uint8_t>(160, 0));
   folder.WritePlayers(PlayerFixture());

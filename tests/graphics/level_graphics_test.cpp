@@ -1,7 +1,6 @@
 #include "graphics/level_graphics.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <set>
@@ -12,6 +11,7 @@
 #include "graphics/planar.h"
 #include "platform/png.h"
 #include "platform/stream.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -38,15 +38,10 @@ std::vector<uint8_t> StripFile(int cells, uint8_t flags, bool holes) {
 class LoadLevelGraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = "/tmp/vantor-graphics-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    root_ = pattern;
-    std::filesystem::create_directories(root_ + "/level");
-    std::filesystem::create_directories(root_ + "/program");
-    folder_ = root_ + "/level/";
-    objects_ = root_ + "/program/objects.png";
+    ASSERT_FALSE(temp_.Path().empty());
+    folder_ = temp_.Folder("level") + "/";
+    objects_ = temp_.Folder("program") + "/objects.png";
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(WriteWholeFile(folder_ + name, bytes));
@@ -69,7 +64,8 @@ class LoadLevelGraphicsTest : public ::testing::Test {
     return out;
   }
 
-  std::string root_, folder_, objects_;
+  fixtures::TTempFolder temp_;
+  std::string folder_, objects_;
   TScriptedDialogs dialogs_;
 };
 

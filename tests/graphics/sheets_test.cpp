@@ -1,14 +1,13 @@
 #include "graphics/sheets.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "graphics/planar.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -205,17 +204,10 @@ TEST(GetFramePixmap, OnlyEntriesOfTheInfoAreRead) {
 
 class LoadPlanarPixmapTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("sheets_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = (dir_ / name).string();
-    EXPECT_TRUE(WriteWholeFile(path, bytes));
-    return path;
+    return temp_.Write(name, bytes);
   }
-  std::filesystem::path dir_;
+  fixtures::TTempFolder temp_;
 };
 
 TEST_F(LoadPlanarPixmapTest, RowCountFollowsTheFileSizeAndFlags) {
@@ -232,7 +224,7 @@ TEST_F(LoadPlanarPixmapTest, RowCountFollowsTheFileSizeAndFlags) {
     EXPECT_EQ(strip->Width(), 8);
     EXPECT_EQ(strip->Height(), c.rows) << c.size;
   }
-  EXPECT_FALSE(LoadPlanarPixmap((dir_ / "missing.mni").string(), 0));
+  EXPECT_FALSE(LoadPlanarPixmap(temp_.File("missing.mni"), 0));
 }
 
 TEST_F(LoadPlanarPixmapTest, MaskedLoadUsesFlagsThree) {

@@ -1,7 +1,6 @@
 #include "graphics/sprites.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "platform/png.h"
 #include "platform/stream.h"
 #include "platform/window.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -64,12 +64,7 @@ struct TFrameSpec {
 // A frame data file and its actor info, written into a fresh folder.
 class TSpriteFixture {
  public:
-  TSpriteFixture(const std::string& name, const std::vector<std::vector<TFrameSpec>>& rows) {
-    dir =
-        (fs::temp_directory_path() / ("vantor_sprites_" + name + "_" + std::to_string(::getpid())))
-            .string();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+  explicit TSpriteFixture(const std::vector<std::vector<TFrameSpec>>& rows) {
     std::vector<uint8_t> graphics;
     std::vector<std::vector<TVantorImageEntry>> entries;
     int seed = 0;
@@ -100,9 +95,9 @@ class TSpriteFixture {
     EXPECT_TRUE(WriteWholeFile(graphicsPath, graphics));
     EXPECT_TRUE(WriteWholeFile(infoPath, WriteActorInfo(entries)));
   }
-  ~TSpriteFixture() { fs::remove_all(dir); }
-
-  std::string dir, graphicsPath, infoPath;
+  fixtures::TTempFolder temp;
+  const std::string& dir = temp.Path();
+  std::string graphicsPath, infoPath;
   std::vector<uint8_t> graphicsBytes;
   std::vector<std::vector<TPixmapPtr>> pictures;  // null for frames without a picture
 };
@@ -120,7 +115,7 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 
 TEST(ExportSprites, WritesEveryFrameWithAPictureInRowOrderAsReadFromTheFile) {
   // Rows of 2, 0 and 1 frames, plus a row whose frames have no picture or lie outside.
-  TSpriteFixture fx("export", {{{2, 3}, {1, 1}}, {}, {{3, 2}}, {{0, 2}, {1, 0}, {1, 1, true}}});
+  TSpriteFixture fx({{{2, 3}, {1, 1}}, {}, {{3, 2}}, {{0, 2}, {1, 0}, {1, 1, true}}});
   const std::string out = fx.dir + "/out";
   fs::create_directories(out);
   TScriptedDialogs dialogs;
@@ -161,20 +156,21 @@ TEST(ExportSprites, WritesEveryFrameWithAPictureInRowOrderAsReadFromTheFile) {
 }
 
 TEST(ExportSprites, StreamSourceAndWorkingFolderNames) {
-  TSpriteFixture fx("stream", {{{1, 1}}});
+  TSpriteFixture fx({{{1, 1}}});
   TMemoryStream graphics(fx.graphicsBytes);
   TScriptedDialogs dialogs;
-  const std::string before = CurrentDir();
-  ASSERT_TRUE(ChangeDir(fx.dir));
-  const TSpriteExportResult result = ExportSprites(graphics, fx.infoPath, "", dialogs);
-  ChangeDir(before);
+  TSpriteExportResult result;
+  {
+    const fixtures::TCurrentFolder inFixture(fx.dir);
+    result = ExportSprites(graphics, fx.infoPath, "", dialogs);
+  }
   EXPECT_EQ(result.status, TSpriteStatus::Done);
   EXPECT_EQ(result.written, std::vector<std::string>{"Pix_0_0.png"});
   EXPECT_TRUE(fs::exists(fx.dir + "/Pix_0_0.png"));
 }
 
 TEST(ExportSprites, UnusableSourcesWriteNothing) {
-  TSpriteFixture fx("sources", {{{1, 1}}});
+  TSpriteFixture fx({{{1, 1}}});
   const std::string out = fx.dir + "/out";
   fs::create_directories(out);
   // An actor info of odd length is not an actor info.
@@ -201,7 +197,7 @@ TEST(ExportSprites, UnusableSourcesWriteNothing) {
 }
 
 TEST(ExportSprites, AFileThatCannotBeCreatedDoesNotStopTheRest) {
-  TSpriteFixture fx("blocked", {{{1, 1}, {1, 1}, {1, 1}}});
+  TSpriteFixture fx({{{1, 1}, {1, 1}, {1, 1}}});
   const std::string out = fx.dir + "/out";
   // A folder in the way of the second file.
   fs::create_directories(out + "/Pix_0_1.png");
@@ -249,7 +245,7 @@ std::vector<std::vector<TFrameSpec>> BrowserRows() {
 }
 
 TEST(BrowseSprites, ArrowKeysStepAndWrapRowsAndFrames) {
-  TSpriteFixture fx("browse", BrowserRows());
+  TSpriteFixture fx(BrowserRows());
   struct TCase {
     const char* name;
     std::vector<TPress> presses;
@@ -297,7 +293,7 @@ TEST(BrowseSprites, ArrowKeysStepAndWrapRowsAndFrames) {
 }
 
 TEST(BrowseSprites, OpensItsWindowRedrawsOnDemandAndEndsOnEscape) {
-  TSpriteFixture fx("loop", BrowserRows());
+  TSpriteFixture fx(BrowserRows());
   // Pass 0 draws; pass 1 holds Down (row 1); pass 2 draws; pass 3 is idle; Escape, hit
   // after pass 3, ends the loop before pass 4's Right could act.
   std::vector<TPassInput> script(5);
@@ -328,7 +324,7 @@ TEST(BrowseSprites, OpensItsWindowRedrawsOnDemandAndEndsOnEscape) {
 }
 
 TEST(BrowseSprites, WithoutRowsTheScreenStaysEmpty) {
-  TSpriteFixture fx("norows", {});
+  TSpriteFixture fx({});
   THeadlessWindowSystem windows(Script({{kKeyUp}, {kKeyLeft}, {kKeyDown}, {kKeyRight}}));
   TFakeClock clock;
   TKeyRepeat repeat;
@@ -341,7 +337,7 @@ TEST(BrowseSprites, WithoutRowsTheScreenStaysEmpty) {
 }
 
 TEST(BrowseSprites, UnusableSourcesOpenNoWindow) {
-  TSpriteFixture fx("nowindow", BrowserRows());
+  TSpriteFixture fx(BrowserRows());
   struct TCase {
     std::string graphics, info;
     TSpriteStatus status;
@@ -361,7 +357,7 @@ TEST(BrowseSprites, UnusableSourcesOpenNoWindow) {
 }
 
 TEST(BrowseSprites, AFrameOutsideTheFileShowsTheLongTextWithoutAPicture) {
-  TSpriteFixture fx("outside", {{{2, 2, true}}});
+  TSpriteFixture fx({{{2, 2, true}}});
   TMemoryStream graphics(fx.graphicsBytes);
   THeadlessWindowSystem windows(Script({}));
   TFakeClock clock;

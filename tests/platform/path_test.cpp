@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/scratch_folder.h"
 #include "platform/stream.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -57,18 +57,18 @@ TEST(PathPieces, PlainFileNames) {
 }
 
 TEST(FileSystem, TypesOfPathsAndFolders) {
-  TScratchFolder dir;
-  ASSERT_FALSE(dir.Folder().empty());
-  const std::string file = dir.Path("f.bin");
+  const fixtures::TTempFolder dir;
+  ASSERT_FALSE(dir.Path().empty());
+  const std::string file = dir.File("f.bin");
   ASSERT_TRUE(WriteWholeFile(file, std::vector<uint8_t>{1}));
   EXPECT_EQ(FileType(file), TFileType::File);
-  EXPECT_EQ(FileType(dir.Folder()), TFileType::Folder);
-  EXPECT_EQ(FileType(dir.Path("missing")), TFileType::None);
+  EXPECT_EQ(FileType(dir.Path()), TFileType::Folder);
+  EXPECT_EQ(FileType(dir.File("missing")), TFileType::None);
   EXPECT_EQ(FileType(""), TFileType::None);
   EXPECT_EQ(FileType("/dev/null"), TFileType::None);  // neither a file nor a folder
 
   // Nested folders are made in one call; an existing one is fine.
-  const std::string nested = dir.Path("a/b/c");
+  const std::string nested = dir.File("a/b/c");
   EXPECT_TRUE(CreateDir(nested));
   EXPECT_EQ(FileType(nested), TFileType::Folder);
   EXPECT_TRUE(CreateDir(nested));

@@ -4,7 +4,7 @@
 
 #include "platform/image.h"
 #include "platform/png.h"
-#include "platform/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -185,13 +185,13 @@ TEST(Image, FirstPlusCountBeyondTheCellsGivesNoImage) {
 }
 
 TEST(Image, FramesFromAPngFile) {
-  TScratchFolder dir;
-  const std::string path = dir.Path("sheet.png");
+  const fixtures::TTempFolder dir;
+  const std::string path = dir.File("sheet.png");
   ASSERT_TRUE(SavePng(CellSheet(), path));
   auto image = LoadImageFramesPng(path, 2, 2, 3, 3);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->Frame(2).ReadPixel(1, 0), Argb(255, 5, 0, 0));
-  EXPECT_FALSE(LoadImageFramesPng(dir.Path("missing.png"), 2, 2, 0, 1));
+  EXPECT_FALSE(LoadImageFramesPng(dir.File("missing.png"), 2, 2, 0, 1));
   EXPECT_FALSE(LoadImageFramesPng(path, 2, 2, 3, 4));
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch_folder.h"
 #include "platform/stream.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -61,9 +61,9 @@ TEST(Png, RoundTripIsExactOnEveryPath) {
       {"too many colours for a palette", ManyColours(), palette, 6},
       {"fast rgba", ManyColours(), fast, 6},
   };
-  TScratchFolder dir;
+  const fixtures::TTempFolder dir;
   for (const TCase& k : cases) {
-    const std::string path = dir.Path("out.png");
+    const std::string path = dir.File("out.png");
     ASSERT_TRUE(SavePng(k.pixmap, path, k.options)) << k.name;
     EXPECT_EQ(ColourType(path), k.colourType) << k.name;
     auto back = LoadPng(path);
@@ -76,14 +76,14 @@ TEST(Png, PaletteOfEveryDepthRoundTrips) {
   // 2, 4, 16 and 256 colours are written at 1, 2, 4 and 8 bits a pixel.
   TPngOptions palette;
   palette.allowPalette = true;
-  TScratchFolder dir;
+  const fixtures::TTempFolder dir;
   for (const int colours : {1, 2, 3, 4, 5, 16, 17, 256}) {
     TPixmap p(19, 17);  // odd width: rows end inside a byte
     for (int i = 0; i < 19 * 17; ++i) {
       const int c = i % colours;
       p.WritePixel(i % 19, i / 19, Argb(c == 0 ? 0 : 255, c, 255 - c, c / 2));
     }
-    const std::string path = dir.Path("p.png");
+    const std::string path = dir.File("p.png");
     ASSERT_TRUE(SavePng(p, path, palette));
     EXPECT_EQ(ColourType(path), 3) << colours;
     auto back = LoadPng(path);
@@ -93,24 +93,24 @@ TEST(Png, PaletteOfEveryDepthRoundTrips) {
 }
 
 TEST(Png, UnusableFilesAndTargets) {
-  TScratchFolder dir;
-  EXPECT_FALSE(LoadPng(dir.Path("missing.png")));
-  EXPECT_FALSE(LoadPng(dir.Folder()));
-  const std::string junk = dir.Path("junk.png");
+  const fixtures::TTempFolder dir;
+  EXPECT_FALSE(LoadPng(dir.File("missing.png")));
+  EXPECT_FALSE(LoadPng(dir.Path()));
+  const std::string junk = dir.File("junk.png");
   ASSERT_TRUE(WriteWholeFile(junk, std::vector<uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 3}));
   EXPECT_FALSE(LoadPng(junk));
   // A valid file cut short.
-  const std::string whole = dir.Path("whole.png");
+  const std::string whole = dir.File("whole.png");
   ASSERT_TRUE(SavePng(ManyColours(), whole));
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(ReadWholeFile(whole, bytes));
   bytes.resize(bytes.size() / 2);
-  const std::string cut = dir.Path("cut.png");
+  const std::string cut = dir.File("cut.png");
   ASSERT_TRUE(WriteWholeFile(cut, bytes));
   EXPECT_FALSE(LoadPng(cut));
 
-  EXPECT_FALSE(SavePng(TPixmap(0, 4), dir.Path("empty.png")));
-  EXPECT_FALSE(SavePng(FewColours(), dir.Path("no/such/folder.png")));
+  EXPECT_FALSE(SavePng(TPixmap(0, 4), dir.File("empty.png")));
+  EXPECT_FALSE(SavePng(FewColours(), dir.File("no/such/folder.png")));
 }
 
 }  // namespace

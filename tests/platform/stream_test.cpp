@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
@@ -61,8 +61,8 @@ TEST(MemoryStream, SeekClampsAndHugeByteCountsTakeOnlyWhatIsThere) {
 }
 
 TEST(FileStream, WriteThenReadBackAcrossTheBufferBoundary) {
-  TScratchFolder dir;
-  const std::string path = dir.Path("data.bin");
+  const fixtures::TTempFolder dir;
+  const std::string path = dir.File("data.bin");
   const std::vector<uint8_t> bytes = Pattern(200000);
   {
     auto w = OpenWrite(path);
@@ -102,8 +102,8 @@ TEST(FileStream, WriteThenReadBackAcrossTheBufferBoundary) {
 }
 
 TEST(FileStream, SeekClampsToTheEndAndReadsPastItGiveZero) {
-  TScratchFolder dir;
-  const std::string path = dir.Path("short.bin");
+  const fixtures::TTempFolder dir;
+  const std::string path = dir.File("short.bin");
   ASSERT_TRUE(WriteWholeFile(path, Pattern(5)));
   auto r = OpenRead(path);
   ASSERT_TRUE(r);
@@ -117,8 +117,8 @@ TEST(FileStream, SeekClampsToTheEndAndReadsPastItGiveZero) {
 }
 
 TEST(FileStream, WritingSeekStaysInsideTheFile) {
-  TScratchFolder dir;
-  const std::string path = dir.Path("w.bin");
+  const fixtures::TTempFolder dir;
+  const std::string path = dir.File("w.bin");
   {
     auto w = OpenWrite(path);
     ASSERT_TRUE(w);
@@ -134,23 +134,23 @@ TEST(FileStream, WritingSeekStaysInsideTheFile) {
 }
 
 TEST(FileStream, OpeningWhatIsNotAFileGivesNoStream) {
-  TScratchFolder dir;
-  EXPECT_FALSE(OpenRead(dir.Path("missing")));
-  EXPECT_FALSE(OpenRead(dir.Path("")));  // the folder itself
+  const fixtures::TTempFolder dir;
+  EXPECT_FALSE(OpenRead(dir.File("missing")));
+  EXPECT_FALSE(OpenRead(dir.File("")));  // the folder itself
   EXPECT_FALSE(OpenRead(""));
-  EXPECT_FALSE(OpenWrite(dir.Path("no/such/folder/file")));
+  EXPECT_FALSE(OpenWrite(dir.File("no/such/folder/file")));
   std::vector<uint8_t> out;
-  EXPECT_FALSE(ReadWholeFile(dir.Path("missing"), out));
+  EXPECT_FALSE(ReadWholeFile(dir.File("missing"), out));
 }
 
 TEST(FileStream, ReadingStreamDoesNotWriteAndWritingStreamDoesNotRead) {
-  TScratchFolder dir;
-  const std::string path = dir.Path("x.bin");
+  const fixtures::TTempFolder dir;
+  const std::string path = dir.File("x.bin");
   ASSERT_TRUE(WriteWholeFile(path, Pattern(4)));
   auto r = OpenRead(path);
   EXPECT_EQ(r->Write("zz", 2), 0);
   EXPECT_THROW(r->WriteByte(1), TStreamWriteError);
-  auto w = OpenWrite(dir.Path("y.bin"));
+  auto w = OpenWrite(dir.File("y.bin"));
   uint8_t b = 7;
   EXPECT_EQ(w->Read(&b, 1), 0);
 }
