@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "formats/writers.h"
+#include "graphics/frame_fixture.h"
 #include "graphics/planar.h"
 #include "platform/input.h"
 
 namespace vantor {
 namespace {
+
+using fixtures::TFrameFixture;
 
 constexpr uint32_t kClear = 0x00000000;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -26,41 +29,6 @@ uint32_t Colour(int n) {
 uint8_t Alpha(uint32_t argb) {
   return static_cast<uint8_t>(argb >> 24);
 }
-
-// Frame pictures stored one after another in a graphics file (40-byte cells, row-major), and
-// the actor info rows that point at them.
-struct TFrameFixture {
-  std::vector<std::vector<TVantorImageEntry>> rows;
-  std::vector<uint8_t> graphics;
-
-  void Add(size_t row, const TPixmap& picture) {
-    const int w = picture.Width() / 8;
-    const int h = picture.Height() / 8;
-    TPixmap strip(8, w * h * 8);
-    for (int k = 0; k < w * h; ++k) {
-      PastePixmap(strip, *PixmapWindow(picture, (k % w) * 8, (k / w) * 8, 8, 8), 0, k * 8);
-    }
-    const std::vector<uint8_t> bytes = EncodePlanar(strip, kPlanarMask | kPlanarMaskInverted);
-    const int64_t position = static_cast<int64_t>(graphics.size());
-    const auto offset = static_cast<int32_t>(position / 65535 * 65536 + position % 65535);
-    if (rows.size() <= row) rows.resize(row + 1);
-    rows[row].push_back({static_cast<uint16_t>(h), static_cast<uint16_t>(w), offset});
-    graphics.insert(graphics.end(), bytes.begin(), bytes.end());
-  }
-  void AddFilled(size_t row, int w, int h, uint32_t argb) { Add(row, *Filled(w, h, argb)); }
-
-  std::unique_ptr<TImageInfo> Info() const {
-    TMemoryStream stream(WriteActorInfo(rows));
-    TScriptedDialogs dialogs;
-    return LoadImageInfo(stream, dialogs);
-  }
-
-  static TPixmapPtr Filled(int w, int h, uint32_t argb) {
-    auto p = CreatePixmap(w, h);
-    FillPixmap(*p, argb);
-    return p;
-  }
-};
 
 // Palette colours by position, with a scatter of transparent pixels.
 TPixmapPtr Pattern(int w, int h, int seed) {
@@ -289,9 +257,9 @@ TEST(ComposeGlyphPanel, WithoutFontOrPanelFramesGivesNoImageAndTriesAgain) {
 
 TEST(ComposeColumn, SegmentsStackUnderTheTopPiece) {
   TFrameFixture fixture;
-  auto top = TFrameFixture::Filled(40, 16, Colour(2));
+  auto top = fixtures::FilledPixmap(40, 16, Colour(2));
   top->WritePixel(0, 0, kClear);
-  auto segment = TFrameFixture::Filled(8, 8, Colour(4));
+  auto segment = fixtures::FilledPixmap(8, 8, Colour(4));
   segment->WritePixel(3, 3, kClear);
   fixture.Add(192, *top);
   fixture.Add(192, *segment);
@@ -452,7 +420,7 @@ TEST(StampGlyph, DrawsInWhiteAfterATintedPanel) {
   auto font = MakeFont(100);
   TComposer composer(font.get());
   ASSERT_TRUE(ComposeGlyphPanel(composer, info.get(), &stream, 0));
-  auto image = ImageFromPixmap(*TFrameFixture::Filled(16, 16, Colour(1)));
+  auto image = ImageFromPixmap(*fixtures::FilledPixmap(16, 16, Colour(1)));
   StampGlyph(composer, image.get(), 5, 7);
   EXPECT_EQ(GlyphAt(image->Frame(0), 0, 0, kWhite), 5);
   EXPECT_EQ(image->Frame(0).ReadPixel(0, 7), kGrey);

@@ -7,42 +7,16 @@
 #include <vector>
 
 #include "formats/writers.h"
+#include "graphics/frame_fixture.h"
 #include "graphics/planar.h"
 #include "platform/input.h"
 
 namespace vantor {
 namespace {
 
+using fixtures::TFrameFixture;
+
 constexpr uint32_t kTransparent = 0x00000000;
-
-// Frame pictures stored one after another in a graphics file (40-byte cells, row-major), and
-// the actor info rows that point at them.
-struct TFrameFixture {
-  std::vector<std::vector<TVantorImageEntry>> rows;
-  std::vector<uint8_t> graphics;
-
-  void Add(size_t row, const TPixmap& picture) {
-    const int w = picture.Width() / 8;
-    const int h = picture.Height() / 8;
-    TPixmap strip(8, w * h * 8);
-    for (int k = 0; k < w * h; ++k) {
-      PastePixmap(strip, *PixmapWindow(picture, (k % w) * 8, (k / w) * 8, 8, 8), 0, k * 8);
-    }
-    const std::vector<uint8_t> bytes = EncodePlanar(strip, kPlanarMask | kPlanarMaskInverted);
-    const int64_t position = static_cast<int64_t>(graphics.size());
-    // Each 64 KiB block of the offset holds 65535 bytes of the file.
-    const auto offset = static_cast<int32_t>(position / 65535 * 65536 + position % 65535);
-    if (rows.size() <= row) rows.resize(row + 1);
-    rows[row].push_back({static_cast<uint16_t>(h), static_cast<uint16_t>(w), offset});
-    graphics.insert(graphics.end(), bytes.begin(), bytes.end());
-  }
-
-  std::unique_ptr<TImageInfo> Info() const {
-    TMemoryStream stream(WriteActorInfo(rows));
-    TScriptedDialogs dialogs;
-    return LoadImageInfo(stream, dialogs);
-  }
-};
 
 // A picture whose every pixel differs from its mirror images: palette colours by position,
 // with a transparent pixel near the top-left.

@@ -9,6 +9,7 @@
 
 #include "formats/actor_info.h"
 #include "formats/writers.h"
+#include "graphics/frame_fixture.h"
 #include "graphics/planar.h"
 #include "graphics/sheets.h"
 #include "platform/image.h"
@@ -40,19 +41,6 @@ TPixmap FramePicture(int widthInCells, int heightInCells, int seed) {
   return pixmap;
 }
 
-// The frame's bytes in the frame data layout: its cells row by row, 40 bytes each.
-std::vector<uint8_t> FrameBytes(const TPixmap& picture) {
-  std::vector<uint8_t> bytes;
-  for (int cy = 0; cy < picture.Height() / 8; ++cy) {
-    for (int cx = 0; cx < picture.Width() / 8; ++cx) {
-      TPixmapPtr cell = PixmapWindow(picture, cx * 8, cy * 8, 8, 8);
-      const std::vector<uint8_t> encoded = EncodePlanar(*cell, kPlanarMask | kPlanarMaskInverted);
-      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-    }
-  }
-  return bytes;
-}
-
 // A frame of the fixture: size in cells; a size of 0 has no picture; `outside` places the
 // frame's offset past the end of the graphics file.
 struct TFrameSpec {
@@ -80,7 +68,7 @@ class TSpriteFixture {
         if (spec.width > 0 && spec.height > 0) {
           TPixmap picture = FramePicture(spec.width, spec.height, seed++);
           if (!spec.outside) {
-            const std::vector<uint8_t> bytes = FrameBytes(picture);
+            const std::vector<uint8_t> bytes = fixtures::FrameBytes(picture);
             graphics.insert(graphics.end(), bytes.begin(), bytes.end());
           }
           pictures.back().push_back(std::make_unique<TPixmap>(std::move(picture)));
