@@ -50,6 +50,45 @@ TEST_F(XHarness, FindsCapturesAndTypesIntoAWindow) {
   EXPECT_EQ(keys, (std::vector<std::string>{"F6", "Escape"}));
 }
 
+TEST_F(XHarness, TypesTextPlacesWindowsAndReadsTheScreen) {
+  const TPixmap picture = Pattern(1100, 40);  // wider than the 1024 pixels of the screen
+  const std::optional<TWindowId> shown = x_->ShowPicture("harness text", picture);
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(x_->WaitForWindow("harness text", TMs(5000)));
+
+  const std::optional<TXDisplay::TGeometry> place = x_->Geometry(*shown);
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->x, 0);
+  EXPECT_EQ(place->y, 0);
+  EXPECT_EQ(place->width, 1100);
+  EXPECT_EQ(place->height, 40);
+  // Only the part on the screen can be read, from the window or from the root.
+  TPixmapPtr part = x_->Screenshot(*shown);
+  ASSERT_TRUE(part);
+  EXPECT_TRUE(*part == *PixmapWindow(picture, 0, 0, 1024, 40));
+  TPixmapPtr screen = x_->Screenshot(x_->Root());
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->ReadPixel(1000, 30), picture.ReadPixel(1000, 30));
+
+  // Capitals take Shift; the window sees the unshifted keys.
+  ASSERT_TRUE(x_->Focus(*shown));
+  ASSERT_TRUE(x_->TypeText("a/B_"));
+  ASSERT_TRUE(x_->PressChord({"Control_L", "l"}));
+  EXPECT_FALSE(x_->TypeText("\t"));
+  std::vector<std::string> keys;
+  for (int i = 0; i < 100 && keys.size() < 8; ++i) {
+    for (const std::string& k : x_->ReceivedKeys(*shown)) keys.push_back(k);
+    SleepFor(TMs(20));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "slash", "Shift_L", "b", "Shift_L", "minus",
+                                            "Control_L", "l"}));
+
+  // The window takes no WM_DELETE_WINDOW, so no close request is sent to it.
+  EXPECT_FALSE(x_->RequestClose(*shown));
+  EXPECT_TRUE(x_->DestroyPicture(*shown));
+  EXPECT_TRUE(x_->WaitUntilGone(*shown, TMs(5000)));
+}
+
 TEST_F(XHarness, ProgramsSeeTheDisplayAndEndWithTheirStatus) {
   auto shell = [&](const std::string& script, const std::string& log) {
     return Launch({"/bin/sh", "-c", script}, log);
@@ -57,6 +96,18 @@ TEST_F(XHarness, ProgramsSeeTheDisplayAndEndWithTheirStatus) {
   auto display = shell("test \"$DISPLAY\" = \"" + x_->Name() + "\" || exit 7; exit 3", "display");
   ASSERT_TRUE(display);
   EXPECT_EQ(display->WaitExit(TMs(10000)), 3);
+
+  // A busy program uses processor time; an ended one has none to tell.
+  auto busy = shell("while :; do :; done", "busy");
+  ASSERT_TRUE(busy);
+  std::optional<double> used;
+  for (int i = 0; i < 200 && !(used && *used > 0.05); ++i) {
+    SleepFor(TMs(10));
+    used = busy->CpuSeconds();
+  }
+  EXPECT_TRUE(used && *used > 0.05);
+  EXPECT_EQ(busy->WaitExit(TMs(100)), std::nullopt);
+  EXPECT_EQ(busy->CpuSeconds(), std::nullopt);
 
   auto endless = shell("exec sleep 60", "endless");
   ASSERT_TRUE(endless);
