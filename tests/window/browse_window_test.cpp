@@ -79,5 +79,35 @@ TEST_F(BrowseWindow, DownThenRightShowsRowOneFrameOne) {
   EXPECT_EQ(browser->WaitExit(kExitTimeout), 0) << browser->Output();
 }
 
+TEST_F(BrowseWindow, UpAndLeftWrapToTheLastRowAndFrameAndTheCloseBoxEndsIt) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string graphics = demo + "/ACTORS.MNI";
+  const std::string info = demo + "/ACTRINFO.MNI";
+  const TPassInput idle;
+  const TPassInput up{{kKeyUp}, {}, false};
+  const TPassInput left{{kKeyLeft}, {}, false};
+  TPixmapPtr start = HeadlessScreen(graphics, info, {idle});
+  TPixmapPtr lastRow = HeadlessScreen(graphics, info, {idle, up, idle});
+  TPixmapPtr lastFrame = HeadlessScreen(graphics, info, {idle, up, idle, left, idle});
+  ASSERT_TRUE(start && lastRow && lastFrame);
+  ASSERT_FALSE(*start == *lastRow);
+  ASSERT_FALSE(*lastRow == *lastFrame) << "the last row needs more than one frame";
+
+  auto browser = Launch({VANTOR_TOOL_PATH, "browse", graphics, info}, "browse");
+  ASSERT_TRUE(browser);
+  const std::optional<TWindowId> window = WaitForWindow(kSpriteBrowserCaption, *browser);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(ScreenShows(*window, *start, "start"));
+  Press(*window, "Up");
+  ASSERT_TRUE(ScreenShows(*window, *lastRow, "Up"));
+  SleepFor(TMs(200));  // a few passes see the key up
+  Press(*window, "Left");
+  ASSERT_TRUE(ScreenShows(*window, *lastFrame, "Left"));
+
+  ASSERT_TRUE(x_->RequestClose(*window));
+  EXPECT_EQ(browser->WaitExit(kExitTimeout), 0) << browser->Output();
+}
+
 }  // namespace
 }  // namespace vantor::wintest
