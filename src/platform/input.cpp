@@ -14,12 +14,7 @@ TPassInput* TScriptedKeyboard::Current() {
   return &passes_[static_cast<size_t>(pass_)];
 }
 
-bool TScriptedKeyboard::KeyDown(int key) {
-  const TPassInput* p = Current();
-  return p && p->down.count(key) > 0;
-}
-
-int TScriptedKeyboard::KeyHit(int key) {
+int TScriptedKeyboard::TakeHits(int key) {
   TPassInput* p = Current();
   if (!p) return 0;
   const auto n = std::count(p->hits.begin(), p->hits.end(), key);
@@ -27,16 +22,42 @@ int TScriptedKeyboard::KeyHit(int key) {
   return static_cast<int>(n);
 }
 
+// A pass that has had its close-request query is over: the next pass begins.
+void TScriptedKeyboard::EndPassIfClosed() {
+  if (!closeAsked_) return;
+  closeAsked_ = false;
+  ++pass_;
+  flushed_ = false;
+}
+
+bool TScriptedKeyboard::KeyDown(int key) {
+  EndPassIfClosed();
+  const TPassInput* p = Current();
+  return p && p->down.count(key) > 0;
+}
+
+int TScriptedKeyboard::KeyHit(int key) {
+  if (closeAsked_ && key == kKeyEscape) {
+    // The Escape query right after the close query is the last query of the same pass.
+    const int n = TakeHits(key);
+    EndPassIfClosed();
+    return n;
+  }
+  EndPassIfClosed();
+  return TakeHits(key);
+}
+
 void TScriptedKeyboard::FlushKeys() {
+  EndPassIfClosed();
   ++flushes_;
   flushed_ = true;
 }
 
 bool TScriptedKeyboard::CloseRequested() {
+  EndPassIfClosed();
   const bool close =
       pass_ >= static_cast<int>(passes_.size()) || passes_[static_cast<size_t>(pass_)].close;
-  ++pass_;
-  flushed_ = false;
+  closeAsked_ = true;
   return close;
 }
 

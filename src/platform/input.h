@@ -73,16 +73,20 @@ class TClock {
 // ---- test and headless implementations ----------------------------------------------
 
 // The keyboard state of one pass of a loop: keys held down, and hits counted since the last
-// pass. The pass ends at the query of CloseRequested (the last query of every loop pass).
+// pass.
 struct TPassInput {
   std::set<int> down;
   std::vector<int> hits;
   bool close = false;
 };
 
+// Pass i of a loop sees passes[i]; after the script, a close is requested. A loop pass ends
+// with its close-request query and, when no close was requested, its Escape query, so the pass
+// takes in CloseRequested and the KeyHit(kKeyEscape) that directly follows it; any other query
+// after CloseRequested begins the next pass. An Escape scripted in pass i thus ends the loop at
+// the end of pass i, and a flush earlier in pass i (the report box's) discards it.
 class TScriptedKeyboard final : public TKeyboard {
  public:
-  // Pass i of the loop sees passes[i]; after the script, a close is requested.
   explicit TScriptedKeyboard(std::vector<TPassInput> passes) : passes_(std::move(passes)) {}
 
   bool KeyDown(int key) override;
@@ -90,15 +94,19 @@ class TScriptedKeyboard final : public TKeyboard {
   void FlushKeys() override;
   bool CloseRequested() override;
 
-  int Pass() const { return pass_; }
+  // How many passes have reached their close-request query.
+  int Pass() const { return pass_ + (closeAsked_ ? 1 : 0); }
   int Flushes() const { return flushes_; }
 
  private:
   TPassInput* Current();
+  int TakeHits(int key);
+  void EndPassIfClosed();
   std::vector<TPassInput> passes_;
   int pass_ = 0;
   int flushes_ = 0;
-  bool flushed_ = false;  // the current pass's state was discarded by FlushKeys
+  bool flushed_ = false;     // the current pass's state was discarded by FlushKeys
+  bool closeAsked_ = false;  // the current pass has had its close-request query
 };
 
 struct TShownText {
@@ -118,7 +126,7 @@ class TScriptedDialogs final : public TDialogs {
   std::deque<std::string> fileAnswers;  // "" when empty
   std::deque<bool> confirmAnswers;      // false when empty
   std::vector<TShownText> shown;
-  // Called after each notification closes (for example to press keys meanwhile).
+  // The texts of the notifications, in the order shown.
   std::vector<std::string> Notifications() const;
 };
 

@@ -90,11 +90,13 @@ TEST(ReportTest, ShowingTheReportDiscardsKeysHitAndHeldMeanwhile) {
 
   EXPECT_EQ(repeat.Counter(kKeyRight), 0);
   EXPECT_EQ(keyboard.KeyHit(kKeyF5), 0);
-  EXPECT_EQ(keyboard.KeyHit(kKeyEscape), 0);
   EXPECT_EQ(keyboard.KeyHit(kKeyF1), 0);
   EXPECT_FALSE(repeat.KeyHitRepeat(keyboard, kKeyRight, 4, 1));
+  // The pass ends as the viewer's does; its Escape query finds no Escape, so dismissing the
+  // box with Escape does not end the viewer.
+  EXPECT_FALSE(keyboard.CloseRequested());
+  EXPECT_EQ(keyboard.KeyHit(kKeyEscape), 0);
   // In the next pass the held key acts as newly pressed.
-  keyboard.CloseRequested();
   EXPECT_TRUE(repeat.KeyHitRepeat(keyboard, kKeyRight, 4, 1));
 }
 

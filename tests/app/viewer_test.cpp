@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -103,12 +102,6 @@ std::vector<TPassInput> Join(std::initializer_list<std::vector<TPassInput>> part
   std::vector<TPassInput> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
-}
-
-// The scripted keyboard ends a pass at the close-request query, and Escape is asked for
-// after it: an Escape hit scripted in pass i is seen at the end of pass i - 1.
-TPassInput EscapeAfter() {
-  return Pass({}, {kKeyEscape});
 }
 
 // The work folder holds objects.png (as the program's folder does) and the game folder
@@ -311,13 +304,13 @@ TEST_F(ViewerTest, BareFileNameFindsItsGraphicsBesideIt) {
 TEST_F(ViewerTest, LoopEndsOnEscapeAndOnCloseWithoutAskingForEscapeAfterAClose) {
   const std::string level = PutLevel("A1.MNI", GridLevel(64));
   {
-    // Escape at the end of pass 1: two passes run, the rest of the script is never read.
-    auto run = Run({level}, {Pass(), Pass(), EscapeAfter(), Pass(), Pass()});
+    // Escape in pass 1: two passes run, the rest of the script is never read.
+    auto run = Run({level}, {Pass(), Pass({}, {kKeyEscape}), Pass(), Pass()});
     EXPECT_EQ(run->Keyboard().Pass(), 2);
   }
   {
-    // A close in pass 1 ends the loop there; the Escape waiting behind it is not taken.
-    std::vector<TPassInput> script = {Pass(), Pass(), EscapeAfter(), Pass()};
+    // A close in pass 1 ends the loop there; the Escape of the same pass is not taken.
+    std::vector<TPassInput> script = {Pass(), Pass({}, {kKeyEscape}), Pass()};
     script[1].close = true;
     auto run = Run({level}, script);
     EXPECT_EQ(run->Keyboard().Pass(), 2);
@@ -445,72 +438,16 @@ TEST_F(ViewerTest, ReportShowsTheLevelAndKeysPressedMeanwhileAreDiscarded) {
   EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, 1, 0, 0, kModeSprites));
 }
 
-// A keyboard whose loop pass begins at the query of the Left arrow (the first query of every
-// pass), so an Escape hit scripted in a pass is seen in that same pass.
-class TLeftFirstKeyboard final : public TKeyboard {
- public:
-  explicit TLeftFirstKeyboard(std::vector<TPassInput> passes) : passes_(std::move(passes)) {}
-  bool KeyDown(int key) override {
-    if (key == kKeyLeft) {
-      ++pass_;
-      flushed_ = false;
-    }
-    const TPassInput* p = Current();
-    return p && p->down.count(key) > 0;
-  }
-  int KeyHit(int key) override {
-    TPassInput* p = Current();
-    if (!p) return 0;
-    const auto n = std::count(p->hits.begin(), p->hits.end(), key);
-    p->hits.erase(std::remove(p->hits.begin(), p->hits.end(), key), p->hits.end());
-    return static_cast<int>(n);
-  }
-  void FlushKeys() override { flushed_ = true; }
-  bool CloseRequested() override { return pass_ >= static_cast<int>(passes_.size()); }
-  int passes() const { return pass_ + 1; }
-
- private:
-  TPassInput* Current() {
-    if (flushed_ || pass_ < 0 || pass_ >= static_cast<int>(passes_.size())) return nullptr;
-    return &passes_[static_cast<size_t>(pass_)];
-  }
-  std::vector<TPassInput> passes_;
-  int pass_ = -1;
-  bool flushed_ = false;
-};
-
-class TLeftFirstWindows final : public TWindowSystem {
- public:
-  explicit TLeftFirstWindows(std::vector<TPassInput> script) : keyboard(std::move(script)) {}
-  std::unique_ptr<TWindow> OpenWindow(const std::string&, int width, int height, int) override {
-    struct TWin final : TWindow {
-      TWin(TLeftFirstWindows& owner, int w, int h) : owner(owner) {
-        owner.canvas = std::make_shared<TSoftwareCanvas>(w, h);
-      }
-      TDrawLayer& Layer() override { return *owner.canvas; }
-      TKeyboard& Keyboard() override { return owner.keyboard; }
-      TLeftFirstWindows& owner;
-    };
-    return std::make_unique<TWin>(*this, width, height);
-  }
-  TLeftFirstKeyboard keyboard;
-  std::shared_ptr<TSoftwareCanvas> canvas;
-};
-
 TEST_F(ViewerTest, EscapePressedWhileTheReportWasOpenDoesNotEndTheViewer) {
   const std::string level = PutLevel("A1.MNI", GridLevel(200));
   // Pass 1: F1, then F7 and Escape (hit while the box was open) and Right held.
-  TLeftFirstWindows windows({Pass(), Pass({kKeyRight}, {kKeyF1, kKeyF7, kKeyEscape}), Pass(),
-                             Pass(), Pass({}, {kKeyEscape}), Pass(), Pass()});
-  TScriptedDialogs dialogs;
-  TFakeClock clock;
-  TPlatform platform{dialogs, windows, clock, {"vantor-viewer", level}, temp_.Path()};
-  RunViewer(platform);
+  auto run = Run({level}, {Pass(), Pass({kKeyRight}, {kKeyF1, kKeyF7, kKeyEscape}), Pass(), Pass(),
+                           Pass({}, {kKeyEscape}), Pass(), Pass()});
   // The viewer went on until the Escape of pass 4.
-  EXPECT_EQ(windows.keyboard.passes(), 5);
-  EXPECT_EQ(dialogs.Notifications().back().substr(0, 9), "Map size:");
+  EXPECT_EQ(run->Keyboard().Pass(), 5);
+  EXPECT_EQ(run->dialogs.Notifications().back().substr(0, 9), "Map size:");
   // Right acted in pass 1 (it is asked for before F1); F7 never did.
-  EXPECT_TRUE(windows.canvas->Pixels() == Reference(level, 1, 2, 0, kModeSprites));
+  EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, 1, 2, 0, kModeSprites));
 }
 
 // ---- vantor-tool render ---------------------------------------------------------------

@@ -282,12 +282,12 @@ TEST(BrowseSprites, ArrowKeysStepAndWrapRowsAndFrames) {
 
 TEST(BrowseSprites, OpensItsWindowRedrawsOnDemandAndEndsOnEscape) {
   TSpriteFixture fx(BrowserRows());
-  // Pass 0 draws; pass 1 holds Down (row 1); pass 2 draws; pass 3 is idle; Escape, hit
-  // after pass 3, ends the loop before pass 4's Right could act.
+  // Pass 0 draws; pass 1 holds Down (row 1); pass 2 draws; pass 3 is idle, and its Escape
+  // ends the loop before pass 4's Right could act.
   std::vector<TPassInput> script(5);
   script[1].down = {kKeyDown};
+  script[3].hits = {kKeyEscape};
   script[4].down = {kKeyRight};
-  script[4].hits = {kKeyEscape};
   THeadlessWindowSystem windows(script);
   TFakeClock clock;
   TKeyRepeat repeat;

@@ -31,15 +31,34 @@ TEST(ScriptedKeyboard, EachPassEndsAtTheCloseQuery) {
   EXPECT_TRUE(k.CloseRequested());
 }
 
-TEST(ScriptedKeyboard, FlushDropsTheRestOfThePass) {
+TEST(ScriptedKeyboard, TheEscapeQueryAfterTheCloseQueryEndsTheSamePass) {
+  TScriptedKeyboard k({{}, {{kKeyUp}, {kKeyEscape}, false}, {{}, {kKeyEscape}, false}});
+  EXPECT_FALSE(k.CloseRequested());
+  EXPECT_EQ(k.KeyHit(kKeyEscape), 0);  // pass 0 has none, and pass 1's is not seen early
+  EXPECT_EQ(k.Pass(), 1);
+  EXPECT_TRUE(k.KeyDown(kKeyUp));
+  EXPECT_FALSE(k.CloseRequested());
+  EXPECT_EQ(k.Pass(), 2);
+  EXPECT_EQ(k.KeyHit(kKeyEscape), 1);  // pass 1's own Escape, at the end of pass 1
+  EXPECT_EQ(k.Pass(), 2);
+  // An Escape query that does not follow a close query is one of the next pass's queries.
+  EXPECT_EQ(k.KeyHit(kKeyEscape), 1);
+  EXPECT_FALSE(k.CloseRequested());
+  // So is any other query after the close query.
+  EXPECT_FALSE(k.KeyDown(kKeyUp));
+  EXPECT_TRUE(k.CloseRequested());  // after the script
+  EXPECT_EQ(k.Pass(), 4);
+}
+
+TEST(ScriptedKeyboard, FlushDropsTheRestOfThePassUpToItsEscapeQuery) {
   TScriptedKeyboard k({{{kKeyUp}, {kKeyF1, kKeyEscape}, false}, {{kKeyUp}, {}, false}});
   EXPECT_EQ(k.KeyHit(kKeyF1), 1);
   k.FlushKeys();
   EXPECT_FALSE(k.KeyDown(kKeyUp));
-  EXPECT_EQ(k.KeyHit(kKeyEscape), 0);
   EXPECT_EQ(k.Flushes(), 1);
   EXPECT_FALSE(k.CloseRequested());
-  EXPECT_TRUE(k.KeyDown(kKeyUp));  // the next pass is seen again
+  EXPECT_EQ(k.KeyHit(kKeyEscape), 0);  // hit in the pass of the flush: discarded
+  EXPECT_TRUE(k.KeyDown(kKeyUp));      // the next pass is seen again
 }
 
 TEST(KeyRepeat, ActsFirstThenAfterTheDelayThenEveryRate) {
