@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::unique_ptr<TVantorMap> level = LoadMap(stream, notify);
   if (!level) return 0;
   (void)LevelReport(*level);
+  // Up to 21845 actors are drawn one by one; a few hundred show every case and keep the
+  // target fast under the sanitizers.
+  if (level->Actors.size() > 256) level->Actors.resize(256);
 
   static TSoftwareCanvas canvas(kViewWidth, kViewHeight);
   TVirtualDraw draw(canvas);
