@@ -236,6 +236,56 @@ std::unique_ptr<TRLEStream> WriteRLEStream(const std::string& destination) {
   return stream;
 }
 
+// ---- flag-coded streams --------------------------------------------------------------
+
+template <typename TUnit>
+int64_t TFlagCodedStream<TUnit>::Read(void* buffer, int64_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t done = 0;
+  while (done < count && !Eof()) out[done++] = ReadOneByte();
+  return done;
+}
+
+template <typename TUnit>
+int TFlagCodedStream<TUnit>::Close() {
+  if (ownedStr_) ownedStr_->Close();
+  ownedStr_.reset();
+  str = nullptr;
+  FSize = 0;
+  FPos = -1;
+  FState = 0;
+  return 0;
+}
+
+template class TFlagCodedStream<uint8_t>;
+template class TFlagCodedStream<uint16_t>;
+
+namespace {
+
+// Reads the decoded length from `source` and gives back a stream that decodes what follows.
+template <typename TFlagStream>
+std::unique_ptr<TFlagStream> StartFlagCoded(TStream* source,
+                                            decltype(TFlagStream::FlagValue) flag) {
+  if (source == nullptr) return nullptr;
+  auto stream = std::make_unique<TFlagStream>();
+  stream->str = source;
+  stream->FlagValue = flag;
+  stream->FSize = source->ReadInt();
+  return stream;
+}
+
+template <typename TFlagStream>
+std::unique_ptr<TFlagStream> OpenFlagCoded(const std::string& path,
+                                           decltype(TFlagStream::FlagValue) flag) {
+  TStreamPtr file = OpenRead(path);
+  if (!file) return nullptr;
+  auto stream = StartFlagCoded<TFlagStream>(file.get(), flag);
+  stream->OwnSource(std::move(file));
+  return stream;
+}
+
+}  // namespace
+
 // ---- flag-byte coding ----------------------------------------------------------------
 
 bool TRLEBStream::Eof() {
@@ -261,38 +311,12 @@ uint8_t TRLEBStream::ReadOneByte() {
   return result;
 }
 
-int64_t TRLEBStream::Read(void* buffer, int64_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  int64_t done = 0;
-  while (done < count && !Eof()) out[done++] = ReadOneByte();
-  return done;
-}
-
-int TRLEBStream::Close() {
-  if (ownedStr_) ownedStr_->Close();
-  ownedStr_.reset();
-  str = nullptr;
-  FSize = 0;
-  FPos = -1;
-  FState = 0;
-  return 0;
-}
-
 std::unique_ptr<TRLEBStream> ReadRLEBStream(TStream* source, uint8_t flag) {
-  if (source == nullptr) return nullptr;
-  auto stream = std::make_unique<TRLEBStream>();
-  stream->str = source;
-  stream->FlagValue = flag;
-  stream->FSize = source->ReadInt();
-  return stream;
+  return StartFlagCoded<TRLEBStream>(source, flag);
 }
 
 std::unique_ptr<TRLEBStream> ReadRLEBStream(const std::string& source, uint8_t flag) {
-  TStreamPtr file = OpenRead(source);
-  if (!file) return nullptr;
-  auto stream = ReadRLEBStream(file.get(), flag);
-  stream->ownedStr_ = std::move(file);
-  return stream;
+  return OpenFlagCoded<TRLEBStream>(source, flag);
 }
 
 // ---- flag-word coding ----------------------------------------------------------------
@@ -324,38 +348,12 @@ uint8_t TRLEWStream::ReadOneByte() {
   return result;
 }
 
-int64_t TRLEWStream::Read(void* buffer, int64_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  int64_t done = 0;
-  while (done < count && !Eof()) out[done++] = ReadOneByte();
-  return done;
-}
-
-int TRLEWStream::Close() {
-  if (ownedStr_) ownedStr_->Close();
-  ownedStr_.reset();
-  str = nullptr;
-  FSize = 0;
-  FPos = -1;
-  FState = 0;
-  return 0;
-}
-
 std::unique_ptr<TRLEWStream> ReadRLEWStream(TStream* source, uint16_t flag) {
-  if (source == nullptr) return nullptr;
-  auto stream = std::make_unique<TRLEWStream>();
-  stream->str = source;
-  stream->FlagValue = flag;
-  stream->FSize = source->ReadInt();
-  return stream;
+  return StartFlagCoded<TRLEWStream>(source, flag);
 }
 
 std::unique_ptr<TRLEWStream> ReadRLEWStream(const std::string& source, uint16_t flag) {
-  TStreamPtr file = OpenRead(source);
-  if (!file) return nullptr;
-  auto stream = ReadRLEWStream(file.get(), flag);
-  stream->ownedStr_ = std::move(file);
-  return stream;
+  return OpenFlagCoded<TRLEWStream>(source, flag);
 }
 
 int DecodeRLEWFile(TStream* source, TStream* destination, uint16_t flag) {

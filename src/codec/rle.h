@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/stream.h"
 
@@ -75,13 +76,11 @@ class TRLEStream final : public TStream {
   bool failed_ = false;    // writing: a write to str fell short
 };
 
-class TRLEBStream final : public TStream {
+// What the flag-byte and flag-word streams share: they only read, cannot seek, and deliver
+// the decoded data one byte at a time. TUnit is the coded unit: a byte or a 16-bit word.
+template <typename TUnit>
+class TFlagCodedStream : public TStream {
  public:
-  TRLEBStream() = default;
-
-  // True at the stated length, and also when the coded data is used up with no run
-  // pending (a header that states more than the data holds does not run on for ever).
-  bool Eof() override;
   int64_t Pos() override { return FPos; }
   int64_t Size() override { return FSize; }
   int64_t Seek(int64_t) override { return -1; }
@@ -91,52 +90,45 @@ class TRLEBStream final : public TStream {
   int64_t Write(const void*, int64_t) override { return 0; }
 
   // One decoding step; adds 1 to FPos.
-  virtual uint8_t ReadOneByte();
+  virtual uint8_t ReadOneByte() = 0;
+
+  // Makes the stream own `file` and read the coded data from it (a stream made from a path);
+  // Close closes it.
+  void OwnSource(TStreamPtr file) {
+    ownedStr_ = std::move(file);
+    str = ownedStr_.get();
+  }
 
   int32_t FSize = 0;
   int32_t FPos = 0;
-  uint8_t FState = 0;    // 0 between tokens, 1 inside a run
-  uint8_t FValue = 0;    // the byte just read, then the run's value
-  uint8_t FCounter = 0;  // copies still to deliver after the current one
+  uint8_t FState = 0;  // 0 between tokens, 1 inside a run
+  TUnit FValue = 0;    // the unit just read, then the run's value
+  TUnit FCounter = 0;  // copies still to deliver after the current one
   TStream* str = nullptr;
-  uint8_t FlagValue = 0;
+  TUnit FlagValue = 0;
 
  private:
-  friend std::unique_ptr<TRLEBStream> ReadRLEBStream(TStream* source, uint8_t flag);
-  friend std::unique_ptr<TRLEBStream> ReadRLEBStream(const std::string& source, uint8_t flag);
   TStreamPtr ownedStr_;
 };
 
-class TRLEWStream final : public TStream {
- public:
-  TRLEWStream() = default;
+extern template class TFlagCodedStream<uint8_t>;
+extern template class TFlagCodedStream<uint16_t>;
 
+class TRLEBStream final : public TFlagCodedStream<uint8_t> {
+ public:
+  // True at the stated length, and also when the coded data is used up with no run
+  // pending (a header that states more than the data holds does not run on for ever).
+  bool Eof() override;
+  uint8_t ReadOneByte() override;
+};
+
+class TRLEWStream final : public TFlagCodedStream<uint16_t> {
+ public:
   // As TRLEBStream: the stated length, or the coded data used up between words with no
   // run pending.
   bool Eof() override;
-  int64_t Pos() override { return FPos; }
-  int64_t Size() override { return FSize; }
-  int64_t Seek(int64_t) override { return -1; }
-  int Flush() override { return 0; }
-  int Close() override;
-  int64_t Read(void* buffer, int64_t count) override;
-  int64_t Write(const void*, int64_t) override { return 0; }
-
-  // One decoding step (the low byte of a word, then its high byte); adds 1 to FPos.
-  virtual uint8_t ReadOneByte();
-
-  int32_t FSize = 0;
-  int32_t FPos = 0;
-  uint8_t FState = 0;     // 0 between tokens, 1 inside a run
-  uint16_t FValue = 0;    // the current decoded word
-  uint16_t FCounter = 0;  // copies still to deliver after the current one
-  TStream* str = nullptr;
-  uint16_t FlagValue = 0;
-
- private:
-  friend std::unique_ptr<TRLEWStream> ReadRLEWStream(TStream* source, uint16_t flag);
-  friend std::unique_ptr<TRLEWStream> ReadRLEWStream(const std::string& source, uint16_t flag);
-  TStreamPtr ownedStr_;
+  // The low byte of a word, then its high byte.
+  uint8_t ReadOneByte() override;
 };
 
 // Reads the header and returns a stream of the decoded data; null when the source is null
