@@ -222,6 +222,22 @@ std::unique_ptr<TSoftwareCanvas> Expected(const std::string& text, const TPixmap
   return canvas;
 }
 
+// One run of the browser on a headless window, with the parts it was given.
+struct TBrowserRun {
+  explicit TBrowserRun(std::vector<TPassInput> script) : windows(std::move(script)) {}
+
+  template <typename TGraphics>
+  TSpriteStatus Browse(TGraphics& graphics, const std::string& info) {
+    return BrowseSprites(windows, clock, repeat, graphics, info, dialogs);
+  }
+  const TPixmap& Screen() const { return windows.Opened().at(0).canvas->Pixels(); }
+
+  THeadlessWindowSystem windows;
+  TFakeClock clock;
+  TKeyRepeat repeat;
+  TScriptedDialogs dialogs;
+};
+
 // Rows: 0 has 5 frames, 1 has 2, 2 none, 3 one frame of width 0, 4 has 8 (frame 4 of it 2 x 3
 // cells).
 std::vector<std::vector<TFrameSpec>> BrowserRows() {
@@ -258,13 +274,9 @@ TEST(BrowseSprites, ArrowKeysStepAndWrapRowsAndFrames) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    THeadlessWindowSystem windows(Script(c.presses));
-    TFakeClock clock;
-    TKeyRepeat repeat;
-    TScriptedDialogs dialogs;
-    ASSERT_EQ(BrowseSprites(windows, clock, repeat, fx.graphicsPath, fx.infoPath, dialogs),
-              TSpriteStatus::Done);
-    ASSERT_EQ(windows.Opened().size(), 1u);
+    TBrowserRun run(Script(c.presses));
+    ASSERT_EQ(run.Browse(fx.graphicsPath, fx.infoPath), TSpriteStatus::Done);
+    ASSERT_EQ(run.windows.Opened().size(), 1u);
 
     std::string text = "Sprite: " + std::to_string(c.row) + ", Frame: " + std::to_string(c.frame);
     const TPixmap* picture = nullptr;
@@ -275,7 +287,7 @@ TEST(BrowseSprites, ArrowKeysStepAndWrapRowsAndFrames) {
       text += ", Width: " + std::to_string(picture->Width() / 8) +
               ", Height: " + std::to_string(picture->Height() / 8);
     }
-    EXPECT_TRUE(windows.Opened()[0].canvas->Pixels() == Expected(text, picture)->Pixels())
+    EXPECT_TRUE(run.Screen() == Expected(text, picture)->Pixels())
         << "expected the screen of \"" << text << "\"";
   }
 }
@@ -288,15 +300,11 @@ TEST(BrowseSprites, OpensItsWindowRedrawsOnDemandAndEndsOnEscape) {
   script[1].down = {kKeyDown};
   script[3].hits = {kKeyEscape};
   script[4].down = {kKeyRight};
-  THeadlessWindowSystem windows(script);
-  TFakeClock clock;
-  TKeyRepeat repeat;
-  TScriptedDialogs dialogs;
-  ASSERT_EQ(BrowseSprites(windows, clock, repeat, fx.graphicsPath, fx.infoPath, dialogs),
-            TSpriteStatus::Done);
+  TBrowserRun run(script);
+  ASSERT_EQ(run.Browse(fx.graphicsPath, fx.infoPath), TSpriteStatus::Done);
 
-  ASSERT_EQ(windows.Opened().size(), 1u);
-  const auto& opened = windows.Opened()[0];
+  ASSERT_EQ(run.windows.Opened().size(), 1u);
+  const auto& opened = run.windows.Opened()[0];
   EXPECT_EQ(opened.caption, "VANTOR Level Viewer v1.1");
   EXPECT_EQ(opened.width, 640);
   EXPECT_EQ(opened.height, 480);
@@ -304,8 +312,8 @@ TEST(BrowseSprites, OpensItsWindowRedrawsOnDemandAndEndsOnEscape) {
   // Passes 0 to 3 ran: two redraws (start, after Down) and two idle passes of 50 ms.
   EXPECT_EQ(opened.keyboard->Pass(), 4);
   EXPECT_EQ(opened.canvas->Flips(), 2);
-  EXPECT_EQ(clock.Sleeps(), 2);
-  EXPECT_EQ(clock.NowMs(), 100);
+  EXPECT_EQ(run.clock.Sleeps(), 2);
+  EXPECT_EQ(run.clock.NowMs(), 100);
   EXPECT_TRUE(
       opened.canvas->Pixels() ==
       Expected("Sprite: 1, Frame: 0, Width: 1, Height: 1", fx.pictures[1][0].get())->Pixels());
@@ -313,15 +321,11 @@ TEST(BrowseSprites, OpensItsWindowRedrawsOnDemandAndEndsOnEscape) {
 
 TEST(BrowseSprites, WithoutRowsTheScreenStaysEmpty) {
   TSpriteFixture fx({});
-  THeadlessWindowSystem windows(Script({{kKeyUp}, {kKeyLeft}, {kKeyDown}, {kKeyRight}}));
-  TFakeClock clock;
-  TKeyRepeat repeat;
-  TScriptedDialogs dialogs;
-  ASSERT_EQ(BrowseSprites(windows, clock, repeat, fx.graphicsPath, fx.infoPath, dialogs),
-            TSpriteStatus::Done);
-  ASSERT_EQ(windows.Opened().size(), 1u);
-  EXPECT_TRUE(windows.Opened()[0].canvas->Pixels() == Expected("", nullptr)->Pixels());
-  EXPECT_GT(windows.Opened()[0].canvas->Flips(), 1);
+  TBrowserRun run(Script({{kKeyUp}, {kKeyLeft}, {kKeyDown}, {kKeyRight}}));
+  ASSERT_EQ(run.Browse(fx.graphicsPath, fx.infoPath), TSpriteStatus::Done);
+  ASSERT_EQ(run.windows.Opened().size(), 1u);
+  EXPECT_TRUE(run.Screen() == Expected("", nullptr)->Pixels());
+  EXPECT_GT(run.windows.Opened()[0].canvas->Flips(), 1);
 }
 
 TEST(BrowseSprites, UnusableSourcesOpenNoWindow) {
@@ -334,27 +338,20 @@ TEST(BrowseSprites, UnusableSourcesOpenNoWindow) {
       {fx.dir + "/MISSING.MNI", fx.infoPath, TSpriteStatus::GraphicsUnreadable},
   };
   for (const TCase& c : cases) {
-    THeadlessWindowSystem windows(Script({}));
-    TFakeClock clock;
-    TKeyRepeat repeat;
-    TScriptedDialogs dialogs;
-    EXPECT_EQ(BrowseSprites(windows, clock, repeat, c.graphics, c.info, dialogs), c.status);
-    EXPECT_TRUE(windows.Opened().empty());
-    EXPECT_TRUE(dialogs.shown.empty());
+    TBrowserRun run(Script({}));
+    EXPECT_EQ(run.Browse(c.graphics, c.info), c.status);
+    EXPECT_TRUE(run.windows.Opened().empty());
+    EXPECT_TRUE(run.dialogs.shown.empty());
   }
 }
 
 TEST(BrowseSprites, AFrameOutsideTheFileShowsTheLongTextWithoutAPicture) {
   TSpriteFixture fx({{{2, 2, true}}});
   TMemoryStream graphics(fx.graphicsBytes);
-  THeadlessWindowSystem windows(Script({}));
-  TFakeClock clock;
-  TKeyRepeat repeat;
-  TScriptedDialogs dialogs;
-  ASSERT_EQ(BrowseSprites(windows, clock, repeat, graphics, fx.infoPath, dialogs),
-            TSpriteStatus::Done);
-  ASSERT_EQ(windows.Opened().size(), 1u);
-  EXPECT_TRUE(windows.Opened()[0].canvas->Pixels() ==
+  TBrowserRun run(Script({}));
+  ASSERT_EQ(run.Browse(graphics, fx.infoPath), TSpriteStatus::Done);
+  ASSERT_EQ(run.windows.Opened().size(), 1u);
+  EXPECT_TRUE(run.Screen() ==
               Expected("Sprite: 0, Frame: 0, Width: 2, Height: 2", nullptr)->Pixels());
 }
 
