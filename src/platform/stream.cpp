@@ -181,15 +181,22 @@ class TFileStream final : public TStream {
         const int64_t remaining = count - done;
         bufStart_ += static_cast<int64_t>(bufLen_);
         bufPos_ = bufLen_ = 0;
+        // Reads stop at the size the file had when it was opened, the size Size and Eof
+        // report; at the end nothing is asked of the system (a damaged file can make a
+        // reader ask for hundreds of thousands of missing bytes).
+        if (bufStart_ >= size_) break;
+        const int64_t left = size_ - bufStart_;
         if (remaining >= static_cast<int64_t>(kBufferSize)) {
           // Large reads go straight into the caller's buffer.
-          const ssize_t n = PreadRetrying(out + done, static_cast<size_t>(remaining), bufStart_);
+          const ssize_t n =
+              PreadRetrying(out + done, static_cast<size_t>(std::min(remaining, left)), bufStart_);
           if (n <= 0) break;
           bufStart_ += n;
           done += n;
           continue;
         }
-        const ssize_t n = PreadRetrying(buffer_.get(), kBufferSize, bufStart_);
+        const ssize_t n = PreadRetrying(
+            buffer_.get(), static_cast<size_t>(std::min<int64_t>(kBufferSize, left)), bufStart_);
         if (n <= 0) break;
         bufLen_ = static_cast<size_t>(n);
       }
