@@ -1,5 +1,8 @@
 #include "graphics/sprites.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 #include "formats/actor_info.h"
@@ -25,15 +28,27 @@ int FrameCount(const TImageInfo& info, int row) {
   return static_cast<int>(info.FImageEntries[static_cast<size_t>(row)].size());
 }
 
+// What one exported frame costs of the budget: its pixels and its file.
+constexpr int64_t kSpriteFileCost = 1024;
+constexpr int64_t kCellPixelBytes = 8 * 8 * 4;
+
 TSpriteExportResult Export(const TImageInfo& info, TStream& graphics, const std::string& outDir) {
   TSpriteExportResult result;
   const TPngOptions options{.compressionLevel = 5};
+  int64_t left = SpriteExportBudget(graphics.Size());
   for (int r = 0; r < RowCount(info); ++r) {
     for (int f = 0; f < FrameCount(info, r); ++f) {
       const TVantorImageEntry& entry =
           info.FImageEntries[static_cast<size_t>(r)][static_cast<size_t>(f)];
       if (entry.FWidth == 0 || entry.FHeight == 0) continue;
       const std::string name = SpriteFileName(r, f);
+      const int64_t cost =
+          int64_t{entry.FWidth} * entry.FHeight * kCellPixelBytes + kSpriteFileCost;
+      if (cost > left) {
+        result.skipped.push_back(name);
+        continue;
+      }
+      left -= cost;
       TPixmapPtr pixmap = ReadFramePixmap(&graphics, entry.FWidth, entry.FHeight, entry.FOffset);
       if (!pixmap) {
         result.unreadable.push_back(name);
@@ -137,6 +152,14 @@ TSpriteStatus Browse(TWindowSystem& windows, TClock& clock, TKeyRepeat& repeat,
 }
 
 }  // namespace
+
+int64_t SpriteExportBudget(int64_t graphicsSize) {
+  constexpr int64_t kFloor = int64_t{16} * 1024 * 1024;
+  const int64_t cells = std::max<int64_t>(graphicsSize, 0) / 40;
+  // Far beyond any file the budget could matter for; no overflow below this.
+  if (cells > (int64_t{1} << 40)) return INT64_MAX;
+  return kFloor + 4 * cells * kCellPixelBytes;
+}
 
 std::string SpriteFileName(int row, int frame) {
   return "Pix_" + std::to_string(row) + "_" + std::to_string(frame) + ".png";

@@ -34,13 +34,20 @@ struct TSpriteExportResult {
   std::vector<std::string> written;     // paths of the files written, in the order written
   std::vector<std::string> unreadable;  // names of frames whose picture could not be read
   std::vector<std::string> unwritten;   // paths of files that could not be created
+  std::vector<std::string> skipped;     // names of frames beyond the export's budget
 };
+
+// The pixel memory one export decodes at most: 16 MiB plus four times the pictures a
+// graphics file of `graphicsSize` bytes holds (a 40-byte cell is 8 x 8 pixels of 4 bytes).
+// Every frame counts its pixels and 1 KiB for its file.
+int64_t SpriteExportBudget(int64_t graphicsSize);
 
 // Writes every frame with a picture of the info at `infoPath` as outDir/Pix_<row>_<frame>.png
 // (RGBA, transparent pixels alpha 0; "" for outDir writes into the working directory).
 // Frames of width or height 0, and frames whose picture cannot be read, are skipped; a file
-// that cannot be created is left out and the export goes on. `notify` receives the info
-// reader's own messages only.
+// that cannot be created is left out and the export goes on. Frames past the budget are
+// left out too (frames past the end of the data decode as zeros, so a tiny info file could
+// otherwise name gigabytes of them). `notify` receives the info reader's own messages only.
 TSpriteExportResult ExportSprites(const std::string& graphicsPath, const std::string& infoPath,
                                   const std::string& outDir, TNotifier& notify);
 TSpriteExportResult ExportSprites(TStream& graphics, const std::string& infoPath,

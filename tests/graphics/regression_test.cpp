@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "formats/temp_folder.h"
 #include "formats/writers.h"
 #include "graphics/actor_table.h"
+#include "graphics/sprites.h"
 #include "platform/input.h"
 
 namespace vantor {
@@ -66,6 +69,40 @@ TEST(ActorTableRegression, TheBudgetFollowsTheDataFile) {
   const TTableRun large = FillFrom(cells, 65536 * 40);
   EXPECT_LE(large.bytes, 64 * kMiB);
   EXPECT_GE(large.bytes, 48 * kMiB);
+}
+
+// Exports an info of three rows (two 8 x 8 frames, 30 frames of 512 x 512 pixels, one 8 x 8
+// frame) from a graphics file of `graphicsBytes` zero bytes.
+TSpriteExportResult ExportMostlyMissingFrames(size_t graphicsBytes) {
+  const std::vector<std::vector<TVantorImageEntry>> rows = {
+      {{1, 1, 0}, {1, 1, 40}}, std::vector<TVantorImageEntry>(30, {64, 64, 0}), {{1, 1, 0}}};
+  const fixtures::TTempFolder folder;
+  const std::string info = folder.Write("ACTRINFO.MNI", WriteActorInfo(rows));
+  const std::string out = folder.File("out");
+  std::filesystem::create_directory(out);
+  TMemoryStream graphics(std::vector<uint8_t>(graphicsBytes, 0));
+  TScriptedDialogs notify;
+  TSpriteExportResult result = ExportSprites(graphics, info, out, notify);
+  EXPECT_EQ(fixtures::FolderNames(out).size(), result.written.size());
+  return result;
+}
+
+TEST(SpriteExportRegression, FramesPastTheDataStopAtABudget) {
+  // 30 frames of 1 MiB each from a graphics file of 160 bytes: all of them were decoded and
+  // written, and an info of a few hundred bytes could name gigabytes. Fifteen fit in the
+  // 16 MiB the export allows beyond the file's own pictures; the small frame after them is
+  // still written.
+  const TSpriteExportResult tiny = ExportMostlyMissingFrames(160);
+  EXPECT_EQ(tiny.status, TSpriteStatus::Done);
+  EXPECT_EQ(tiny.written.size(), 2u + 15u + 1u);
+  ASSERT_EQ(tiny.skipped.size(), 15u);
+  EXPECT_EQ(tiny.skipped.front(), "Pix_1_15.png");
+  EXPECT_EQ(tiny.written.back().substr(tiny.written.back().size() - 11), "Pix_2_0.png");
+
+  // Four times the pictures of a 160 KiB file (4096 cells) is 4 MiB more: four more frames.
+  const TSpriteExportResult larger = ExportMostlyMissingFrames(160 * 1024);
+  EXPECT_EQ(larger.written.size(), 2u + 19u + 1u);
+  EXPECT_EQ(larger.skipped.size(), 11u);
 }
 
 }  // namespace
