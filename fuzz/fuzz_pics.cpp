@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (pics->Images.size() != static_cast<size_t>(pics->ImageCount) ||
       pics->Sprites.size() != static_cast<size_t>(pics->SpriteCount))
     std::abort();
-  (void)FormatPicsIndex(*pics);
+  // The text form is the same line for every entry; tens of thousands of them only cost time.
+  if (pics->Images.size() + pics->Sprites.size() <= 4096) (void)FormatPicsIndex(*pics);
   // Pictures of up to 64 KiB per plane, and those the size limit refuses (before reading
   // anything); the ones in between only cost time.
   int budget = 8;
