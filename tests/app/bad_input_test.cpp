@@ -617,6 +617,23 @@ TEST(BadInputEdges, SizesBeyond256MiBAreRefusedWithAMessage) {
   EXPECT_EQ(FolderNames(temp.Path()), std::set<std::string>{"BIG.PIC"});
 }
 
+TEST(BadInputEdges, SpriteExportOfFramesPastTheData) {
+  // A 4-byte graphics file and rows of 1024 x 1024-pixel frames: the tool exports what its
+  // budget allows, says in one line how many it left out, and succeeds.
+  const TTempFolder temp;
+  const std::string graphics = temp.Write("ACTORS.MNI", {0, 0, 0, 0});
+  const std::vector<std::vector<TVantorImageEntry>> rows(
+      3, std::vector<TVantorImageEntry>(4, {128, 128, 0}));
+  const std::string info = temp.Write("ACTRINFO.MNI", WriteActorInfo(rows));
+  const std::string out = temp.File("out");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunTool({"vantor-tool", "sprites", graphics, info, out}), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  // 16 MiB holds three frames of 4 MiB and their files.
+  EXPECT_EQ(FolderNames(out), (std::set<std::string>{"Pix_0_0.png", "Pix_0_1.png", "Pix_0_2.png"}));
+  EXPECT_NE(err.find("9 frames not exported (the first: Pix_0_3.png)"), std::string::npos) << err;
+}
+
 // ---- names that try to leave the folder -------------------------------------------------
 
 TEST(BadInputNames, ExtractionWritesOnlyPlainNamesInsideTheTarget) {
