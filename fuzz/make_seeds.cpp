@@ -7,8 +7,10 @@
 
 #include "codec/rle.h"
 #include "formats/writers.h"
+#include "graphics/placeholder_sheet.h"
 #include "graphics/planar.h"
 #include "platform/pixmap.h"
+#include "platform/png.h"
 #include "platform/stream.h"
 
 namespace {
@@ -159,5 +161,20 @@ int main(int argc, char** argv) {
     seed.insert(seed.end(), bytes.begin(), bytes.end());
     Put(root / "fuzz_files", name, seed);
   }
+
+  // PNG files written by the project's own writer: the placeholder sheet, a palette picture
+  // and a small RGBA picture with transparent pixels.
+  fs::create_directories(root / "fuzz_png");
+  if (const TPixmapPtr sheet = BuildPlaceholderSheet()) {
+    SavePng(*sheet, (root / "fuzz_png" / "objects.png").string(),
+            TPngOptions{.allowPalette = true});
+  }
+  TPixmap picture(16, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x)
+      picture.WritePixel(x, y, DefaultPalette()[(x + y) % 16] & (x == y ? 0x00FFFFFF : 0xFFFFFFFF));
+  }
+  SavePng(picture, (root / "fuzz_png" / "rgba.png").string());
+  SavePng(picture, (root / "fuzz_png" / "palette.png").string(), TPngOptions{.allowPalette = true});
   return 0;
 }
