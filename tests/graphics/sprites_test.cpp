@@ -43,7 +43,7 @@ TPixmap FramePicture(int widthInCells, int heightInCells, int seed) {
 
 // A frame of the fixture: size in cells; a size of 0 has no picture; `outside` places the
 // frame's offset past the end of the graphics file.
-struct TFrameSpec {
+struct TFramePlan {
   int width = 1;
   int height = 1;
   bool outside = false;
@@ -52,22 +52,22 @@ struct TFrameSpec {
 // A frame data file and its actor info, written into a fresh folder.
 class TSpriteFixture {
  public:
-  explicit TSpriteFixture(const std::vector<std::vector<TFrameSpec>>& rows) {
+  explicit TSpriteFixture(const std::vector<std::vector<TFramePlan>>& rows) {
     std::vector<uint8_t> graphics;
     std::vector<std::vector<TVantorImageEntry>> entries;
     int seed = 0;
     for (const auto& row : rows) {
       entries.emplace_back();
       pictures.emplace_back();
-      for (const TFrameSpec& spec : row) {
+      for (const TFramePlan& plan : row) {
         TVantorImageEntry entry;
-        entry.FWidth = static_cast<uint16_t>(spec.width);
-        entry.FHeight = static_cast<uint16_t>(spec.height);
-        entry.FOffset = spec.outside ? 1000000 : static_cast<int32_t>(graphics.size());
+        entry.FWidth = static_cast<uint16_t>(plan.width);
+        entry.FHeight = static_cast<uint16_t>(plan.height);
+        entry.FOffset = plan.outside ? 1000000 : static_cast<int32_t>(graphics.size());
         entries.back().push_back(entry);
-        if (spec.width > 0 && spec.height > 0) {
-          TPixmap picture = FramePicture(spec.width, spec.height, seed++);
-          if (!spec.outside) {
+        if (plan.width > 0 && plan.height > 0) {
+          TPixmap picture = FramePicture(plan.width, plan.height, seed++);
+          if (!plan.outside) {
             const std::vector<uint8_t> bytes = fixtures::FrameBytes(picture);
             graphics.insert(graphics.end(), bytes.begin(), bytes.end());
           }
@@ -240,9 +240,9 @@ struct TBrowserRun {
 
 // Rows: 0 has 5 frames, 1 has 2, 2 none, 3 one frame of width 0, 4 has 8 (frame 4 of it 2 x 3
 // cells).
-std::vector<std::vector<TFrameSpec>> BrowserRows() {
-  return {std::vector<TFrameSpec>(5),
-          std::vector<TFrameSpec>(2),
+std::vector<std::vector<TFramePlan>> BrowserRows() {
+  return {std::vector<TFramePlan>(5),
+          std::vector<TFramePlan>(2),
           {},
           {{0, 1}},
           {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {2, 3}, {1, 1}, {1, 1}, {1, 1}}};
