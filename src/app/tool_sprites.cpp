@@ -64,11 +64,12 @@ int CmdSprites(const TToolContext& ctx) {
   for (const std::string& path : result.unwritten) {
     std::fprintf(stderr, "vantor-tool: %s: cannot write the file\n", path.c_str());
   }
-  if (!result.skipped.empty()) {
+  if (result.skipped > 0) {
     std::fprintf(stderr,
-                 "vantor-tool: %s: %zu frames not exported (the first: %s): together the frames "
+                 "vantor-tool: %s: %lld frames not exported (the first: %s): together the frames "
                  "need far more pixels than the graphics file holds\n",
-                 graphics.c_str(), result.skipped.size(), result.skipped.front().c_str());
+                 graphics.c_str(), static_cast<long long>(result.skipped),
+                 result.firstSkipped.c_str());
   }
   return result.unwritten.empty() ? 0 : 1;
 }

@@ -45,12 +45,14 @@ TSpriteExportResult Export(const TImageInfo& info, TStream& graphics, const std:
       const int64_t cost =
           int64_t{entry.FWidth} * entry.FHeight * kCellPixelBytes + kSpriteFileCost;
       if (cost > left) {
-        result.skipped.push_back(name);
+        if (result.skipped++ == 0) result.firstSkipped = name;
         continue;
       }
       left -= cost;
       TPixmapPtr pixmap = ReadFramePixmap(&graphics, entry.FWidth, entry.FHeight, entry.FOffset);
       if (!pixmap) {
+        // Nothing was decoded: only the file's share stays charged.
+        left += cost - kSpriteFileCost;
         result.unreadable.push_back(name);
         continue;
       }

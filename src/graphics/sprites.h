@@ -3,6 +3,7 @@
 // every frame as a PNG file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,14 @@ struct TSpriteExportResult {
   std::vector<std::string> written;     // paths of the files written, in the order written
   std::vector<std::string> unreadable;  // names of frames whose picture could not be read
   std::vector<std::string> unwritten;   // paths of files that could not be created
-  std::vector<std::string> skipped;     // names of frames beyond the export's budget
+  int64_t skipped = 0;                  // frames left out beyond the export's budget
+  std::string firstSkipped;             // the name of the first of them
 };
 
 // The pixel memory one export decodes at most: 16 MiB plus four times the pictures a
 // graphics file of `graphicsSize` bytes holds (a 40-byte cell is 8 x 8 pixels of 4 bytes).
-// Every frame counts its pixels and 1 KiB for its file.
+// Every frame counts its pixels and 1 KiB for its file or its failed read, so the lists of
+// the result stay short too.
 int64_t SpriteExportBudget(int64_t graphicsSize);
 
 // Writes every frame with a picture of the info at `infoPath` as outDir/Pix_<row>_<frame>.png

@@ -95,14 +95,28 @@ TEST(SpriteExportRegression, FramesPastTheDataStopAtABudget) {
   const TSpriteExportResult tiny = ExportMostlyMissingFrames(160);
   EXPECT_EQ(tiny.status, TSpriteStatus::Done);
   EXPECT_EQ(tiny.written.size(), 2u + 15u + 1u);
-  ASSERT_EQ(tiny.skipped.size(), 15u);
-  EXPECT_EQ(tiny.skipped.front(), "Pix_1_15.png");
+  EXPECT_EQ(tiny.skipped, 15);
+  EXPECT_EQ(tiny.firstSkipped, "Pix_1_15.png");
   EXPECT_EQ(tiny.written.back().substr(tiny.written.back().size() - 11), "Pix_2_0.png");
+
+  // Frames whose picture cannot be read count 1 KiB each, so that neither list can grow to
+  // millions of names: the budget of a little over 16 MiB allows about 16384 of them.
+  const std::vector<std::vector<TVantorImageEntry>> outside(
+      3, std::vector<TVantorImageEntry>(8000, {1, 1, 1000}));
+  const fixtures::TTempFolder folder;
+  const std::string info = folder.Write("ACTRINFO.MNI", WriteActorInfo(outside));
+  TMemoryStream graphics(std::vector<uint8_t>(160, 0));
+  TScriptedDialogs notify;
+  const TSpriteExportResult result = ExportSprites(graphics, info, folder.File("none"), notify);
+  EXPECT_GE(result.unreadable.size(), 16384u);
+  EXPECT_LE(result.unreadable.size(), 16388u);
+  EXPECT_EQ(result.skipped, 24000 - static_cast<int64_t>(result.unreadable.size()));
+  EXPECT_TRUE(result.written.empty());
 
   // Four times the pictures of a 160 KiB file (4096 cells) is 4 MiB more: four more frames.
   const TSpriteExportResult larger = ExportMostlyMissingFrames(160 * 1024);
   EXPECT_EQ(larger.written.size(), 2u + 19u + 1u);
-  EXPECT_EQ(larger.skipped.size(), 11u);
+  EXPECT_EQ(larger.skipped, 11);
 }
 
 }  // namespace
