@@ -10,6 +10,9 @@ constexpr int64_t kEntryBytes = 8;
 // Rows may overlap, so the frames of all rows together can exceed the file many times over;
 // a file whose rows need more than this many bytes of entries is refused.
 constexpr int64_t kMaxEntryBytes = int64_t{256} * 1024 * 1024;
+// Each row of more than 255 frames is shown by its number, in a box the user must close; a
+// damaged file can have thousands of such rows, so only the first few are shown.
+constexpr int kMaxBigRowMessages = 16;
 
 int32_t Int32At(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -51,6 +54,7 @@ std::unique_ptr<TImageInfo> LoadImageInfoFrom(TStream& stream, TNotifier& notify
   // for the last row) in 4-word entries, kept in 16 bits as the file's own reader does.
   // Only the entries that begin inside the file are kept: the rest would read as zeros.
   std::vector<int64_t> kept(static_cast<size_t>(rows), 0);
+  int bigRows = 0;
   int64_t totalEntries = 0;
   for (int i = 0; i < rows; ++i) {
     const int64_t offset = info->FOffsets[static_cast<size_t>(i)];
@@ -58,7 +62,7 @@ std::unique_ptr<TImageInfo> LoadImageInfoFrom(TStream& stream, TNotifier& notify
         i + 1 < rows ? int64_t{info->FOffsets[static_cast<size_t>(i) + 1]} : size / 2;
     // The difference is taken in signed 32 bits (it wraps only for files of 4 GiB or more).
     const auto n = static_cast<uint16_t>(static_cast<int32_t>(next - offset) / 4);
-    if (n > 255) notify.Notify(std::to_string(i));
+    if (n > 255 && bigRows++ < kMaxBigRowMessages) notify.Notify(std::to_string(i));
     const int64_t start = 2 * static_cast<int64_t>(offset);
     const int64_t inFile = start < size ? (size - start + kEntryBytes - 1) / kEntryBytes : 0;
     kept[static_cast<size_t>(i)] = std::min<int64_t>(n, inFile);
