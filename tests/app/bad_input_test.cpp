@@ -112,7 +112,7 @@ TEST(BadInputTruncated, LevelAtEveryLength) {
     TMessages messages;
     const auto map = LoadMap(stream, messages);
     if (n <= 2) {
-      // The width is missing or 0 (its high byte alone is not there): rejected.
+      // Both bytes of the width are missing, so it reads as 0: rejected.
       EXPECT_FALSE(map);
       ASSERT_FALSE(messages.texts.empty());
       EXPECT_EQ(messages.texts.back(), "Map width is 0");
