@@ -17,17 +17,34 @@ namespace fs = std::filesystem;
 
 const std::vector<uint8_t> kSentinel = {'k', 'e', 'e', 'p'};
 
-// root/ holds the archive, a sentinel file and out/, the current folder of the process.
+// root/ holds the archive, a sentinel file and out/, the current folder while the archive
+// is extracted.
 const fs::path& Root() {
   static const fs::path root = [] {
     std::string pattern = (fs::temp_directory_path() / "vantor-fuzz-extract-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     fs::create_directory(fs::path(pattern) / "out");
-    if (chdir((fs::path(pattern) / "out").c_str()) != 0) std::abort();
     return fs::path(pattern);
   }();
   return root;
 }
+
+// Makes `folder` current for its lifetime; the fuzzer's own relative paths (corpus,
+// artifacts) keep working between inputs.
+class TCurrentFolder {
+ public:
+  explicit TCurrentFolder(const fs::path& folder) : saved_(fs::current_path()) {
+    if (chdir(folder.c_str()) != 0) std::abort();
+  }
+  ~TCurrentFolder() {
+    if (chdir(saved_.c_str()) != 0) std::abort();
+  }
+  TCurrentFolder(const TCurrentFolder&) = delete;
+  TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+ private:
+  fs::path saved_;
+};
 
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
@@ -56,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const bool answer : {false, true}) {
     TScriptedDialogs dialogs;
     dialogs.confirmAnswers.push_back(answer);
-    ExtractArchive(archive, dialogs, out.string());
+    {
+      const TCurrentFolder inOut(out);
+      ExtractArchive(archive, dialogs, out.string());
+    }
     if (dialogs.shown.empty() || dialogs.shown.front().kind != "confirm") std::abort();
     if (dialogs.shown.front().text !=
         "Extract all files from ARCHIVE.STN to folder " + out.string() + "?")
