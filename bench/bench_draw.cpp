@@ -19,8 +19,7 @@ constexpr int kActors = 300;
 
 struct TDrawContext {
   TBenchGame game;
-  std::unique_ptr<TVantorMap> level;
-  std::unique_ptr<TLevelGraphics> graphics;
+  TFullView fullView;
 };
 
 // Arguments: zoom, display mode.
@@ -28,15 +27,15 @@ void BM_DrawFullView(benchmark::State& state, const TDrawContext& ctx) {
   TSoftwareCanvas canvas(kViewWidth, kViewHeight);
   TVirtualDraw draw(canvas);
   TViewState view;
-  SetZoom(draw, view, static_cast<uint8_t>(state.range(0)), *ctx.level);
+  SetZoom(draw, view, static_cast<uint8_t>(state.range(0)), *ctx.fullView.level);
   draw.SetClsColorPacked(kViewerClsColor);
   const auto mode = static_cast<uint8_t>(state.range(1));
   for (auto _ : state) {
-    DrawLevel(draw, *ctx.level, view, *ctx.graphics, mode);
+    DrawLevel(draw, *ctx.fullView.level, view, *ctx.fullView.graphics, mode);
     benchmark::DoNotOptimize(canvas.Pixels().Data());
   }
   state.counters["cells"] = view.ViewCols * view.ViewRows;
-  state.counters["actors"] = static_cast<double>(ctx.level->Actors.size());
+  state.counters["actors"] = static_cast<double>(ctx.fullView.level->Actors.size());
 }
 
 // The floor every pass pays: clearing the canvas.
@@ -75,14 +74,7 @@ int main(int argc, char** argv) {
   using namespace vantor::bench;
   TDrawContext ctx;
   TQuietNotifier notify;
-  if (ctx.game.Error().empty()) {
-    const std::string path =
-        ctx.game.AddLevel("FULLVIEW.MNI", BuildDenseLevel(80, kActors, 80, 60));
-    ctx.level = LoadMap(path, notify);
-    if (ctx.level)
-      ctx.graphics = LoadLevelGraphics(GraphicsFolder(path), ctx.game.Objects(), notify);
-  }
-  if (!ctx.level || !ctx.graphics) {
+  if (!LoadFullView(ctx.game, kActors, notify, ctx.fullView)) {
     std::fprintf(stderr, "bench_draw: the benchmark level did not load %s\n",
                  ctx.game.Error().c_str());
     return 1;

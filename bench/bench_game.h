@@ -3,14 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/demo.h"
+#include "app/viewer.h"
 #include "bench_support.h"
 #include "formats/level_map.h"
 #include "formats/writers.h"
+#include "graphics/level_graphics.h"
 #include "graphics/placeholder_sheet.h"
+#include "platform/input.h"
 #include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"
@@ -84,6 +88,23 @@ inline std::vector<uint8_t> BuildDenseLevel(uint16_t width, int actorCount, int 
     actors.push_back(a);
   }
   return WriteLevel(0, 0, width, actors, cells);
+}
+
+// The level of the full-view benchmarks: a dense 80-column level with `actorCount` actors
+// inside the 80 x 60 cells at the top left, written beside the game's graphics and loaded as
+// the viewer loads it. False when it does not load.
+struct TFullView {
+  std::unique_ptr<TVantorMap> level;
+  std::unique_ptr<TLevelGraphics> graphics;
+};
+inline bool LoadFullView(TBenchGame& game, int actorCount, TNotifier& notify, TFullView& out) {
+  if (!game.Error().empty()) return false;
+  const std::string path = game.AddLevel("FULLVIEW.MNI", BuildDenseLevel(80, actorCount, 80, 60));
+  out.level = LoadMap(path, notify);
+  if (out.level) {
+    out.graphics = LoadLevelGraphics(GraphicsFolder(path), game.Objects(), notify);
+  }
+  return out.level && out.graphics;
 }
 
 }  // namespace vantor::bench

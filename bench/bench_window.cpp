@@ -22,8 +22,7 @@ constexpr int kActors = 300;
 
 struct TWindowContext {
   TBenchGame game;
-  std::unique_ptr<TVantorMap> level;
-  std::unique_ptr<TLevelGraphics> graphics;
+  TFullView fullView;
   TWindow* window = nullptr;
 };
 
@@ -32,21 +31,21 @@ struct TWindowContext {
 void BM_WindowDrawPass(benchmark::State& state, const TWindowContext& ctx) {
   TVirtualDraw draw(ctx.window->Layer());
   TViewState view;
-  SetZoom(draw, view, static_cast<uint8_t>(state.range(0)), *ctx.level);
+  SetZoom(draw, view, static_cast<uint8_t>(state.range(0)), *ctx.fullView.level);
   draw.SetClsColorPacked(kViewerClsColor);
   const auto mode = static_cast<uint8_t>(state.range(1));
   // The first frame makes the texture atlases.
-  DrawLevel(draw, *ctx.level, view, *ctx.graphics, mode);
-  for (auto _ : state) DrawLevel(draw, *ctx.level, view, *ctx.graphics, mode);
+  DrawLevel(draw, *ctx.fullView.level, view, *ctx.fullView.graphics, mode);
+  for (auto _ : state) DrawLevel(draw, *ctx.fullView.level, view, *ctx.fullView.graphics, mode);
   state.counters["draw_calls"] = ctx.window->DrawCallsLastFrame();
   // Batching must not change a pixel: the frame left in the window's back buffer against the
   // same pass on the software canvas.
   TSoftwareCanvas canvas(kViewWidth, kViewHeight);
   TVirtualDraw canvasDraw(canvas);
   TViewState canvasView;
-  SetZoom(canvasDraw, canvasView, static_cast<uint8_t>(state.range(0)), *ctx.level);
+  SetZoom(canvasDraw, canvasView, static_cast<uint8_t>(state.range(0)), *ctx.fullView.level);
   canvasDraw.SetClsColorPacked(kViewerClsColor);
-  DrawLevel(canvasDraw, *ctx.level, canvasView, *ctx.graphics, mode);
+  DrawLevel(canvasDraw, *ctx.fullView.level, canvasView, *ctx.fullView.graphics, mode);
   const TPixmapPtr shown = ctx.window->Layer().Grab(0, 0, kViewWidth, kViewHeight);
   int differ = -1;
   if (shown) {
@@ -107,15 +106,7 @@ int main(int argc, char** argv) {
   TWindowContext ctx;
   ctx.window = window.get();
   TQuietNotifier notify;
-  if (ctx.game.Error().empty()) {
-    const std::string path =
-        ctx.game.AddLevel("FULLVIEW.MNI", BuildDenseLevel(80, kActors, 80, 60));
-    ctx.level = LoadMap(path, notify);
-    if (ctx.level) {
-      ctx.graphics = LoadLevelGraphics(GraphicsFolder(path), ctx.game.Objects(), notify);
-    }
-  }
-  if (!ctx.level || !ctx.graphics) {
+  if (!LoadFullView(ctx.game, kActors, notify, ctx.fullView)) {
     std::fprintf(stderr, "bench_window: the benchmark level did not load %s\n",
                  ctx.game.Error().c_str());
     return 1;
