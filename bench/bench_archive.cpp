@@ -56,10 +56,12 @@ std::vector<uint8_t> Filler(int64_t count, uint32_t seed) {
 bool WriteBenchArchive(TArchiveContext& ctx, const TShape& shape, int index) {
   std::vector<TArchiveFile> files;
   for (int i = 0; i < shape.largeEntries; ++i) {
-    files.push_back({"LARGE" + std::to_string(i) + ".DAT", Filler(shape.largeBytes, 100 + i)});
+    files.push_back({std::string("LARGE").append(std::to_string(i)).append(".DAT"),
+                     Filler(shape.largeBytes, 100 + i)});
   }
   for (int i = 0; i < shape.smallEntries; ++i) {
-    files.push_back({"S" + std::to_string(i) + ".MNI", Filler(shape.smallBytes, 1000 + i)});
+    files.push_back({std::string("S").append(std::to_string(i)).append(".MNI"),
+                     Filler(shape.smallBytes, 1000 + i)});
   }
   TArchive a;
   for (const TArchiveFile& f : files) a.names.push_back(f.name);
@@ -157,7 +159,7 @@ std::vector<TFigure> Figures(const TResults& r, const TArchiveContext& ctx) {
   std::vector<TFigure> figures;
   for (size_t k = 0; k < ctx.archives.size(); ++k) {
     const TArchive& a = ctx.archives[k];
-    const std::string arg = "/" + std::to_string(k);
+    const std::string arg = std::string("/").append(std::to_string(k));
     const auto extract = r.Seconds("BM_ExtractEntries" + arg);
     const auto cp = r.Seconds("BM_CopyWithCp" + arg);
     const double mb = static_cast<double>(a.size) / 1e6;

@@ -1,6 +1,11 @@
-# Warnings are errors in every build of our own code.
+# Every target of our own code builds with the same warnings. They are errors only where we
+# ask for it (VANTOR_WARNINGS_AS_ERRORS: the dev, asan and fuzz presets and CI), so that a
+# packager's build with another compiler or other flags is not stopped by a new warning.
 function(vantor_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(VANTOR_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A library target made of every .cpp file in the calling folder.

@@ -210,10 +210,10 @@ TEST_F(DemoGameTest, LevelGraphicsLoadCompletelyWithoutAMessage) {
   ASSERT_EQ(layout.size(), 100u);
   EXPECT_EQ(layout.substr(27, 10), "0123456789");
   EXPECT_EQ(layout.substr(43, 26), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-  std::set<std::vector<uint8_t>> glyphs;
+  std::set<std::string> glyphs;
   for (size_t g = 1; g < 69; ++g) {
     const TPixmap& glyph = graphics->Font->Frame(static_cast<int>(g));
-    EXPECT_TRUE(glyphs.insert(std::vector<uint8_t>(glyph.Data(), glyph.Data() + 256)).second)
+    EXPECT_TRUE(glyphs.insert(std::string(glyph.Data(), glyph.Data() + 256)).second)
         << "glyph " << g << " '" << layout[g] << "' repeats";
     EXPECT_NE(glyph, TPixmap(8, 8)) << "glyph " << g;
   }

@@ -169,11 +169,11 @@ TEST(PlaceholderSheet, HoldsOneDistinctOpaqueCellPerActorType) {
   ASSERT_TRUE(sheet);
   ASSERT_EQ(sheet->Width(), 128);
   ASSERT_EQ(sheet->Height(), 152);
-  std::set<std::vector<uint8_t>> cells;
+  std::set<std::string> cells;
   for (int t = 0; t < kActorTypes; ++t) {
     TPixmapPtr cell = PixmapWindow(*sheet, (t % 16) * 8, (t / 16) * 8, 8, 8);
     ASSERT_TRUE(cell);
-    const std::vector<uint8_t> bytes(cell->Data(), cell->Data() + 8 * 8 * 4);
+    const std::string bytes(cell->Data(), cell->Data() + 8 * 8 * 4);
     EXPECT_TRUE(cells.insert(bytes).second) << "cell " << t << " repeats an earlier cell";
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) EXPECT_EQ(cell->ReadPixel(x, y) >> 24, 255u);
@@ -182,11 +182,11 @@ TEST(PlaceholderSheet, HoldsOneDistinctOpaqueCellPerActorType) {
 }
 
 TEST(PlaceholderSheet, TinyDigitsAreDistinctAndClipped) {
-  std::set<std::vector<uint8_t>> shapes;
+  std::set<std::string> shapes;
   for (int d = 0; d < 10; ++d) {
     TPixmap p(3, 5);
     DrawTinyDigit(p, 0, 0, d, 0xFFFFFFFF);
-    EXPECT_TRUE(shapes.insert(std::vector<uint8_t>(p.Data(), p.Data() + 60)).second) << d;
+    EXPECT_TRUE(shapes.insert(std::string(p.Data(), p.Data() + 60)).second) << d;
   }
   TPixmap corner(2, 2);
   DrawTinyDigit(corner, -1, -1, 8, 0xFFFFFFFF);  // partly outside: no write out of bounds

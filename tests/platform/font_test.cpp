@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/file_filter.h"
@@ -41,7 +42,7 @@ TEST(BuiltinFont, PrintableCodesAreEightWideAndTheRestZero) {
 
 TEST(BuiltinFont, EveryPrintableGlyphIsVisibleAndItsOwn) {
   const TFont& font = BuiltinFont();
-  std::set<std::vector<uint8_t>> seen;
+  std::set<std::string> seen;
   for (int c = 33; c <= 126; ++c) {
     const std::vector<uint8_t> rows = Rows(font, c);
     int ink = 0;
@@ -50,7 +51,8 @@ TEST(BuiltinFont, EveryPrintableGlyphIsVisibleAndItsOwn) {
       EXPECT_EQ(r & 1, 0) << "glyph " << c << " touches its right neighbour";
     }
     EXPECT_GE(ink, 2) << "glyph " << c;
-    EXPECT_TRUE(seen.insert(rows).second) << "glyph " << c << " repeats an earlier one";
+    EXPECT_TRUE(seen.insert(std::string(rows.begin(), rows.end())).second)
+        << "glyph " << c << " repeats an earlier one";
   }
   EXPECT_EQ(Rows(font, ' '), std::vector<uint8_t>(16, 0));
   EXPECT_EQ(Rows(font, 200), std::vector<uint8_t>(16, 0));

@@ -124,7 +124,11 @@ TEST_F(ViewerWindow, ScreenEqualsTheRenderAfterStartZoomAndScrolling) {
       ++differing;
       if (away.empty() && !nearEdge(x, columnEdge, actual.Width()) &&
           !nearEdge(y, 24.0, actual.Height())) {
-        away = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+        away.append("(")
+            .append(std::to_string(x))
+            .append(",")
+            .append(std::to_string(y))
+            .append(")");
       }
     }
   }
