@@ -29,7 +29,7 @@ std::string_view DemoFontLayout();
 std::vector<TDemoFile> BuildDemoGame();
 
 // Writes the demo folder (created with its parents when missing); false with `error` naming
-// the file that could not be written.
+// the file that could not be written and why ("<path>: <what is wrong>").
 bool WriteDemoGame(const std::string& folder, std::string& error);
 
 }  // namespace vantor

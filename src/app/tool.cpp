@@ -1,5 +1,6 @@
 #include "app/tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,52 +13,267 @@ namespace vantor {
 
 namespace {
 
-struct TCommand {
-  std::string_view name;
-  int (*run)(const TToolContext&);
+// Each command's usage, summary and help. A help paragraph says what the command reads,
+// writes and prints, and gives the unit of every option and number it takes.
+constexpr TToolCommand kCommands[] = {
+    {"render",
+     "render LEVEL OUT.png [--zoom 1..4] [--mode 0..2] [--view COL,ROW]\n"
+     "render LEVEL OUT.png --whole [--mode 0..2]",
+     "the viewer's frame of a level as PNG",
+     "Draws the 640 x 480 frame the viewer shows for the level map LEVEL and writes it to "
+     "OUT.png. --zoom is the magnification the keys F5 to F8 choose (default 1); --mode is the "
+     "display mode Tab cycles (0 actors as sprites, the default, 1 as type numbers, 2 as "
+     "placeholder cells); --view is the view origin as the column and row, in cells of 8 x 8 "
+     "pixels, of the top-left visible cell (default 0,0), clamped as the viewer clamps it. "
+     "--whole draws the whole map at zoom 1 instead, MapWidth x 8 by MapHeight x 8 pixels. The "
+     "graphics files are read from LEVEL's folder and objects.png from the program's folder; "
+     "the loader's messages go to standard error.",
+     CmdRender},
+    {"info", "info LEVEL", "the level report",
+     "Prints the report the viewer shows on F1 for the level map LEVEL on standard output, then "
+     "one line feed. The loader's messages go to standard error.",
+     CmdInfo},
+    {"actors", "actors FOLDER OUTDIR", "dump the actor image table",
+     "Builds the actor image table from the graphics files in FOLDER (TILES.MNI, FONTS.MNI, "
+     "ACTORS.MNI with ACTRINFO.MNI, PLAYERS.MNI with PLYRINFO.MNI) and writes into OUTDIR, "
+     "made if needed, one RGBA PNG slot_NNN.png per filled slot (NNN the actor type, three "
+     "digits) and manifest.tsv: per filled slot one line of slot, width, height, handle x and "
+     "handle y, tab-separated, sizes and handles in pixels. FOLDER must hold at least one of "
+     "the actor info files.",
+     CmdActors},
+    {"list", "list ARCHIVE", "name, offset and size of every entry",
+     "Reads the directory of the packed archive ARCHIVE (STN or VOL) and prints one line per "
+     "entry that extraction would write: its name, offset and size, tab-separated, offset and "
+     "size in bytes. A byte of a name outside printable ASCII, and the backslash, is printed "
+     "as \\xNN (NN in hexadecimal).",
+     CmdList},
+    {"extract", "extract ARCHIVE DIR", "extract every entry into DIR",
+     "Writes every entry of the packed archive ARCHIVE into the folder DIR, made if needed, "
+     "under its name and without asking; files of the same name are overwritten. Entries that "
+     "cannot be written are counted on standard error and the exit status is 1.",
+     CmdExtract},
+    {"scan", "scan TYPE [FOLDER]", "where actor TYPE is placed in the extracted levels",
+     "Loads the levels A1.MNI to A11.MNI, B1 to B11, C1 to C11 and BONUS1 to BONUS11 from "
+     "FOLDER (default: the folder extracted in the program's folder), each episode up to its "
+     "first level that does not load, and prints one line for every placement of the actor "
+     "type TYPE (a decimal or 0x-hexadecimal number) with the level and the position in cells. "
+     "The loader's messages go to standard error.",
+     CmdScan},
+    {"sprites", "sprites GRAPHICS INFO DIR", "export every frame as Pix_<row>_<frame>.png",
+     "Reads the actor info file INFO (ACTRINFO.MNI or PLYRINFO.MNI) and writes every frame it "
+     "describes, decoded from the planar graphics file GRAPHICS (ACTORS.MNI or PLAYERS.MNI), "
+     "as the RGBA PNG file Pix_<row>_<frame>.png into DIR, made if needed; row and frame count "
+     "from 0. Frames that lie outside GRAPHICS are named on standard error and left out.",
+     CmdSprites},
+    {"browse", "browse GRAPHICS INFO", "the interactive sprite browser",
+     "Opens the sprite browser in a window (it needs a display) on the planar graphics file "
+     "GRAPHICS and its actor info file INFO: Up and Down step through the rows, Left and Right "
+     "through the frames of a row, Escape or the close box ends it. Nothing is written.",
+     CmdBrowse},
+    {"decode", "decode FILE OUT.png --flags F [--width W] [--height H] [--start S]",
+     "decode planar graphics into a PNG",
+     "Decodes the game's row-interleaved planar graphics from FILE and writes the picture to "
+     "OUT.png (RGBA). --flags (0 to 255) is the sum of 1 (a mask byte leads every group of 8 "
+     "pixels), 2 (the mask is inverted: opaque where its bit is 0) and 4 (every pixel opaque); "
+     "--width is the width in groups of 8 pixels, so W 2 gives 16 pixels (default 1); "
+     "--height is the height in pixel rows (default: every whole row from the start to the "
+     "end of FILE); --start is the byte offset in FILE of the first group (default 0). Numbers "
+     "are decimal or 0x-hexadecimal.",
+     CmdDecode},
+    {"rle",
+     "rle pack|unpack IN OUT\n"
+     "rle unpack-bytes|unpack-words|unpack-word-stream IN OUT FLAG",
+     "run-length coded files",
+     "pack codes the file IN in packet coding into OUT (the decoded length in bytes first, "
+     "as a 32-bit number); unpack decodes such a file. unpack-bytes decodes flag-byte coding, "
+     "with FLAG the marker byte (0 to 255); unpack-words and unpack-word-stream decode "
+     "flag-word coding, with FLAG the marker word (0 to 65535): unpack-words as the stream "
+     "reader delivers it (a run count of 0 stands for 65536 words), unpack-word-stream as the "
+     "file decoder writes it (a run count of 0 writes nothing). OUT gets the decoded bytes; a "
+     "file that ends before its stated length is an error, and what was decoded is kept.",
+     CmdRle},
+    {"picture",
+     "picture pic|paged|rle-paged|interlaced4 IN OUT.png [W H]\n"
+     "picture sequential IN OUT.png FLAGS W H S D\n"
+     "picture four IN OUT.png FLAGS W H S",
+     "convert a planar picture into a PNG",
+     "Converts the planar picture IN into OUT.png (RGBA). pic reads a PIC file (its size is in "
+     "the file); paged reads four planes 8192 bytes apart, rle-paged the same inside a "
+     "run-length coded file, interlaced4 a 4-colour picture with the even rows first; W is the "
+     "width in bytes of one plane row (8 pixels a byte, 4 for 4-colour data; default 40, 80 "
+     "for interlaced4) and H the height in rows (default 200). sequential reads the planes one "
+     "after another from byte offset S, D bytes apart (-1 for S: from the start; -1 for D: the "
+     "file's size over the number of planes); four reads 4-colour data from byte offset S. "
+     "FLAGS (0 to 255) is the sum of 1 (a mask plane is stored), 2 (the mask is inverted) and "
+     "4 (every pixel opaque).",
+     CmdPicture},
+    {"pics-index", "pics-index FILE", "the index of a picture container",
+     "Reads the index of the picture container FILE and prints it on standard output: one "
+     "NAME=VALUE line per header field (starts and plane starts in bytes), then one line per "
+     "image and per sprite with its number, width and height as stored (for an image, bytes "
+     "of one plane row and rows), offsets in bytes and its name as hexadecimal bytes.",
+     CmdPicsIndex},
+    {"planes", "planes IN.png", "a 16-colour picture to planes",
+     "Reads the 16-colour picture IN.png, whose width must be a multiple of 8 pixels, and "
+     "writes its four colour planes one after another (width / 8 x height bytes each) to "
+     "SHADOW_END.RAW in the current folder.",
+     CmdPlanes},
+    {"make-demo", "make-demo DIR", "write a demo game folder",
+     "Writes a complete demo game into the folder DIR, made if needed: levels, their graphics "
+     "and actor info files, and an archive. Files of the same names are overwritten.",
+     CmdMakeDemo},
+    {"make-objects", "make-objects OUT.png", "write the actor placeholder sheet",
+     "Writes the actor placeholder sheet, one cell of 8 x 8 pixels per actor type (304 in "
+     "all), as the PNG file OUT.png; the viewer reads it as objects.png beside the program.",
+     CmdMakeObjects},
 };
 
-constexpr TCommand kCommands[] = {
-    {"render", CmdRender},   {"info", CmdInfo},          {"actors", CmdActors},
-    {"list", CmdList},       {"extract", CmdExtract},    {"scan", CmdScan},
-    {"sprites", CmdSprites}, {"browse", CmdBrowse},      {"decode", CmdDecode},
-    {"rle", CmdRle},         {"picture", CmdPicture},    {"pics-index", CmdPicsIndex},
-    {"planes", CmdPlanes},   {"make-demo", CmdMakeDemo}, {"make-objects", CmdMakeObjects},
-};
+constexpr std::string_view kToolUsage = "usage: vantor-tool COMMAND [ARGS]";
 
-constexpr const char* kHelp =
-    "usage: vantor-tool COMMAND [ARGS]\n"
-    "\n"
-    "  render LEVEL OUT.png [--zoom 1..4] [--mode 0..2] [--view COL,ROW]\n"
-    "  render LEVEL OUT.png --whole [--mode 0..2]\n"
-    "  info LEVEL                      the level report\n"
-    "  actors FOLDER OUTDIR            dump the actor image table\n"
-    "  list ARCHIVE                    name, offset and size of every entry\n"
-    "  extract ARCHIVE DIR             extract every entry into DIR\n"
-    "  scan TYPE [FOLDER]              where actor TYPE is placed in the extracted levels\n"
-    "  sprites GRAPHICS INFO DIR       export every frame as Pix_<row>_<frame>.png\n"
-    "  browse GRAPHICS INFO            the interactive sprite browser\n"
-    "  decode FILE OUT.png --flags F [--width W] [--height H] [--start S]\n"
-    "  rle pack|unpack IN OUT\n"
-    "  rle unpack-bytes|unpack-words|unpack-word-stream IN OUT FLAG\n"
-    "  picture pic|paged|rle-paged|interlaced4 IN OUT.png [W H]\n"
-    "  picture sequential IN OUT.png FLAGS W H S D\n"
-    "  picture four IN OUT.png FLAGS W H S\n"
-    "  pics-index FILE\n"
-    "  planes IN.png                   write SHADOW_END.RAW in the current folder\n"
-    "  make-demo DIR                   write a demo game folder\n"
-    "  --help | --version\n";
+// The usage lines of a command, the first after "usage: ", the others aligned below it.
+std::string UsageLines(const TToolCommand& command) {
+  std::string text;
+  std::string_view rest = command.usage;
+  bool first = true;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    text += first ? "usage: vantor-tool " : "       vantor-tool ";
+    text += rest.substr(0, end);
+    text += '\n';
+    first = false;
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return text;
+}
 
-}  // namespace
+// Words of `paragraph` in lines of at most `width` characters (a longer word has a line of
+// its own).
+std::string Wrapped(std::string_view paragraph, size_t width) {
+  std::string text;
+  size_t lineLength = 0;
+  size_t at = 0;
+  while (at < paragraph.size()) {
+    const size_t start = paragraph.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    const size_t end = std::min(paragraph.find(' ', start), paragraph.size());
+    const std::string_view word = paragraph.substr(start, end - start);
+    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+      text += '\n';
+      lineLength = 0;
+    }
+    if (lineLength > 0) {
+      text += ' ';
+      ++lineLength;
+    }
+    text += word;
+    lineLength += word.size();
+    at = end;
+  }
+  if (!text.empty()) text += '\n';
+  return text;
+}
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "vantor-tool: %s\n(see vantor-tool --help)\n", message.c_str());
+bool IsHelpWord(std::string_view word) {
+  return word == "--help" || word == "-h";
+}
+
+int PrintTo(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  return std::fflush(stream) == 0 ? 0 : 1;
+}
+
+int UnknownCommand(const std::string& name) {
+  std::fprintf(stderr, "vantor-tool: unknown command '%s'\n(vantor-tool --help lists them)\n",
+               EscapedName(name).c_str());
   return 2;
 }
 
-int InputError(const std::string& message) {
-  std::fprintf(stderr, "vantor-tool: %s\n", message.c_str());
+// help [COMMAND]
+int RunHelp(const std::vector<std::string>& words) {
+  if (words.empty()) return PrintTo(stdout, ToolHelp());
+  if (words.size() > 1) {
+    std::fputs("vantor-tool: help: takes at most one COMMAND\nusage: vantor-tool help [COMMAND]\n",
+               stderr);
+    return 2;
+  }
+  const TToolCommand* command = FindToolCommand(words[0]);
+  if (!command) return UnknownCommand(words[0]);
+  return PrintTo(stdout, CommandHelp(*command));
+}
+
+}  // namespace
+
+std::span<const TToolCommand> ToolCommands() {
+  return kCommands;
+}
+
+const TToolCommand* FindToolCommand(std::string_view name) {
+  for (const TToolCommand& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+std::string CommandHelp(const TToolCommand& command) {
+  return UsageLines(command) + "\n" + Wrapped(command.help, 79);
+}
+
+std::string ToolHelp() {
+  std::string text = std::string(kToolUsage) + "\n\n";
+  for (const TToolCommand& command : kCommands) {
+    std::string_view rest = command.usage;
+    while (!rest.empty()) {
+      const size_t end = rest.find('\n');
+      text += "  ";
+      text += rest.substr(0, end);
+      text += '\n';
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    text += "      ";
+    text += command.summary;
+    text += '\n';
+  }
+  text +=
+      "  help [COMMAND]\n"
+      "      this list, or one command's usage and what its options mean\n"
+      "  --help | --version\n"
+      "\n"
+      "vantor-tool COMMAND --help and vantor-tool help COMMAND explain one command.\n"
+      "Exit status: 0 done, 1 an input could not be used, 2 a usage error.\n";
+  return text;
+}
+
+int UsageError(const TToolContext& ctx, const std::string& problem) {
+  std::string text = "vantor-tool: ";
+  if (!ctx.command.empty()) text += ctx.command + ": ";
+  text += problem + "\n";
+  if (const TToolCommand* command = FindToolCommand(ctx.command)) text += UsageLines(*command);
+  PrintTo(stderr, text);
+  return 2;
+}
+
+int InputError(const std::string& path, const std::string& problem) {
+  std::fprintf(stderr, "vantor-tool: %s: %s\n", path.c_str(), problem.c_str());
   return 1;
+}
+
+int Failure(const std::string& problem) {
+  std::fprintf(stderr, "vantor-tool: %s\n", problem.c_str());
+  return 1;
+}
+
+int CannotOpen(const std::string& path) {
+  const std::string problem = FileReadProblem(path);
+  return InputError(path, problem.empty() ? "cannot be opened" : problem);
+}
+
+int CannotWrite(const std::string& path) {
+  return InputError(path, FileWriteProblem(path));
+}
+
+int CannotCreateFolder(const std::string& path) {
+  const std::string problem = CreateFolderProblem(path);
+  return InputError(path, problem.empty() ? "cannot create the folder" : problem);
 }
 
 bool ParseInt(const std::string& text, long long& value) {
@@ -70,24 +286,24 @@ bool ParseInt(const std::string& text, long long& value) {
 }
 
 int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows) {
-  if (args.size() < 2) return UsageError("no command given");
+  if (args.size() < 2) {
+    std::fprintf(stderr, "vantor-tool: no command given\n%s\n(vantor-tool --help lists them)\n",
+                 std::string(kToolUsage).c_str());
+    return 2;
+  }
   const std::string& name = args[1];
-  if (name == "--help" || name == "-h") {
-    std::fputs(kHelp, stdout);
-    return 0;
+  const std::vector<std::string> words(args.begin() + 2, args.end());
+  if (IsHelpWord(name)) return PrintTo(stdout, ToolHelp());
+  if (name == "--version")
+    return PrintTo(stdout, std::string("vantor-tool ") + VANTOR_VERSION + "\n");
+  if (name == "help") return RunHelp(words);
+  const TToolCommand* command = FindToolCommand(name);
+  if (!command) return UnknownCommand(name);
+  if (std::any_of(words.begin(), words.end(), IsHelpWord)) {
+    return PrintTo(stdout, CommandHelp(*command));
   }
-  if (name == "--version") {
-    std::printf("vantor-tool %s\n", VANTOR_VERSION);
-    return 0;
-  }
-  for (const TCommand& command : kCommands) {
-    if (command.name == name) {
-      TToolContext ctx{std::vector<std::string>(args.begin() + 2, args.end()), ProgramFolder(),
-                       std::move(makeWindows)};
-      return command.run(ctx);
-    }
-  }
-  return UsageError("unknown command '" + name + "'");
+  TToolContext ctx{words, ProgramFolder(), std::move(makeWindows), std::string(name)};
+  return command->run(ctx);
 }
 
 }  // namespace vantor

@@ -25,12 +25,18 @@ std::string SlotFileName(int slot) {
 // actors FOLDER OUTDIR: the actor image table built from FOLDER's graphics, one PNG per
 // filled slot and a manifest of their sizes and handles.
 int CmdActors(const TToolContext& ctx) {
-  if (ctx.args.size() != 2) return UsageError("actors needs FOLDER OUTDIR");
+  if (ctx.args.size() != 2) return UsageError(ctx, "takes FOLDER OUTDIR");
   const std::string& folder = ctx.args[0];
   const std::string& outDir = ctx.args[1];
-  if (FileType(folder) != TFileType::Folder) return InputError(folder + ": not a folder");
+  if (const std::string problem = FolderProblem(folder); !problem.empty()) {
+    return InputError(folder, problem);
+  }
 
   const std::string prefix = folder + "/";
+  if (FileType(prefix + "ACTRINFO.MNI") != TFileType::File &&
+      FileType(prefix + "PLYRINFO.MNI") != TFileType::File) {
+    return InputError(folder, "holds neither ACTRINFO.MNI nor PLYRINFO.MNI");
+  }
   const TPixmapPtr tileStrip = LoadPlanarPixmap(prefix + "TILES.MNI", 0);
   const TPixmapPtr fontStrip = LoadPlanarPixmap(prefix + "FONTS.MNI", 1);
   const TImagePtr font = fontStrip ? LoadImageFrames(*fontStrip, 8, 8, 0, 100) : nullptr;
@@ -40,13 +46,13 @@ int CmdActors(const TToolContext& ctx) {
   TActorImageTable table;
   FillActorImageTable(table, composer, prefix, tileStrip.get(), dialogs);
 
-  if (!CreateDir(outDir)) return InputError(outDir + ": cannot create the folder");
+  if (!CreateDir(outDir)) return CannotCreateFolder(outDir);
   std::string manifest;
   for (int slot = 0; slot < kActorTypes; ++slot) {
     const TImage* image = table[static_cast<size_t>(slot)].get();
     if (!image) continue;
     const std::string path = outDir + "/" + SlotFileName(slot);
-    if (!SavePng(image->Frame(0), path)) return InputError(path + ": cannot write the PNG file");
+    if (!SavePng(image->Frame(0), path)) return CannotWrite(path);
     manifest += std::to_string(slot) + "\t" + std::to_string(image->Width()) + "\t" +
                 std::to_string(image->Height()) + "\t" + std::to_string(image->HandleX()) + "\t" +
                 std::to_string(image->HandleY()) + "\n";
@@ -54,7 +60,7 @@ int CmdActors(const TToolContext& ctx) {
   const std::string manifestPath = outDir + "/manifest.tsv";
   if (!WriteWholeFile(manifestPath,
                       {reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()})) {
-    return InputError(manifestPath + ": cannot write the file");
+    return CannotWrite(manifestPath);
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "codec/planes_encoder.h"
 #include "codec/rle.h"
 #include "platform/input.h"
+#include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"
 
@@ -33,17 +34,6 @@ bool ParseInt32(const std::string& text, int32_t& out) {
   return true;
 }
 
-std::string Quoted(const std::string& path) {
-  return "'" + path + "'";
-}
-
-int CannotOpen(const std::string& path) {
-  return InputError("cannot open " + Quoted(path));
-}
-int CannotWrite(const std::string& path) {
-  return InputError("cannot write " + Quoted(path));
-}
-
 // Copies the decoded data of `decoded` to a new file; checks that the stated length came.
 int UnpackTo(TStream& decoded, int64_t statedLength, const std::string& in,
              const std::string& out) {
@@ -55,10 +45,10 @@ int UnpackTo(TStream& decoded, int64_t statedLength, const std::string& in,
     if (file->Write(block.get(), n) != n) return CannotWrite(out);
   }
   if (file->Close() != 0) return CannotWrite(out);
-  if (statedLength < 0) return InputError(Quoted(in) + " states a negative decoded length");
+  if (statedLength < 0) return InputError(in, "states a negative decoded length");
   if (total < statedLength) {
-    return InputError(Quoted(in) + ": the coded data ends after " + std::to_string(total) +
-                      " of the " + std::to_string(statedLength) + " bytes it states");
+    return InputError(in, "the coded data ends after " + std::to_string(total) + " of the " +
+                              std::to_string(statedLength) + " bytes it states");
   }
   return 0;
 }
@@ -72,7 +62,7 @@ int RlePack(const std::string& in, const std::string& out) {
   for (int64_t n; (n = source->Read(block.get(), 64 * 1024)) > 0;) {
     if (coder->Write(block.get(), n) != n) {
       if (coder->bytecount == kInt32Max) {
-        return InputError(Quoted(in) + " is too large to pack (over 2147483647 bytes)");
+        return InputError(in, "is too large to pack (over 2147483647 bytes)");
       }
       return CannotWrite(out);
     }
@@ -89,9 +79,9 @@ bool ParseFlag(const std::string& text, long long high, long long& flag) {
 // Where a picture command gets its pixmap from: the source opened, W and H and the rest of
 // the numbers parsed.
 int SavePicture(const TPixmapPtr& pixmap, const std::string& in, const std::string& out) {
-  if (!pixmap) return InputError(Quoted(in) + " gives no picture with these settings");
+  if (!pixmap) return InputError(in, "gives no picture with these settings");
   if (pixmap->Width() == 0 || pixmap->Height() == 0) {
-    return InputError(Quoted(in) + " gives an empty picture (0 pixels wide or high)");
+    return InputError(in, "gives an empty picture (0 pixels wide or high)");
   }
   if (!SavePng(*pixmap, out)) return CannotWrite(out);
   return 0;
@@ -103,27 +93,27 @@ int SavePicture(const TPixmapPtr& pixmap, const std::string& in, const std::stri
 int CmdRle(const TToolContext& ctx) {
   const auto& a = ctx.args;
   if (a.empty())
-    return UsageError("rle needs pack, unpack, unpack-bytes, unpack-words or unpack-word-stream");
+    return UsageError(ctx, "needs pack, unpack, unpack-bytes, unpack-words or unpack-word-stream");
   const std::string& mode = a[0];
   if (mode == "pack" || mode == "unpack") {
-    if (a.size() != 3) return UsageError("rle " + mode + " needs IN OUT");
+    if (a.size() != 3) return UsageError(ctx, mode + " takes IN OUT");
     if (mode == "pack") return RlePack(a[1], a[2]);
     auto decoded = ReadRLEStream(a[1]);
     if (!decoded) return CannotOpen(a[1]);
     return UnpackTo(*decoded, decoded->FSize, a[1], a[2]);
   }
   if (mode != "unpack-bytes" && mode != "unpack-words" && mode != "unpack-word-stream") {
-    return UsageError("rle: unknown mode '" + mode + "'");
+    return UsageError(ctx, "unknown mode '" + mode + "'");
   }
-  if (a.size() != 4) return UsageError("rle " + mode + " needs IN OUT FLAG");
+  if (a.size() != 4) return UsageError(ctx, mode + " takes IN OUT FLAG");
   long long flag = 0;
   if (mode == "unpack-bytes") {
-    if (!ParseFlag(a[3], 0xFF, flag)) return UsageError("rle: FLAG must be a byte (0 to 255)");
+    if (!ParseFlag(a[3], 0xFF, flag)) return UsageError(ctx, "FLAG must be a byte (0 to 255)");
     auto decoded = ReadRLEBStream(a[1], static_cast<uint8_t>(flag));
     if (!decoded) return CannotOpen(a[1]);
     return UnpackTo(*decoded, decoded->FSize, a[1], a[2]);
   }
-  if (!ParseFlag(a[3], 0xFFFF, flag)) return UsageError("rle: FLAG must be a word (0 to 65535)");
+  if (!ParseFlag(a[3], 0xFFFF, flag)) return UsageError(ctx, "FLAG must be a word (0 to 65535)");
   if (mode == "unpack-words") {
     auto decoded = ReadRLEWStream(a[1], static_cast<uint16_t>(flag));
     if (!decoded) return CannotOpen(a[1]);
@@ -135,7 +125,7 @@ int CmdRle(const TToolContext& ctx) {
     case kRLEWNoSource:
       return CannotOpen(a[1]);
     case kRLEWSourceShort:
-      return InputError(Quoted(a[1]) + ": the coded data ends before its stated length");
+      return InputError(a[1], "the coded data ends before its stated length");
     default:
       return CannotWrite(a[2]);
   }
@@ -146,7 +136,7 @@ int CmdRle(const TToolContext& ctx) {
 // picture four IN OUT.png FLAGS W H S
 int CmdPicture(const TToolContext& ctx) {
   const auto& a = ctx.args;
-  if (a.size() < 3) return UsageError("picture needs a kind, IN and OUT.png");
+  if (a.size() < 3) return UsageError(ctx, "takes a kind, IN and OUT.png");
   const std::string& kind = a[0];
   const std::string& in = a[1];
   const std::string& out = a[2];
@@ -155,11 +145,11 @@ int CmdPicture(const TToolContext& ctx) {
   const size_t count = a.size() - 3;
   for (size_t i = 0; i < count && i < 5; ++i) {
     if (!ParseInt32(a[3 + i], numbers[i])) {
-      return UsageError("picture: '" + a[3 + i] + "' is not a 32-bit integer");
+      return UsageError(ctx, "'" + a[3 + i] + "' is not a 32-bit integer");
     }
   }
   const auto needs = [&](bool ok, const char* form) {
-    return ok ? 0 : UsageError(std::string("picture ") + kind + " needs " + form);
+    return ok ? 0 : UsageError(ctx, kind + " takes " + form);
   };
 
   if (kind == "pic" || kind == "paged" || kind == "rle-paged" || kind == "interlaced4") {
@@ -176,7 +166,7 @@ int CmdPicture(const TToolContext& ctx) {
     TPixmapPtr pixmap;
     if (isPic) {
       pixmap = LoadPicPixmap(source.get());
-      if (!pixmap) return InputError(Quoted(in) + " is not a usable PIC picture");
+      if (!pixmap) return InputError(in, "is not a usable PIC picture");
     } else if (kind == "paged") {
       pixmap = LoadPagedPlanarPixmap(source.get(), w, h);
     } else if (kind == "rle-paged") {
@@ -188,12 +178,12 @@ int CmdPicture(const TToolContext& ctx) {
   }
 
   const bool sequential = kind == "sequential";
-  if (!sequential && kind != "four") return UsageError("picture: unknown kind '" + kind + "'");
+  if (!sequential && kind != "four") return UsageError(ctx, "unknown kind '" + kind + "'");
   if (int e = needs(count == (sequential ? 5u : 4u),
                     sequential ? "IN OUT.png FLAGS W H S D" : "IN OUT.png FLAGS W H S")) {
     return e;
   }
-  if (numbers[0] < 0 || numbers[0] > 0xFF) return UsageError("picture: FLAGS must be 0 to 255");
+  if (numbers[0] < 0 || numbers[0] > 0xFF) return UsageError(ctx, "FLAGS must be 0 to 255");
   const auto flags = static_cast<uint8_t>(numbers[0]);
   TStreamPtr source = OpenRead(in);
   if (!source) return CannotOpen(in);
@@ -206,22 +196,24 @@ int CmdPicture(const TToolContext& ctx) {
 
 // pics-index FILE
 int CmdPicsIndex(const TToolContext& ctx) {
-  if (ctx.args.size() != 1) return UsageError("pics-index needs FILE");
+  if (ctx.args.size() != 1) return UsageError(ctx, "takes FILE");
   TStreamPtr source = OpenRead(ctx.args[0]);
   if (!source) return CannotOpen(ctx.args[0]);
   auto pics = ReadPicsStructure(source.get());
-  if (!pics) return CannotOpen(ctx.args[0]);
+  if (!pics) return InputError(ctx.args[0], "is not a usable picture container index");
   const std::string text = FormatPicsIndex(*pics);
   std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-  return 0;
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 // planes IN.png: SHADOW_END.RAW in the current folder.
 int CmdPlanes(const TToolContext& ctx) {
-  if (ctx.args.size() != 1) return UsageError("planes needs IN.png");
+  if (ctx.args.size() != 1) return UsageError(ctx, "takes IN.png");
   TPixmapPtr picture = LoadPng(ctx.args[0]);
-  if (!picture) return InputError("cannot read " + Quoted(ctx.args[0]) + " as a PNG picture");
+  if (!picture) {
+    const std::string problem = FileReadProblem(ctx.args[0]);
+    return InputError(ctx.args[0], problem.empty() ? "is not a usable PNG picture" : problem);
+  }
   TConsoleDialogs messages;
   return WritePlanesFile(picture.get(), messages) ? 0 : 1;
 }

@@ -1,10 +1,12 @@
-// The commands of vantor-tool, one function each. `args` holds the words after the command
-// name; `program` is the real folder of the executable.
+// The commands of vantor-tool, one function each, and the table that names them. `args` holds
+// the words after the command name; `programFolder` is the real folder of the executable.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/window.h"
@@ -18,7 +20,30 @@ struct TToolContext {
   std::vector<std::string> args;  // the words after the command name
   std::string programFolder;      // where objects.png and the other program files are
   TWindowFactory makeWindows;     // for `browse`
+  std::string command = {};       // the command's name, for its usage errors
 };
+
+// One command of the tool. Everything the help shows comes from here, so a command that can
+// be run is also one the help names.
+struct TToolCommand {
+  std::string_view name;
+  // Its forms, one per line, each beginning with the command's name.
+  std::string_view usage;
+  // A few words for the list of all commands.
+  std::string_view summary;
+  // One paragraph: what it reads, writes and prints, and the unit of every option.
+  std::string_view help;
+  int (*run)(const TToolContext&);
+};
+
+// Every command, in the order the help lists them.
+std::span<const TToolCommand> ToolCommands();
+// The command of that name; null when there is none.
+const TToolCommand* FindToolCommand(std::string_view name);
+// The help of one command: its usage, then its paragraph wrapped to 79 columns.
+std::string CommandHelp(const TToolCommand& command);
+// The help of the tool: every command's usage and summary.
+std::string ToolHelp();
 
 // Archives.
 int CmdList(const TToolContext& ctx);
@@ -40,9 +65,21 @@ int CmdPicture(const TToolContext& ctx);
 int CmdPicsIndex(const TToolContext& ctx);
 int CmdPlanes(const TToolContext& ctx);
 
-// Helpers shared by the commands.
-int UsageError(const std::string& message);  // prints "vantor-tool: <message>", returns 2
-int InputError(const std::string& message);  // prints "vantor-tool: <message>", returns 1
+// Helpers shared by the commands. Every error is one line on standard error in the shape
+// "vantor-tool: <path as typed>: <what is wrong>".
+
+// "vantor-tool: <command>: <problem>", then the command's usage; returns 2.
+int UsageError(const TToolContext& ctx, const std::string& problem);
+// "vantor-tool: <path>: <problem>"; returns 1.
+int InputError(const std::string& path, const std::string& problem);
+// "vantor-tool: <problem>", for a failure that is about no one path; returns 1.
+int Failure(const std::string& problem);
+// The error for a file that OpenRead could not open, with the reason.
+int CannotOpen(const std::string& path);
+// The error for a file that could not be created or written, with the reason when known.
+int CannotWrite(const std::string& path);
+// The error for a folder that CreateDir could not make, with the reason.
+int CannotCreateFolder(const std::string& path);
 // Parses a decimal or 0x-hexadecimal integer; false when it is not one.
 bool ParseInt(const std::string& text, long long& value);
 

@@ -6,6 +6,7 @@
 #include "app/tool_commands.h"
 #include "graphics/placeholder_sheet.h"
 #include "graphics/planar.h"
+#include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"
 
@@ -29,13 +30,13 @@ int CmdDecode(const TToolContext& ctx) {
   for (size_t i = 0; i < ctx.args.size(); ++i) {
     const std::string& arg = ctx.args[i];
     if (arg == "--flags" || arg == "--width" || arg == "--height" || arg == "--start") {
-      if (i + 1 >= ctx.args.size()) return UsageError("decode: " + arg + " needs a value");
+      if (i + 1 >= ctx.args.size()) return UsageError(ctx, arg + " needs a value");
       int32_t value = 0;
       if (!ParseInt32(ctx.args[++i], value)) {
-        return UsageError("decode: " + arg + " takes an integer, not '" + ctx.args[i] + "'");
+        return UsageError(ctx, arg + " takes an integer, not '" + ctx.args[i] + "'");
       }
       if (arg == "--flags") {
-        if (value < 0 || value > 255) return UsageError("decode: --flags must be 0 to 255");
+        if (value < 0 || value > 255) return UsageError(ctx, "--flags must be 0 to 255");
         flags = value;
         haveFlags = true;
       } else if (arg == "--width") {
@@ -47,18 +48,18 @@ int CmdDecode(const TToolContext& ctx) {
         start = value;
       }
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-      return UsageError("decode: unknown option '" + arg + "'");
+      return UsageError(ctx, "unknown option '" + arg + "'");
     } else {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 2) return UsageError("decode: expected FILE OUT.png");
-  if (!haveFlags) return UsageError("decode: --flags is required");
+  if (positional.size() != 2) return UsageError(ctx, "takes FILE OUT.png");
+  if (!haveFlags) return UsageError(ctx, "--flags is required");
 
   const std::string& file = positional[0];
   const std::string& out = positional[1];
   TStreamPtr stream = OpenRead(file);
-  if (!stream) return InputError("cannot open '" + file + "'");
+  if (!stream) return CannotOpen(file);
   if (!haveHeight) {
     // The whole file from the start position on, in whole rows.
     const int64_t from = start == -1 ? 0 : start;
@@ -70,25 +71,24 @@ int CmdDecode(const TToolContext& ctx) {
   TPixmapPtr pixmap =
       DecodePlanarPixmap(stream.get(), static_cast<uint8_t>(flags), width, height, start);
   if (!pixmap || pixmap->Width() == 0 || pixmap->Height() == 0) {
-    return InputError("'" + file + "' gives no picture with these settings");
+    return InputError(file, "gives no picture with these settings");
   }
-  if (!SavePng(*pixmap, out)) return InputError("cannot write '" + out + "'");
+  if (!SavePng(*pixmap, out)) return CannotWrite(out);
   return 0;
 }
 
 int CmdMakeDemo(const TToolContext& ctx) {
-  if (ctx.args.size() != 1) return UsageError("make-demo: expected DIR");
+  if (ctx.args.size() != 1) return UsageError(ctx, "takes DIR");
   std::string error;
-  if (!WriteDemoGame(ctx.args[0], error)) return InputError(error);
+  if (!CreateDir(ctx.args[0])) return CannotCreateFolder(ctx.args[0]);
+  if (!WriteDemoGame(ctx.args[0], error)) return Failure(error);
   return 0;
 }
 
 int CmdMakeObjects(const TToolContext& ctx) {
-  if (ctx.args.size() != 1) return UsageError("make-objects: expected OUT.png");
+  if (ctx.args.size() != 1) return UsageError(ctx, "takes OUT.png");
   TPixmapPtr sheet = BuildPlaceholderSheet();
-  if (!sheet || !SavePng(*sheet, ctx.args[0])) {
-    return InputError("cannot write '" + ctx.args[0] + "'");
-  }
+  if (!sheet || !SavePng(*sheet, ctx.args[0])) return CannotWrite(ctx.args[0]);
   return 0;
 }
 

@@ -29,12 +29,12 @@ namespace {
 std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path, TDialogs& dialogs) {
   TStreamPtr stream = OpenRead(path);
   if (!stream) {
-    InputError("cannot open '" + path + "'");
+    CannotOpen(path);
     return nullptr;
   }
   dialogs.SetAppTitle(std::string(kAppTitle) + " - " + ExtractFile(path));
   std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
-  if (!level) InputError("'" + path + "' is not a usable level map");
+  if (!level) InputError(path, "is not a usable level map");
   return level;
 }
 
@@ -98,7 +98,7 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
     }
   }
   if (positional.size() != 2) {
-    error = "render takes LEVEL OUT.png";
+    error = "takes LEVEL OUT.png";
     return std::nullopt;
   }
   if (o.whole && (zoomGiven || viewGiven)) {
@@ -115,7 +115,7 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
 int CmdRender(const TToolContext& ctx) {
   std::string error;
   const std::optional<TRenderOptions> options = ParseRenderArgs(ctx.args, error);
-  if (!options) return UsageError(error);
+  if (!options) return UsageError(ctx, error);
   const TRenderOptions& o = *options;
 
   TConsoleDialogs dialogs;
@@ -127,17 +127,17 @@ int CmdRender(const TToolContext& ctx) {
   const int64_t wholeHeight = int64_t{level->MapHeight} * kCellPixels;
   if (o.whole) {
     if (wholeWidth == 0 || wholeHeight == 0) {
-      return InputError("'" + o.level + "' has no rows to draw");
+      return InputError(o.level, "has no rows to draw");
     }
     if (!PixmapSizeAllowed(wholeWidth, wholeHeight)) {
-      return InputError("'" + o.level + "' is too large to draw whole");
+      return InputError(o.level, "is too large to draw whole");
     }
   }
 
   const std::string objects = ctx.programFolder + "/" + kObjectsPng;
   const std::unique_ptr<TLevelGraphics> graphics =
       LoadLevelGraphics(GraphicsFolder(o.level), objects, dialogs);
-  if (!graphics) return InputError("the graphics of '" + o.level + "' could not be loaded");
+  if (!graphics) return InputError(o.level, "the graphics of its folder could not be loaded");
 
   const auto mode = static_cast<uint8_t>(o.mode);
   bool saved = false;
@@ -165,12 +165,12 @@ int CmdRender(const TToolContext& ctx) {
     DrawLevel(draw, *level, view, *graphics, mode);
     saved = SavePng(canvas.Pixels(), o.out);
   }
-  if (!saved) return InputError("cannot write '" + o.out + "'");
+  if (!saved) return CannotWrite(o.out);
   return 0;
 }
 
 int CmdInfo(const TToolContext& ctx) {
-  if (ctx.args.size() != 1) return UsageError("info takes LEVEL");
+  if (ctx.args.size() != 1) return UsageError(ctx, "takes LEVEL");
   TConsoleDialogs dialogs;
   dialogs.SetAppTitle(kAppTitle);
   const std::unique_ptr<TVantorMap> level = LoadToolLevel(ctx.args[0], dialogs);

@@ -23,11 +23,13 @@ class TStdoutNotifier final : public TNotifier {
 
 // scan TYPE [FOLDER]: FOLDER defaults to "extracted" beside the program.
 int CmdScan(const TToolContext& ctx) {
-  if (ctx.args.empty() || ctx.args.size() > 2) return UsageError("scan needs TYPE [FOLDER]");
+  if (ctx.args.empty() || ctx.args.size() > 2) return UsageError(ctx, "takes TYPE [FOLDER]");
   long long type = 0;
-  if (!ParseInt(ctx.args[0], type)) return UsageError("scan: TYPE must be an integer");
+  if (!ParseInt(ctx.args[0], type)) return UsageError(ctx, "TYPE must be an integer");
   const std::string folder = ctx.args.size() > 1 ? ctx.args[1] : ctx.programFolder + "/extracted";
-  if (FileType(folder) != TFileType::Folder) return InputError(folder + ": no such folder");
+  if (const std::string problem = FolderProblem(folder); !problem.empty()) {
+    return InputError(folder, problem);
+  }
   // A type outside 32 bits matches nothing, just as -1 does.
   const auto scanType =
       type < INT32_MIN || type > INT32_MAX ? int32_t{-1} : static_cast<int32_t>(type);

@@ -13,20 +13,23 @@ namespace vantor {
 
 namespace {
 
-// The clear line for a source that could not be used; empty when it was.
-std::string SourceProblem(TSpriteStatus status, const std::string& graphics,
-                          const std::string& info) {
+// The one line for a source that could not be used; 0 when it was.
+int SourceError(TSpriteStatus status, const std::string& graphics, const std::string& info) {
   switch (status) {
-    case TSpriteStatus::InfoUnreadable:
-      return info + ": cannot read the actor info file (missing, unreadable or of odd length)";
+    case TSpriteStatus::InfoUnreadable: {
+      const std::string problem = FileReadProblem(info);
+      return InputError(info, problem.empty() ? "is not a usable actor info file (its length is "
+                                                "odd, or it cannot be read)"
+                                              : problem);
+    }
     case TSpriteStatus::GraphicsUnreadable:
-      return graphics + ": cannot open the graphics file for reading";
+      return CannotOpen(graphics);
     case TSpriteStatus::NoWindow:
-      return "cannot open the sprite browser's window";
+      return Failure("cannot open the sprite browser's window");
     case TSpriteStatus::Done:
       break;
   }
-  return {};
+  return 0;
 }
 
 class TSilentNotifier final : public TNotifier {
@@ -37,33 +40,26 @@ class TSilentNotifier final : public TNotifier {
 }  // namespace
 
 int CmdSprites(const TToolContext& ctx) {
-  if (ctx.args.size() != 3) return UsageError("sprites takes GRAPHICS INFO DIR");
+  if (ctx.args.size() != 3) return UsageError(ctx, "takes GRAPHICS INFO DIR");
   const std::string& graphics = ctx.args[0];
   const std::string& info = ctx.args[1];
   const std::string& dir = ctx.args[2];
   // The sources are checked before the folder is made, so a bad source leaves nothing behind.
   TConsoleDialogs notify;
-  if (!LoadImageInfo(info, notify)) {
-    return InputError(SourceProblem(TSpriteStatus::InfoUnreadable, graphics, info));
-  }
+  if (!LoadImageInfo(info, notify))
+    return SourceError(TSpriteStatus::InfoUnreadable, graphics, info);
   TStreamPtr stream = OpenRead(graphics);
-  if (!stream) return InputError(SourceProblem(TSpriteStatus::GraphicsUnreadable, graphics, info));
-  if (FileType(dir) != TFileType::Folder && !CreateDir(dir)) {
-    return InputError(dir + ": cannot create the output folder");
-  }
+  if (!stream) return SourceError(TSpriteStatus::GraphicsUnreadable, graphics, info);
+  if (!CreateDir(dir)) return CannotCreateFolder(dir);
 
   TSilentNotifier quiet;  // the info's own messages were shown by the check above
   const TSpriteExportResult result = ExportSprites(*stream, info, dir, quiet);
-  if (result.status != TSpriteStatus::Done) {
-    return InputError(SourceProblem(result.status, graphics, info));
-  }
+  if (result.status != TSpriteStatus::Done) return SourceError(result.status, graphics, info);
   for (const std::string& name : result.unreadable) {
     std::fprintf(stderr, "vantor-tool: %s: %s lies outside the graphics file, skipped\n",
                  graphics.c_str(), name.c_str());
   }
-  for (const std::string& path : result.unwritten) {
-    std::fprintf(stderr, "vantor-tool: %s: cannot write the file\n", path.c_str());
-  }
+  for (const std::string& path : result.unwritten) CannotWrite(path);
   if (result.skipped > 0) {
     std::fprintf(stderr,
                  "vantor-tool: %s: %lld frames not exported (the first: %s): together the frames "
@@ -75,20 +71,19 @@ int CmdSprites(const TToolContext& ctx) {
 }
 
 int CmdBrowse(const TToolContext& ctx) {
-  if (ctx.args.size() != 2) return UsageError("browse takes GRAPHICS INFO");
+  if (ctx.args.size() != 2) return UsageError(ctx, "takes GRAPHICS INFO");
   if (!ctx.makeWindows) {
-    return InputError("browse needs a display: this vantor-tool was built without a window");
+    return Failure("cannot open a window: this vantor-tool was built without a window system");
   }
   const std::string& graphics = ctx.args[0];
   const std::string& info = ctx.args[1];
   TSteadyClock clock;
   std::unique_ptr<TWindowSystem> windows = ctx.makeWindows(clock);
-  if (!windows) return InputError("browse needs a display: no window system is available");
+  if (!windows) return Failure("cannot open a window: no window system is available");
   TKeyRepeat repeat;
   TConsoleDialogs notify;
   const TSpriteStatus status = BrowseSprites(*windows, clock, repeat, graphics, info, notify);
-  if (status != TSpriteStatus::Done) return InputError(SourceProblem(status, graphics, info));
-  return 0;
+  return SourceError(status, graphics, info);
 }
 
 }  // namespace vantor

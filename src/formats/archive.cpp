@@ -135,9 +135,9 @@ TExtractResult ExtractEntries(TStream& archive, const std::vector<TVantorFileEnt
 
 std::string ExtractFailureText(const TExtractResult& result) {
   if (result.failed <= 0) return {};
-  if (result.failed == 1) return "1 file could not be written: " + result.firstFailure;
+  if (result.failed == 1) return "1 file could not be written: " + EscapedName(result.firstFailure);
   return std::to_string(result.failed) +
-         " files could not be written, the first: " + result.firstFailure;
+         " files could not be written, the first: " + EscapedName(result.firstFailure);
 }
 
 void ExtractArchive(const std::string& path, TDialogs& dialogs, const std::string& programFolder) {

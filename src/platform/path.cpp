@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace vantor {
 
@@ -65,6 +68,92 @@ bool IsPlainFileName(std::string_view name) {
     const auto u = static_cast<unsigned char>(c);
     return c == '/' || c == '\\' || c == ':' || u < 32 || u == 127;
   });
+}
+
+std::string EscapedName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7F && c != '\\') {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The system's reason for errno `error`, as a phrase in lower case ("permission denied").
+std::string Reason(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// The folder a new entry at `path` goes into ("." for a bare name).
+std::string ParentOf(const std::string& path) {
+  const std::string parent = ExtractDir(path);
+  return parent.empty() ? std::string(".") : parent;
+}
+
+}  // namespace
+
+std::string FileReadProblem(const std::string& path) {
+  if (path.empty()) return "no such file (the name is empty)";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return errno == ENOENT ? std::string("no such file") : Reason(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  if (::access(path.c_str(), R_OK) != 0) return Reason(errno);
+  return {};
+}
+
+std::string FolderProblem(const std::string& path) {
+  if (path.empty()) return "no such folder (the name is empty)";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return errno == ENOENT ? std::string("no such folder") : Reason(errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return "is not a folder";
+  return {};
+}
+
+std::string FileWriteProblem(const std::string& path) {
+  if (path.empty()) return "cannot be written (the name is empty)";
+  if (FileType(path) == TFileType::Folder) return "is a folder, not a file";
+  const std::string parent = ParentOf(path);
+  const std::string folder = FolderProblem(parent);
+  if (!folder.empty()) return "cannot be written: " + parent + " " + folder;
+  if (::access(path.c_str(), F_OK) == 0 ? ::access(path.c_str(), W_OK) != 0
+                                        : ::access(parent.c_str(), W_OK) != 0) {
+    return "cannot be written: " + Reason(errno);
+  }
+  return "cannot be written";
+}
+
+std::string CreateFolderProblem(const std::string& path) {
+  if (path.empty()) return "cannot create the folder (the name is empty)";
+  if (FileType(path) == TFileType::Folder) return {};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return "is not a folder";
+  // The nearest ancestor that exists says why.
+  std::string parent = ParentOf(path);
+  while (FileType(parent) == TFileType::None && ExtractDir(parent) != parent &&
+         !ExtractDir(parent).empty()) {
+    parent = ExtractDir(parent);
+  }
+  if (FileType(parent) == TFileType::File)
+    return "cannot create the folder: " + parent + " is a file";
+  if (::access(parent.c_str(), W_OK) != 0) return "cannot create the folder: " + Reason(errno);
+  return "cannot create the folder";
 }
 
 std::string ProgramFolder() {

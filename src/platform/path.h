@@ -26,6 +26,23 @@ TFileType FileType(const std::string& path);
 // only, and no control characters.
 bool IsPlainFileName(std::string_view name);
 
+// A name read from a file, fit to print: every byte outside printable ASCII, and the
+// backslash, becomes "\xNN" (two upper-case hex digits), so no byte of it reaches a terminal
+// as a control code and the text maps back to the bytes.
+std::string EscapedName(std::string_view name);
+
+// What is wrong, in a few words, with `path` as a file to read ("no such file", "is a
+// folder, not a file", "permission denied"); empty when it can be opened.
+std::string FileReadProblem(const std::string& path);
+// What is wrong with `path` as an existing folder ("no such folder", "is not a folder");
+// empty when it is one.
+std::string FolderProblem(const std::string& path);
+// Why a file cannot be created at `path` ("is a folder, not a file", "no such folder:
+// DIR", ...); a general "cannot be written" when nothing more is known.
+std::string FileWriteProblem(const std::string& path);
+// Why CreateDir(path) fails ("is not a folder" when a file is in the way, ...).
+std::string CreateFolderProblem(const std::string& path);
+
 // The folder that holds the running executable, from its real path (not argument 0).
 std::string ProgramFolder();
 bool ChangeDir(const std::string& folder);

@@ -1,0 +1,202 @@
+// The tool's command table, its help and the one shape of its errors.
+#include "app/tool.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/tool_commands.h"
+#include "formats/archive.h"
+#include "formats/writers.h"
+#include "platform/path.h"
+#include "support/temp_folder.h"
+
+namespace vantor {
+namespace {
+
+using fixtures::FolderNames;
+using fixtures::TTempFolder;
+
+struct TRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+TRun Tool(std::vector<std::string> words) {
+  words.insert(words.begin(), "vantor-tool");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = RunTool(words);
+  TRun run{status, ::testing::internal::GetCapturedStdout(), ""};
+  run.err = ::testing::internal::GetCapturedStderr();
+  return run;
+}
+
+// The options ("--name") a usage text mentions.
+std::set<std::string> Options(std::string_view text) {
+  std::set<std::string> options;
+  const std::string s(text);
+  const std::regex option("--[a-z]+");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), option); it != std::sregex_iterator();
+       ++it) {
+    options.insert(it->str());
+  }
+  return options;
+}
+
+TEST(ToolHelp, EveryCommandHasItsOwnHelpInBothSpellings) {
+  const TRun all = Tool({"--help"});
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(Tool({"help"}).out, all.out);
+  std::set<std::string> names;
+  for (const TToolCommand& command : ToolCommands()) {
+    const std::string name(command.name);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(names.insert(name).second) << "named twice";
+    EXPECT_EQ(FindToolCommand(name), &command);
+    // The list of all commands shows every form of every command.
+    std::string_view usage = command.usage;
+    for (size_t end; !usage.empty(); usage = end == usage.npos ? "" : usage.substr(end + 1)) {
+      end = usage.find('\n');
+      const std::string form(usage.substr(0, end));
+      EXPECT_EQ(form.rfind(name + " ", 0) == 0 || form == name, true) << form;
+      EXPECT_NE(all.out.find("  " + form + "\n"), std::string::npos) << form;
+    }
+
+    const TRun help = Tool({"help", name});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: vantor-tool " + name, 0), 0u) << help.out;
+    // Asked for after the command, anywhere among its words, it is the same text and the
+    // command does not run.
+    EXPECT_EQ(Tool({name, "--help"}).out, help.out);
+    EXPECT_EQ(Tool({name, "x", "-h"}).out, help.out);
+    // The paragraph explains every option the usage shows, in lines that fit a terminal.
+    const std::string paragraph = help.out.substr(help.out.find("\n\n") + 2);
+    for (const std::string& option : Options(command.usage)) {
+      EXPECT_NE(paragraph.find(option), std::string::npos) << option;
+    }
+    for (size_t at = 0, end; at < paragraph.size(); at = end + 1) {
+      end = paragraph.find('\n', at);
+      EXPECT_LE(end - at, 79u) << paragraph.substr(at, end - at);
+    }
+  }
+  // The commands the tool has always had, and the one the list used to miss.
+  for (const char* name :
+       {"render", "info", "actors", "list", "extract", "scan", "sprites", "browse", "decode", "rle",
+        "picture", "pics-index", "planes", "make-demo", "make-objects"}) {
+    EXPECT_EQ(names.count(name), 1u) << name;
+  }
+  // The unit of decode's width is spelled out.
+  EXPECT_NE(Tool({"help", "decode"}).out.find("groups of 8 pixels"), std::string::npos);
+}
+
+TEST(ToolHelp, UnknownCommandsAndMisusedHelpAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{}, "vantor-tool: no command given\n"},
+      {{"paint"}, "vantor-tool: unknown command 'paint'\n"},
+      {{"help", "paint"}, "vantor-tool: unknown command 'paint'\n"},
+      {{"help", "info", "list"}, "vantor-tool: help: takes at most one COMMAND\n"},
+      {{"pa\x1Bint"}, "vantor-tool: unknown command 'pa\\x1Bint'\n"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Tool(c.words);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+  }
+}
+
+TEST(ToolHelp, AUsageErrorNamesTheCommandAndShowsItsUsage) {
+  const TRun run = Tool({"decode", "A.MNI", "out.png", "--flags", "0", "--zoom", "2"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "vantor-tool: decode: unknown option '--zoom'\n"
+            "usage: vantor-tool decode FILE OUT.png --flags F [--width W] [--height H] [--start "
+            "S]\n");
+  const TRun render = Tool({"render", "A.MNI"});
+  EXPECT_EQ(render.status, 2);
+  EXPECT_EQ(render.err,
+            "vantor-tool: render: takes LEVEL OUT.png\n"
+            "usage: vantor-tool render LEVEL OUT.png [--zoom 1..4] [--mode 0..2] [--view COL,ROW]\n"
+            "       vantor-tool render LEVEL OUT.png --whole [--mode 0..2]\n");
+}
+
+// Every input error is one line: the path as it was typed, then what is wrong with it.
+TEST(ToolErrors, OneLineNamingThePathAsTyped) {
+  const TTempFolder temp;
+  const std::string file = temp.Write("A1.MNI", {1, 2, 3});
+  const std::string folder = temp.Folder("game");
+  const std::string empty = temp.Folder("empty");
+  const std::string missing = temp.File("NONE.MNI");
+  const std::string archive = temp.Write("GAME.VOL", WriteArchive({{"A.MNI", {1}}}, 1));
+  const std::string out = temp.File("out");
+  struct Case {
+    std::vector<std::string> words;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"info", missing}, missing + ": no such file"},
+      {{"info", folder}, folder + ": is a folder, not a file"},
+      {{"render", folder, out + ".png"}, folder + ": is a folder, not a file"},
+      {{"list", missing}, missing + ": no such file"},
+      {{"decode", folder, out, "--flags", "0"}, folder + ": is a folder, not a file"},
+      {{"rle", "pack", missing, out}, missing + ": no such file"},
+      {{"planes", folder}, folder + ": is a folder, not a file"},
+      {{"actors", file, out}, file + ": is not a folder"},
+      {{"actors", missing, out}, missing + ": no such folder"},
+      {{"actors", empty, out}, empty + ": holds neither ACTRINFO.MNI nor PLYRINFO.MNI"},
+      {{"scan", "1", file}, file + ": is not a folder"},
+      {{"extract", archive, file}, file + ": is not a folder"},
+      {{"extract", archive, file + "/sub"},
+       file + "/sub: cannot create the folder: " + file + " is a file"},
+      {{"sprites", missing, missing, out}, missing + ": no such file"},
+      {{"make-objects", folder}, folder + ": is a folder, not a file"},
+      {{"make-objects", temp.File("no/such/sheet.png")},
+       temp.File("no/such/sheet.png") + ": cannot be written: " + temp.File("no/such") +
+           " no such folder"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Tool(c.words);
+    EXPECT_EQ(run.status, 1) << c.err;
+    EXPECT_EQ(run.err, "vantor-tool: " + c.err + "\n");
+  }
+  // Nothing was made for the commands that failed.
+  EXPECT_EQ(FolderNames(temp.Path()),
+            (std::set<std::string>{"A1.MNI", "game", "empty", "GAME.VOL"}));
+  // A relative path is named as it was typed.
+  const fixtures::TCurrentFolder inside(temp.Path());
+  EXPECT_EQ(Tool({"info", "game"}).err, "vantor-tool: game: is a folder, not a file\n");
+}
+
+TEST(ToolErrors, NamesFromFilesAreEscaped) {
+  EXPECT_EQ(EscapedName("A1.MNI"), "A1.MNI");
+  EXPECT_EQ(EscapedName(std::string("A\x00\x1B[2J\x7F\xE9\\.MNI", 13)),
+            "A\\x00\\x1B[2J\\x7F\\xE9\\x5C.MNI");
+
+  // Bytes above 127 make a plain file name that extraction writes; the list shows them escaped,
+  // tab-separated columns intact.
+  const TTempFolder temp;
+  const std::string archive =
+      temp.Write("GAME.STN", WriteArchive({{"A\x9B\xE9.MNI", {1, 2}}, {"B.MNI", {3}}}, 2));
+  const TRun list = Tool({"list", archive});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "A\\x9B\\xE9.MNI\t40\t2\nB.MNI\t42\t1\n");
+
+  // The message about entries that could not be written shows the first name escaped.
+  TExtractResult result;
+  result.failed = 2;
+  result.firstFailure = "\x1B]0;X\x07";
+  EXPECT_EQ(ExtractFailureText(result), "2 files could not be written, the first: \\x1B]0;X\\x07");
+}
+
+}  // namespace
+}  // namespace vantor
