@@ -1,0 +1,61 @@
+// The layout of texture atlases, apart from any graphics library: equal cells of an image on
+// one or more pages with a one-texel border around each cell, the texels of a page, and shelf
+// packing of blocks onto a large shared page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vantor {
+
+// Writes cell `index` as RGBA into `dest` (cellW x cellH texels, `pitch` bytes a row).
+using TCellWriter = std::function<void(int index, uint8_t* dest, int pitch)>;
+
+// Equal cells of cellW x cellH texels in rows of `columns`, `cellsPerPage` to a page. Each
+// cell takes (cellW + 2) x (cellH + 2) texels: its border repeats its edge texels, so that
+// sampling never reaches a neighbouring cell.
+struct TAtlasLayout {
+  int cellW = 0, cellH = 0, count = 0;
+  int columns = 0, cellsPerPage = 0, pageCount = 0;
+
+  int PitchW() const { return cellW + 2; }
+  int PitchH() const { return cellH + 2; }
+  // The page of cell `index` and its top-left texel (inside the border) on that page's block.
+  int CellPage(int index) const { return index / cellsPerPage; }
+  void CellTexel(int index, int& x, int& y) const {
+    const int slot = index % cellsPerPage;
+    x = (slot % columns) * PitchW() + 1;
+    y = (slot / columns) * PitchH() + 1;
+  }
+  // The size of page `page`'s block: whole rows of cells, the last page as many as it holds.
+  void PageSize(int page, int& w, int& h) const;
+};
+
+// Roughly square pages of at most maxW x maxH texels; pageCount 0 when a cell with its border
+// does not fit on such a page or there is nothing to lay out.
+TAtlasLayout LayoutAtlas(int cellW, int cellH, int count, int maxW, int maxH);
+
+// The RGBA texels of page `page`, cells and borders (everything else transparent black), into
+// `texels`; sets the block's size and returns its pitch in bytes.
+int FillAtlasPage(const TAtlasLayout& layout, int page, const TCellWriter& write, int& w, int& h,
+                  std::vector<uint8_t>& texels);
+
+// Blocks placed left to right in shelves, a new shelf below the tallest block of the last one
+// when a block does not fit beside it.
+class TShelfPacker {
+ public:
+  TShelfPacker(int width, int height) : width_(width), height_(height) {}
+
+  // Reserves a bw x bh block; false when the page has no room left for it.
+  bool Place(int bw, int bh, int& x, int& y);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  int width_, height_;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // the shelf being filled
+};
+
+}  // namespace vantor

@@ -1,0 +1,406 @@
+#include "platform/renderer_sdl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace vantor {
+
+// ---- texture atlases -----------------------------------------------------------------
+
+TAtlas& TAtlas::operator=(TAtlas&& other) noexcept {
+  std::swap(layout, other.layout);
+  std::swap(pages, other.pages);
+  std::swap(pageW, other.pageW);
+  std::swap(pageH, other.pageH);
+  std::swap(bytes, other.bytes);
+  std::swap(version, other.version);
+  std::swap(lastUsedFrame, other.lastUsedFrame);
+  std::swap(shared, other.shared);
+  std::swap(originX, other.originX);
+  std::swap(originY, other.originY);
+  return *this;
+}
+
+TAtlas::~TAtlas() {
+  if (!shared) {
+    for (SDL_Texture* t : pages) SDL_DestroyTexture(t);
+  }
+}
+
+namespace {
+
+// Lays out and uploads `count` cells, as a block of a shared page when they fit on one page
+// and `place` finds room; an atlas that is not Usable() when a cell does not fit on a texture
+// of the renderer's largest size or a texture cannot be made.
+TAtlas BuildAtlas(SDL_Renderer* renderer, int cellW, int cellH, int count, int maxW, int maxH,
+                  const TCellWriter& write, const TSharedPlacer& place = {}) {
+  TAtlas atlas;
+  atlas.layout = LayoutAtlas(cellW, cellH, count, maxW, maxH);
+  const int pageCount = atlas.layout.pageCount;
+  std::vector<uint8_t> texels;
+  for (int p = 0; p < pageCount; ++p) {
+    int w = 0, h = 0;
+    const int pitch = FillAtlasPage(atlas.layout, p, write, w, h, texels);
+    // Only a whole atlas goes on a shared page.
+    int blockX = 0, blockY = 0;
+    std::shared_ptr<TSharedPage> page =
+        pageCount == 1 && place ? place(w, h, blockX, blockY) : nullptr;
+    if (page) {
+      const SDL_Rect block{blockX, blockY, w, h};
+      SDL_UpdateTexture(page->texture, &block, texels.data(), pitch);
+      atlas.pages.push_back(page->texture);
+      atlas.pageW.push_back(page->shelves.Width());
+      atlas.pageH.push_back(page->shelves.Height());
+      atlas.bytes += int64_t{pitch} * h;
+      atlas.shared = std::move(page);
+      atlas.originX = blockX;
+      atlas.originY = blockY;
+      return atlas;
+    }
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture) {
+      std::fprintf(stderr, "Cannot create a %d x %d texture: %s\n", w, h, SDL_GetError());
+      for (SDL_Texture* t : atlas.pages) SDL_DestroyTexture(t);
+      atlas.pages.clear();
+      return atlas;
+    }
+    SDL_UpdateTexture(texture, nullptr, texels.data(), pitch);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    atlas.pages.push_back(texture);
+    atlas.pageW.push_back(w);
+    atlas.pageH.push_back(h);
+    atlas.bytes += int64_t{pitch} * h;
+  }
+  return atlas;
+}
+
+// Writes the cells of a usable atlas again where they are: pixels change, sizes never do, so
+// a changed image keeps its place (on a shared page too) and costs no new texture memory.
+void ReuploadAtlas(const TAtlas& atlas, const TCellWriter& write) {
+  std::vector<uint8_t> texels;
+  for (size_t p = 0; p < atlas.pages.size(); ++p) {
+    int w = 0, h = 0;
+    const int pitch = FillAtlasPage(atlas.layout, static_cast<int>(p), write, w, h, texels);
+    const SDL_Rect block{atlas.originX, atlas.originY, w, h};
+    SDL_UpdateTexture(atlas.pages[p], &block, texels.data(), pitch);
+  }
+}
+
+// A frame's pixels with alpha thresholded: below 128 becomes 0, the rest 255. Blending such
+// texels is exactly mask blending. A frame smaller than the image's size leaves the rest clear.
+void WriteFrameCell(const TImage& image, int index, uint8_t* dest, int pitch) {
+  const TPixmap& frame = image.Frame(index);
+  const int w = std::min(frame.Width(), image.Width());
+  const int h = std::min(frame.Height(), image.Height());
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* s = frame.Row(y);
+    uint8_t* d = dest + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < w; ++x, s += 4, d += 4) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+      d[3] = s[3] < 128 ? 0 : 255;
+    }
+  }
+}
+
+// The 8 texels a font row can hold; wider advances have no ink beyond them.
+constexpr int kFontCellW = 8;
+
+void WriteGlyphCell(const TFont& font, int code, uint8_t* dest, int pitch) {
+  for (int y = 0; y < font.Height(); ++y) {
+    uint8_t* d = dest + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < kFontCellW; ++x, d += 4) {
+      const bool ink = font.Pixel(static_cast<uint8_t>(code), x, y);
+      d[0] = d[1] = d[2] = 255;
+      d[3] = ink ? 255 : 0;
+    }
+  }
+}
+
+bool GlyphHasInk(const TFont& font, int code) {
+  for (int y = 0; y < font.Height(); ++y) {
+    for (int x = 0; x < kFontCellW; ++x) {
+      if (font.Pixel(static_cast<uint8_t>(code), x, y)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- the renderer --------------------------------------------------------------------
+
+TSdlRenderer::TSdlRenderer(SDL_Renderer* renderer, int width, int height, TClock& clock, int hz)
+    : renderer_(renderer), width_(width), height_(height), pacer_(clock, hz) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    if (info.max_texture_width > 0) maxTextureW_ = info.max_texture_width;
+    if (info.max_texture_height > 0) maxTextureH_ = info.max_texture_height;
+    targetSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  }
+  if (targetSupported_) {
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_,
+                                height_);
+    if (target_ && SDL_SetRenderTarget(renderer_, target_) != 0) {
+      SDL_DestroyTexture(target_);
+      target_ = nullptr;
+    }
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  Cls();
+  drawCalls_ = 0;
+}
+
+TSdlRenderer::~TSdlRenderer() {
+  images_.clear();
+  fonts_.clear();
+  sharedPages_.clear();
+  if (target_) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_DestroyTexture(target_);
+  }
+}
+
+void TSdlRenderer::Cls() {
+  drawnSinceFlip_ = true;
+  FlushBatch();
+  const TColor c = ClsColor();
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  SDL_RenderClear(renderer_);
+  ++drawCalls_;
+}
+
+void TSdlRenderer::DrawImage(const TImage& image, float x, float y, int frame) {
+  if (frame < 0 || frame >= image.FrameCount()) return;
+  const double sx = ScaleX();
+  const double sy = ScaleY();
+  if (!(sx > 0) || !(sy > 0)) return;
+  const TAtlas* atlas = ImageAtlas(image);
+  if (!atlas) return;
+  const double left = x - image.HandleX() * sx;
+  const double top = y - image.HandleY() * sy;
+  int tx, ty;
+  SDL_Texture* page = atlas->Cell(frame, tx, ty);
+  const size_t p = static_cast<size_t>(atlas->layout.CellPage(frame));
+  const TColor t = Color();
+  AddQuad(page, left, top, left + image.Width() * sx, top + image.Height() * sy,
+          static_cast<double>(tx) / atlas->pageW[p], static_cast<double>(ty) / atlas->pageH[p],
+          static_cast<double>(tx + image.Width()) / atlas->pageW[p],
+          static_cast<double>(ty + image.Height()) / atlas->pageH[p], {t.r, t.g, t.b, 255});
+}
+
+void TSdlRenderer::DrawText(std::string_view text, float x, float y) {
+  const double sx = ScaleX();
+  const double sy = ScaleY();
+  if (!(sx > 0) || !(sy > 0) || text.empty()) return;
+  TFontAtlas* font = FontAtlas(Font());
+  if (!font) return;
+  const TFont& f = Font();
+  const TColor t = Color();
+  const SDL_Color colour{t.r, t.g, t.b, 255};
+  const double bottom = y + f.Height() * sy;
+  double penX = x;
+  for (const char ch : text) {
+    const auto code = static_cast<uint8_t>(ch);
+    const int advance = f.GlyphWidth(code);
+    if (advance > 0 && font->ink[code]) {
+      const int texels = std::min(advance, kFontCellW);
+      int tx, ty;
+      SDL_Texture* page = font->atlas.Cell(code, tx, ty);
+      const size_t p = static_cast<size_t>(font->atlas.layout.CellPage(code));
+      const double pw = font->atlas.pageW[p];
+      const double ph = font->atlas.pageH[p];
+      AddQuad(page, penX, y, penX + texels * sx, bottom, tx / pw, ty / ph, (tx + texels) / pw,
+              (ty + f.Height()) / ph, colour);
+    }
+    penX += advance * sx;
+  }
+}
+
+void TSdlRenderer::DrawRect(float x, float y, float w, float h) {
+  const double width = w * static_cast<double>(ScaleX());
+  const double height = h * static_cast<double>(ScaleY());
+  if (!(width > 0) || !(height > 0)) return;
+  const TColor t = Color();
+  AddQuad(nullptr, x, y, x + width, y + height, 0, 0, 0, 0, {t.r, t.g, t.b, 255});
+}
+
+void TSdlRenderer::Flip() {
+  FlushBatch();
+  if (target_) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    ++drawCalls_;
+  }
+  pacer_.WaitTick();
+  SDL_RenderPresent(renderer_);
+  if (target_) SDL_SetRenderTarget(renderer_, target_);
+  drawCallsLastFrame_ = drawCalls_;
+  drawCalls_ = 0;
+  ++frame_;
+  drawnSinceFlip_ = false;
+  EvictUnused();
+}
+
+void TSdlRenderer::ShowLastFrameAgain() {
+  if (!target_ || frame_ == 0 || drawnSinceFlip_) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  SDL_SetRenderTarget(renderer_, target_);
+}
+
+TPixmapPtr TSdlRenderer::Grab(int x, int y, int w, int h) {
+  if (x < 0 || y < 0 || w < 0 || h < 0 || int64_t{x} + w > width_ || int64_t{y} + h > height_) {
+    return nullptr;
+  }
+  auto pixels = CreatePixmap(w, h);
+  if (!pixels || w == 0 || h == 0) return pixels;
+  FlushBatch();
+  const SDL_Rect rect{x, y, w, h};
+  if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGBA32, pixels->Data(),
+                           pixels->Pitch()) != 0) {
+    return nullptr;
+  }
+  uint8_t* p = pixels->Data();
+  for (int64_t i = 0, n = int64_t{w} * h; i < n; ++i, p += 4) p[3] = 255;
+  return pixels;
+}
+
+const TAtlas* TSdlRenderer::ImageAtlas(const TImage& image) {
+  const auto writer = [&image](int index, uint8_t* dest, int pitch) {
+    WriteFrameCell(image, index, dest, pitch);
+  };
+  auto it = images_.find(image.Id());
+  if (it != images_.end() && it->second.version != image.Version()) {
+    // Changed pixels: quads still waiting in the batch must be drawn with the old ones.
+    FlushBatch();
+    if (it->second.Usable()) ReuploadAtlas(it->second, writer);
+    it->second.version = image.Version();
+  }
+  if (it == images_.end()) {
+    TAtlas atlas = BuildAtlas(renderer_, image.Width(), image.Height(), image.FrameCount(),
+                              maxTextureW_, maxTextureH_, writer, placer_);
+    atlas.version = image.Version();
+    textureBytes_ += atlas.bytes;
+    it = images_.emplace(image.Id(), std::move(atlas)).first;
+  }
+  it->second.lastUsedFrame = frame_;
+  return it->second.Usable() ? &it->second : nullptr;
+}
+
+TSdlRenderer::TFontAtlas* TSdlRenderer::FontAtlas(const TFont& font) {
+  auto it = fonts_.find(&font);
+  if (it != fonts_.end()) {
+    const TFontAtlas& f = it->second;
+    bool same = f.height == font.Height();
+    for (int c = 0; same && c < TFont::kGlyphCount; ++c) {
+      same = f.widths[static_cast<size_t>(c)] == font.GlyphWidth(static_cast<uint8_t>(c));
+    }
+    if (!same) {
+      FlushBatch();
+      fonts_.erase(it);
+      it = fonts_.end();
+    }
+  }
+  if (it == fonts_.end()) {
+    TFontAtlas f;
+    f.height = font.Height();
+    for (int c = 0; c < TFont::kGlyphCount; ++c) {
+      f.widths[static_cast<size_t>(c)] =
+          static_cast<uint8_t>(font.GlyphWidth(static_cast<uint8_t>(c)));
+      f.ink[static_cast<size_t>(c)] = GlyphHasInk(font, c);
+    }
+    f.atlas = BuildAtlas(
+        renderer_, kFontCellW, font.Height(), TFont::kGlyphCount, maxTextureW_, maxTextureH_,
+        [&font](int index, uint8_t* dest, int pitch) { WriteGlyphCell(font, index, dest, pitch); },
+        placer_);
+    it = fonts_.emplace(&font, std::move(f)).first;
+  }
+  return it->second.atlas.Usable() ? &it->second : nullptr;
+}
+
+void TSdlRenderer::EvictUnused() {
+  if (textureBytes_ <= kTextureBudget) return;
+  for (auto it = images_.begin(); it != images_.end();) {
+    if (it->second.lastUsedFrame + 1 < frame_) {
+      textureBytes_ -= it->second.bytes;
+      it = images_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Pages on which no atlas is left.
+  std::erase_if(sharedPages_,
+                [](const std::shared_ptr<TSharedPage>& p) { return p.use_count() == 1; });
+}
+
+std::shared_ptr<TSharedPage> TSdlRenderer::PlaceShared(int bw, int bh, int& x, int& y) {
+  const int pageW = std::min(kSharedPageSize, maxTextureW_);
+  const int pageH = std::min(kSharedPageSize, maxTextureH_);
+  if (bw > pageW / 2 || bh > pageH / 2) return nullptr;
+  if (!sharedPages_.empty() && sharedPages_.back()->shelves.Place(bw, bh, x, y)) {
+    return sharedPages_.back();
+  }
+  auto page = std::make_shared<TSharedPage>(pageW, pageH);
+  page->texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pageW, pageH);
+  if (!page->texture) return nullptr;
+  SDL_SetTextureBlendMode(page->texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(page->texture, SDL_ScaleModeNearest);
+  if (!page->shelves.Place(bw, bh, x, y)) return nullptr;
+  sharedPages_.push_back(page);
+  return page;
+}
+
+void TSdlRenderer::AddQuad(SDL_Texture* texture, double l, double t, double r, double b, double u0,
+                           double v0, double u1, double v1, SDL_Color colour) {
+  drawnSinceFlip_ = true;
+  if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(r) || !std::isfinite(b)) return;
+  if (r <= 0 || b <= 0 || l >= width_ || t >= height_ || r <= l || b <= t) return;
+  // Far outside the target the GPU's precision suffers: cut the quad down to a margin
+  // around the target, with texture coordinates to match.
+  const double margin = 64;
+  auto cut = [](double& lo, double& hi, double& tlo, double& thi, double min, double max) {
+    const double span = hi - lo;
+    const double dt = thi - tlo;
+    if (lo < min) {
+      tlo += dt * (min - lo) / span;
+      lo = min;
+    }
+    if (hi > max) {
+      thi -= dt * (hi - max) / span;
+      hi = max;
+    }
+  };
+  cut(l, r, u0, u1, -margin, width_ + margin);
+  cut(t, b, v0, v1, -margin, height_ + margin);
+  if (texture != batchTexture_ || vertices_.size() >= kMaxBatchQuads * 4) FlushBatch();
+  batchTexture_ = texture;
+  const int base = static_cast<int>(vertices_.size());
+  const auto f = [](double v) { return static_cast<float>(v); };
+  vertices_.push_back({{f(l), f(t)}, colour, {f(u0), f(v0)}});
+  vertices_.push_back({{f(r), f(t)}, colour, {f(u1), f(v0)}});
+  vertices_.push_back({{f(r), f(b)}, colour, {f(u1), f(v1)}});
+  vertices_.push_back({{f(l), f(b)}, colour, {f(u0), f(v1)}});
+  for (const int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+}
+
+void TSdlRenderer::FlushBatch() {
+  if (!vertices_.empty()) {
+    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(),
+                       static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    ++drawCalls_;
+  }
+  vertices_.clear();
+  indices_.clear();
+  batchTexture_ = nullptr;
+}
+
+}  // namespace vantor

@@ -1,0 +1,177 @@
+#include "platform/atlas_packer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace vantor {
+namespace {
+
+struct TRect {
+  int x, y, w, h;
+};
+
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Every cell with its border lies on its page's block and on no other cell.
+TEST(AtlasLayout, CellsWithTheirBordersFitTheirPagesWithoutOverlapping) {
+  struct TCase {
+    int cellW, cellH, count, maxW, maxH;
+    int pages;
+  };
+  const TCase cases[] = {
+      {8, 8, 2000, 4096, 4096, 1},  // the solid tiles
+      {8, 16, 256, 4096, 4096, 1},  // a font
+      {8, 8, 2000, 100, 100, 20},   // 100 cells of 10 x 10 to a page
+      {40, 30, 1, 42, 32, 1},       // a cell just fits
+      {300, 10, 7, 1000, 1000, 1},  // wide cells: three to a row
+      {8, 8, 5, 10, 10, 5},         // one cell a page
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cellW << "x" << c.cellH << " x" << c.count << " on "
+                                    << c.maxW << "x" << c.maxH);
+    const TAtlasLayout layout = LayoutAtlas(c.cellW, c.cellH, c.count, c.maxW, c.maxH);
+    ASSERT_EQ(layout.pageCount, c.pages);
+    std::vector<std::vector<TRect>> placed(static_cast<size_t>(layout.pageCount));
+    for (int i = 0; i < c.count; ++i) {
+      const int page = layout.CellPage(i);
+      ASSERT_GE(page, 0);
+      ASSERT_LT(page, layout.pageCount);
+      int x = 0, y = 0, w = 0, h = 0;
+      layout.CellTexel(i, x, y);
+      layout.PageSize(page, w, h);
+      ASSERT_LE(w, c.maxW);
+      ASSERT_LE(h, c.maxH);
+      const TRect withBorder{x - 1, y - 1, c.cellW + 2, c.cellH + 2};
+      ASSERT_GE(withBorder.x, 0);
+      ASSERT_GE(withBorder.y, 0);
+      ASSERT_LE(withBorder.x + withBorder.w, w) << "cell " << i;
+      ASSERT_LE(withBorder.y + withBorder.h, h) << "cell " << i;
+      for (const TRect& other : placed[static_cast<size_t>(page)]) {
+        ASSERT_FALSE(Overlap(withBorder, other)) << "cell " << i;
+      }
+      placed[static_cast<size_t>(page)].push_back(withBorder);
+    }
+  }
+}
+
+TEST(AtlasLayout, NothingToLayOutOrACellTooLargeGivesNoPages) {
+  EXPECT_EQ(LayoutAtlas(8, 8, 0, 4096, 4096).pageCount, 0);
+  EXPECT_EQ(LayoutAtlas(0, 8, 4, 4096, 4096).pageCount, 0);
+  EXPECT_EQ(LayoutAtlas(8, -1, 4, 4096, 4096).pageCount, 0);
+  // The border needs two more texels than the cell.
+  EXPECT_EQ(LayoutAtlas(41, 30, 1, 42, 32).pageCount, 0);
+  EXPECT_EQ(LayoutAtlas(40, 31, 1, 42, 32).pageCount, 0);
+}
+
+// Cell i's texel (x, y) is opaque with red i, green x, blue y; the border repeats the edge
+// texels and the space between cells stays transparent.
+TEST(AtlasLayout, PageTexelsHoldEachCellAndABorderThatRepeatsItsEdges) {
+  constexpr int kW = 3, kH = 2, kCount = 5;
+  const TAtlasLayout layout = LayoutAtlas(kW, kH, kCount, 64, 64);
+  ASSERT_EQ(layout.pageCount, 1);
+  std::vector<uint8_t> texels;
+  int w = 0, h = 0;
+  const TCellWriter write = [](int index, uint8_t* dest, int pitch) {
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        uint8_t* d = dest + y * pitch + x * 4;
+        d[0] = static_cast<uint8_t>(index);
+        d[1] = static_cast<uint8_t>(x);
+        d[2] = static_cast<uint8_t>(y);
+        d[3] = 255;
+      }
+    }
+  };
+  const int pitch = FillAtlasPage(layout, 0, write, w, h, texels);
+  ASSERT_EQ(pitch, w * 4);
+  ASSERT_EQ(texels.size(), static_cast<size_t>(pitch) * h);
+  auto at = [&](int x, int y) { return texels.data() + static_cast<size_t>(y) * pitch + x * 4; };
+  std::set<std::pair<int, int>> covered;
+  for (int i = 0; i < kCount; ++i) {
+    int cx = 0, cy = 0;
+    layout.CellTexel(i, cx, cy);
+    for (int y = -1; y <= kH; ++y) {
+      for (int x = -1; x <= kW; ++x) {
+        const int sx = std::clamp(x, 0, kW - 1), sy = std::clamp(y, 0, kH - 1);
+        const uint8_t* t = at(cx + x, cy + y);
+        EXPECT_EQ(t[0], i);
+        EXPECT_EQ(t[1], sx) << "cell " << i << " at " << x << "," << y;
+        EXPECT_EQ(t[2], sy) << "cell " << i << " at " << x << "," << y;
+        EXPECT_EQ(t[3], 255);
+        covered.insert({cx + x, cy + y});
+      }
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (covered.count({x, y}) == 0) {
+        EXPECT_EQ(at(x, y)[3], 0) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(AtlasLayout, TheLastPageHoldsOnlyTheRowsItNeeds) {
+  // 10 x 10 texels a cell, 3 x 3 cells a page: 10 cells are 9 + 1.
+  const TAtlasLayout layout = LayoutAtlas(8, 8, 10, 30, 30);
+  ASSERT_EQ(layout.pageCount, 2);
+  std::vector<uint8_t> texels;
+  int w = 0, h = 0;
+  FillAtlasPage(
+      layout, 1, [](int, uint8_t*, int) {}, w, h, texels);
+  EXPECT_EQ(w, 30);
+  EXPECT_EQ(h, 10);
+}
+
+// Blocks go side by side until a shelf is full, then on a new shelf below the tallest; a
+// block that does not fit is refused and none overlaps another.
+TEST(ShelfPacker, PlacesBlocksInShelvesAndRefusesWhatDoesNotFit) {
+  TShelfPacker packer(100, 50);
+  struct TStep {
+    int w, h;
+    bool placed;
+    int x, y;
+  };
+  const TStep steps[] = {
+      {60, 20, true, 0, 0},  {40, 10, true, 60, 0},  // the first shelf, 20 high
+      {30, 25, true, 0, 20},                         // a new shelf, 25 high
+      {80, 5, true, 0, 45},                          // beside it 30 + 80 > 100: the last shelf
+      {10, 1, true, 80, 45}, {30, 1, false, 0, 0},   // the page is full across and down
+      {101, 1, false, 0, 0}, {10, 51, false, 0, 0},  // larger than the page
+      {0, 5, false, 0, 0},
+  };
+  std::vector<TRect> placed;
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+    int x = -1, y = -1;
+    ASSERT_EQ(packer.Place(s.w, s.h, x, y), s.placed);
+    if (!s.placed) continue;
+    EXPECT_EQ(x, s.x);
+    EXPECT_EQ(y, s.y);
+    const TRect r{x, y, s.w, s.h};
+    for (const TRect& other : placed) EXPECT_FALSE(Overlap(r, other));
+    placed.push_back(r);
+  }
+}
+
+TEST(ShelfPacker, FillsAPageWithEqualBlocksExactly) {
+  TShelfPacker packer(64, 64);
+  int x = 0, y = 0;
+  std::set<std::pair<int, int>> seen;
+  for (int i = 0; i < 16; ++i) {
+    ASSERT_TRUE(packer.Place(16, 16, x, y)) << "block " << i;
+    EXPECT_EQ(x % 16, 0);
+    EXPECT_EQ(y % 16, 0);
+    EXPECT_TRUE(seen.insert({x, y}).second);
+  }
+  EXPECT_FALSE(packer.Place(16, 16, x, y));
+}
+
+}  // namespace
+}  // namespace vantor
