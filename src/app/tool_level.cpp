@@ -134,7 +134,7 @@ int CmdRender(const TToolContext& ctx) {
     }
   }
 
-  const std::string objects = ctx.programFolder + "/" + kObjectsPng;
+  const std::string objects = FindProgramData(ctx.programFolder, kObjectsPng);
   const std::unique_ptr<TLevelGraphics> graphics =
       LoadLevelGraphics(GraphicsFolder(o.level), objects, dialogs);
   if (!graphics) return InputError(o.level, "the graphics of its folder could not be loaded");

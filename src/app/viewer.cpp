@@ -82,6 +82,12 @@ std::string GraphicsFolder(const std::string& levelPath) {
   return folder;
 }
 
+std::string PlaceholderSheetPath(const std::string& programFolder) {
+  if (FileType(kObjectsPng) == TFileType::File || programFolder.empty()) return kObjectsPng;
+  const std::string installed = InstalledDataFolder(programFolder) + "/" + kObjectsPng;
+  return FileType(installed) == TFileType::File ? installed : kObjectsPng;
+}
+
 int RunViewer(TPlatform& platform) {
   TDialogs& dialogs = platform.dialogs;
   dialogs.SetAppTitle(kAppTitle);
@@ -110,7 +116,8 @@ int RunViewer(TPlatform& platform) {
   TViewState view;
   SetZoom(draw, view, 1, *level);
 
-  const std::unique_ptr<TLevelGraphics> graphics = LoadLevelGraphics(folder, kObjectsPng, dialogs);
+  const std::unique_ptr<TLevelGraphics> graphics =
+      LoadLevelGraphics(folder, PlaceholderSheetPath(platform.programFolder), dialogs);
   if (!graphics) return 0;
   draw.SetClsColorPacked(kViewerClsColor);
 

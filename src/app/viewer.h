@@ -31,6 +31,11 @@ bool IsArchivePath(const std::string& path);
 // current folder).
 std::string GraphicsFolder(const std::string& levelPath);
 
+// Where the viewer reads the placeholder sheet: kObjectsPng, relative to the current folder
+// (the program's folder), when that file is there or nowhere else; else the one in the
+// installed data folder of the program.
+std::string PlaceholderSheetPath(const std::string& programFolder);
+
 // Runs the whole program on the given platform; returns the process's exit status.
 int RunViewer(TPlatform& platform);
 

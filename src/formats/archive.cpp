@@ -116,6 +116,7 @@ TExtractResult ExtractEntries(TStream& archive, const std::vector<TVantorFileEnt
     auto out = OpenWrite(folder.empty() ? entry.Name : folder + kPathSeparator + entry.Name);
     if (!out) {
       failed(entry.Name);
+      ++result.notCreated;
       continue;
     }
     const int64_t size = std::max<int32_t>(entry.Size, 0);
@@ -149,8 +150,14 @@ void ExtractArchive(const std::string& path, TDialogs& dialogs, const std::strin
                        programFolder + "?")) {
     return;
   }
-  const std::string failures = ExtractFailureText(ExtractEntries(*archive, entries, ""));
-  if (!failures.empty()) dialogs.Notify(failures);
+  const TExtractResult result = ExtractEntries(*archive, entries, "");
+  const std::string failures = ExtractFailureText(result);
+  if (failures.empty()) return;
+  // An installed viewer's folder is not writable; the tool extracts anywhere.
+  dialogs.Notify(result.notCreated > 0
+                     ? failures + "\nTo extract into another folder: vantor-tool extract " + path +
+                           " DIR"
+                     : failures);
 }
 
 }  // namespace vantor

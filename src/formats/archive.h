@@ -28,6 +28,7 @@ struct TExtractResult {
   int written = 0;
   int failed = 0;            // entries that could not be written
   std::string firstFailure;  // name of the first of them
+  int notCreated = 0;        // of them, those whose file could not be created (no right to write)
 };
 
 // Data past the end of the archive are written as zero bytes, but one extraction writes at
@@ -62,7 +63,9 @@ std::string ExtractFailureText(const TExtractResult& result);
 
 // Reads the directory of the archive at `path`, asks `dialogs` once ("Extract all files from
 // <file> to folder <programFolder>?") and on OK writes every entry into the current folder
-// (the program's folder). Reports entries that could not be written in one message.
+// (the program's folder). Reports entries that could not be written in one message; when
+// files could not be created there (an installed program's folder is not writable), the
+// message ends with a line that names `vantor-tool extract` for another folder.
 void ExtractArchive(const std::string& path, TDialogs& dialogs, const std::string& programFolder);
 
 }  // namespace vantor

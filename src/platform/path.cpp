@@ -8,6 +8,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+
+// The data folder relative to the executable's folder, from the install folders the build
+// was configured with.
+#ifndef VANTOR_DATA_FROM_BIN
+#define VANTOR_DATA_FROM_BIN "../share/vantor"
+#endif
 
 namespace vantor {
 
@@ -162,6 +169,23 @@ std::string ProgramFolder() {
   if (n <= 0) return {};
   buffer[n] = '\0';
   return ExtractDir(buffer);
+}
+
+std::string InstalledDataFolder(const std::string& programFolder) {
+  if (programFolder.empty()) return {};
+  // The program folder is a real path, so ".." is its parent and may be folded away.
+  std::filesystem::path folder =
+      (std::filesystem::path(programFolder) / VANTOR_DATA_FROM_BIN).lexically_normal();
+  std::string text = folder.string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+std::string FindProgramData(const std::string& programFolder, const std::string& name) {
+  std::string beside = programFolder.empty() ? name : programFolder + "/" + name;
+  if (programFolder.empty() || FileType(beside) == TFileType::File) return beside;
+  const std::string installed = InstalledDataFolder(programFolder) + "/" + name;
+  return FileType(installed) == TFileType::File ? installed : beside;
 }
 
 bool ChangeDir(const std::string& folder) {

@@ -45,6 +45,13 @@ std::string CreateFolderProblem(const std::string& path);
 
 // The folder that holds the running executable, from its real path (not argument 0).
 std::string ProgramFolder();
+// Where an installed program keeps its data, seen from the real folder of its executable:
+// ../share/vantor for the default layout (the build's install folders decide).
+std::string InstalledDataFolder(const std::string& programFolder);
+// The path of the program data file `name` (objects.png, the icon): beside the executable
+// when it is there (a build tree), else in InstalledDataFolder when it is there (an
+// installed tree), else beside the executable, so that a message names the first place.
+std::string FindProgramData(const std::string& programFolder, const std::string& name);
 bool ChangeDir(const std::string& folder);
 std::string CurrentDir();
 bool CreateDir(const std::string& folder);

@@ -56,11 +56,12 @@ std::vector<uint8_t> MaskedTileFile() {
   return EncodePlanar(strip, kPlanarMask | kPlanarMaskInverted);
 }
 
-// A placeholder sheet of 304 cells, 16 across: cell t is a solid block of a colour made from t.
-void WriteObjectsPng(const std::string& path) {
+// A placeholder sheet of 304 cells, 16 across: cell t is a solid block of a colour made from t
+// (and `blue`, which tells sheets apart).
+void WriteObjectsPng(const std::string& path, uint8_t blue = 40) {
   TPixmap sheet(16 * 8, 19 * 8);
   for (int t = 0; t < kActorTypes; ++t) {
-    const uint32_t argb = Argb(255, static_cast<uint8_t>(t), static_cast<uint8_t>(255 - t), 40);
+    const uint32_t argb = Argb(255, static_cast<uint8_t>(t), static_cast<uint8_t>(255 - t), blue);
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) sheet.WritePixel((t % 16) * 8 + x, (t / 16) * 8 + y, argb);
     }
@@ -136,22 +137,26 @@ class ViewerTest : public ::testing::Test {
     TScriptedKeyboard& Keyboard() const { return *Window().keyboard; }
   };
 
+  // Runs the viewer as if its executable lay in `programFolder` (the work folder if empty).
   std::unique_ptr<TRun> Run(std::vector<std::string> args, std::vector<TPassInput> script = {},
-                            std::vector<std::string> fileAnswers = {}) {
+                            std::vector<std::string> fileAnswers = {},
+                            std::string programFolder = {}) {
     auto run = std::make_unique<TRun>(std::move(script));
     for (auto& answer : fileAnswers) run->dialogs.fileAnswers.push_back(answer);
-    args.insert(args.begin(), temp_.File("vantor-viewer"));
-    TPlatform platform{run->dialogs, run->windows, run->clock, args, temp_.Path()};
+    if (programFolder.empty()) programFolder = temp_.Path();
+    args.insert(args.begin(), programFolder + "/vantor-viewer");
+    TPlatform platform{run->dialogs, run->windows, run->clock, args, programFolder};
     run->status = RunViewer(platform);
     return run;
   }
 
   // The frame the draw pass makes for `path` at the given zoom, origin and mode.
-  TPixmap Reference(const std::string& path, int zoom, int col, int row, uint8_t mode) {
+  TPixmap Reference(const std::string& path, int zoom, int col, int row, uint8_t mode,
+                    const std::string& sheet = "objects.png") {
     TScriptedDialogs quiet;
     TStreamPtr stream = OpenRead(path);
     auto level = LoadMap(*stream, quiet);
-    auto graphics = LoadLevelGraphics(GraphicsFolder(path), "objects.png", quiet);
+    auto graphics = LoadLevelGraphics(GraphicsFolder(path), sheet, quiet);
     EXPECT_TRUE(level && graphics);
     TSoftwareCanvas canvas(kViewWidth, kViewHeight);
     TVirtualDraw draw(canvas);
@@ -448,6 +453,49 @@ TEST_F(ViewerTest, EscapePressedWhileTheReportWasOpenDoesNotEndTheViewer) {
   EXPECT_EQ(run->dialogs.Notifications().back().substr(0, 9), "Map size:");
   // Right acted in pass 1 (it is asked for before F1); F7 never did.
   EXPECT_TRUE(run->Canvas().Pixels() == Reference(level, 1, 2, 0, kModeSprites));
+}
+
+// An installed tree keeps objects.png in its data folder (share/vantor beside bin); the viewer
+// (whose current folder is the program's) and the tool (from any folder) read it there, and
+// a sheet beside the program comes first.
+TEST_F(ViewerTest, PlaceholderSheetIsBesideTheProgramElseInTheInstalledDataFolder) {
+  const std::string level = temp_.File(PutLevel("A1.MNI", GridLevel(64, kActors)));
+  const std::string bin = temp_.Folder("usr/bin");
+  const std::string data = InstalledDataFolder(bin);
+  temp_.Folder(data.substr(temp_.Path().size() + 1));
+  const std::string besideSheet = temp_.File("objects.png");  // the fixture's sheet
+  const std::string installedSheet = temp_.File("installed.png");
+  WriteObjectsPng(installedSheet, 200);
+  struct TCase {
+    const char* what;
+    bool beside, installed;
+    std::string shown;  // the sheet of the frame, "" for none
+  };
+  const TCase cases[] = {
+      {"beside", true, false, besideSheet},
+      {"installed", false, true, installedSheet},
+      {"both", true, true, besideSheet},
+      {"neither", false, false, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(bin + "/objects.png");
+    std::filesystem::remove(data + "/objects.png");
+    if (c.beside) std::filesystem::copy_file(besideSheet, bin + "/objects.png");
+    if (c.installed) std::filesystem::copy_file(installedSheet, data + "/objects.png");
+    const TPixmap expected =
+        Reference(level, 1, 0, 0, kModePlaceholders, c.shown.empty() ? "none.png" : c.shown);
+
+    // The tool runs from the work folder, whose own objects.png it must not take.
+    ASSERT_EQ(CmdRender({{level, temp_.File("out.png"), "--mode", "2"}, bin, {}}), 0);
+    auto png = LoadPng(temp_.File("out.png"));
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(*png == expected);
+
+    TCurrentFolder inProgramFolder(bin);
+    auto run = Run({level}, {Pass({}, {kKeyTab}), Pass({}, {kKeyTab}), Pass()}, {}, bin);
+    EXPECT_TRUE(run->Canvas().Pixels() == expected);
+  }
 }
 
 // ---- vantor-tool render ---------------------------------------------------------------

@@ -375,6 +375,24 @@ TEST_F(ExtractArchiveTest, EntriesThatCouldNotBeWrittenAreReportedOnce) {
   EXPECT_EQ(FolderNames(temp_.Path()), (Names{"program", "X.VOL"}));
 }
 
+TEST_F(ExtractArchiveTest, FilesThatCannotBeCreatedPointToTheToolForAnotherFolder) {
+  // A folder in the way stands for a folder without the right to write (which root has).
+  const std::string path =
+      temp_.Write("X.STN", WriteArchive({{"A1.MNI", {1}}, {"A2.MNI", {2}}, {"../UP", {3}}}, 3));
+  ASSERT_TRUE(CreateDir(work_ + "/A1.MNI"));
+  TScriptedDialogs dialogs;
+  dialogs.confirmAnswers = {true};
+  {
+    TCurrentFolder current(work_);
+    ExtractArchive(path, dialogs, work_);
+  }
+  EXPECT_EQ(dialogs.Notifications(),
+            std::vector<std::string>{"2 files could not be written, the first: A1.MNI\n"
+                                     "To extract into another folder: vantor-tool extract " +
+                                     path + " DIR"});
+  EXPECT_EQ(FileBytes(work_ + "/A2.MNI"), std::vector<uint8_t>{2});
+}
+
 TEST_F(ExtractArchiveTest, AnArchiveThatCannotBeOpenedShowsNothing) {
   TScriptedDialogs dialogs;
   dialogs.confirmAnswers = {true};

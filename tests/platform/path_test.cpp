@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/stream.h"
 #include "support/temp_folder.h"
@@ -87,6 +88,42 @@ TEST(FileSystem, ProgramFolderHoldsTheTestExecutable) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(FileType(folder), TFileType::Folder);
   EXPECT_EQ(FileType(folder + "/test_platform"), TFileType::File);
+}
+
+TEST(FileSystem, ProgramDataIsBesideTheExecutableElseInTheInstalledDataFolder) {
+  fixtures::TTempFolder temp;
+  const std::string bin = temp.Folder("usr/bin");
+  // The data folder is named without "." or ".." steps, outside the program folder.
+  const std::string data = InstalledDataFolder(bin);
+  EXPECT_EQ(data.find("/."), std::string::npos) << data;
+  EXPECT_NE(data.rfind(bin + "/", 0), 0u) << data;
+  EXPECT_EQ(InstalledDataFolder(bin + "/"), data);
+  EXPECT_EQ(InstalledDataFolder(""), "");
+  temp.Folder(data.substr(temp.Path().size() + 1));
+
+  struct TCase {
+    const char* name;
+    bool beside, installed;
+    std::string found;
+  };
+  const TCase cases[] = {
+      {"both.png", true, true, bin + "/both.png"},
+      {"beside.png", true, false, bin + "/beside.png"},
+      {"installed.png", false, true, data + "/installed.png"},
+      {"none.png", false, false, bin + "/none.png"},
+  };
+  for (const TCase& c : cases) {
+    if (c.beside) temp.Write(std::string("usr/bin/") + c.name, {1});
+    if (c.installed) {
+      ASSERT_TRUE(WriteWholeFile(data + "/" + c.name, std::vector<uint8_t>{2}));
+    }
+    EXPECT_EQ(FindProgramData(bin, c.name), c.found) << c.name;
+  }
+  // A folder of that name is not the file; without a program folder the name stays relative.
+  temp.Folder("usr/bin/folder.png");
+  ASSERT_TRUE(WriteWholeFile(data + "/folder.png", std::vector<uint8_t>{2}));
+  EXPECT_EQ(FindProgramData(bin, "folder.png"), data + "/folder.png");
+  EXPECT_EQ(FindProgramData("", "objects.png"), "objects.png");
 }
 
 }  // namespace
