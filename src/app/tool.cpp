@@ -26,8 +26,9 @@ constexpr TToolCommand kCommands[] = {
      "placeholder cells); --view is the view origin as the column and row, in cells of 8 x 8 "
      "pixels, of the top-left visible cell (default 0,0), clamped as the viewer clamps it. "
      "--whole draws the whole map at zoom 1 instead, MapWidth x 8 by MapHeight x 8 pixels. The "
-     "graphics files are read from LEVEL's folder and objects.png from the program's folder; "
-     "the loader's messages go to standard error.",
+     "graphics files are read from LEVEL's folder and objects.png from the program's folder "
+     "(or, installed, from ../share/vantor beside it); the loader's messages go to standard "
+     "error.",
      CmdRender},
     {"info", "info LEVEL", "the level report",
      "Prints the report the viewer shows on F1 for the level map LEVEL on standard output, then "
@@ -124,7 +125,8 @@ constexpr TToolCommand kCommands[] = {
      CmdMakeDemo},
     {"make-objects", "make-objects OUT.png", "write the actor placeholder sheet",
      "Writes the actor placeholder sheet, one cell of 8 x 8 pixels per actor type (304 in "
-     "all), as the PNG file OUT.png; the viewer reads it as objects.png beside the program.",
+     "all), as the PNG file OUT.png; the viewer reads it as objects.png beside the program "
+     "or in ../share/vantor beside the program's folder.",
      CmdMakeObjects},
 };
 
