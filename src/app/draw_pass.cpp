@@ -1,8 +1,8 @@
 #include "app/draw_pass.h"
 
 #include <algorithm>
-#include <charconv>
-#include <string_view>
+
+#include "app/actor_picture.h"
 
 namespace vantor {
 
@@ -42,39 +42,32 @@ void DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewState& vi
 
 void DrawActors(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
                 const TLevelGraphics& graphics, uint8_t mode) {
-  const TImage* sheet = graphics.Placeholders.get();
-  const bool numbersOnly = mode == kModeNumbers || sheet == nullptr;
-  const int sheetFrames = sheet ? sheet->FrameCount() : 0;
   char digits[8];
   for (const TVantorActorStruct& actor : level.Actors) {
-    const int32_t type = actor.ActorType;
     const auto x = static_cast<float>((int32_t{actor.PosX} - view.ViewCol) * kCellPixels);
     const auto y = static_cast<float>((int32_t{actor.PosY} - view.ViewRow) * kCellPixels);
-    if (!numbersOnly && type < kActorTypes) {
-      const TImage* own = graphics.ActorImages[static_cast<size_t>(type)].get();
-      if (mode == kModeSprites && own != nullptr) {
-        draw.VDrawImage(*own, x, y, 0);
-        continue;
-      }
-      if (type < sheetFrames) {
-        draw.VDrawImage(*sheet, x, y, type);
-        continue;
-      }
+    const TActorPicture picture = ActorPicture(actor.ActorType, graphics, mode);
+    if (picture.kind == TPictureKind::Number) {
+      draw.VDrawText(TypeDigits(actor.ActorType, digits), x, y, 0, 0);
+    } else {
+      draw.VDrawImage(*picture.image, x, y, picture.frame);
     }
-    const auto written = std::to_chars(digits, digits + sizeof digits, type);
-    draw.VDrawText(std::string_view(digits, static_cast<size_t>(written.ptr - digits)), x, y, 0, 0);
   }
 }
 
 }  // namespace
 
-void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
-               const TLevelGraphics& graphics, uint8_t mode) {
-  TDrawLayer& layer = draw.Layer();
-  layer.Cls();
+void DrawLevelScene(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+                    const TLevelGraphics& graphics, uint8_t mode) {
+  draw.Layer().Cls();
   DrawTiles(draw, level, view, graphics);
   DrawActors(draw, level, view, graphics, mode);
-  layer.Flip();
+}
+
+void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+               const TLevelGraphics& graphics, uint8_t mode) {
+  DrawLevelScene(draw, level, view, graphics, mode);
+  draw.Layer().Flip();
 }
 
 }  // namespace vantor

@@ -35,13 +35,14 @@ constexpr TCellImage DecodeCell(uint16_t word) {
   return {};
 }
 
-// One frame: clears to the layer's clear colour, draws the cells from the view origin up to
-// the smaller of the view's and the map's extent (rows top to bottom, each left to right),
-// then every actor in array order at (PosX - ViewCol) * 8, (PosY - ViewRow) * 8 virtual
-// pixels, and presents. Actors are shown as their type number when the mode is 1, when
-// there is no placeholder sheet, or when the type has no slot (304 and above); otherwise in
-// mode 0 by the image in their slot (frame 0) if it holds one, and else by frame ActorType
-// of the placeholder sheet. A cell whose tile image is missing is not drawn.
+// The level part of a frame, not yet presented: clears to the layer's clear colour, draws the
+// cells from the view origin up to the smaller of the view's and the map's extent (rows top
+// to bottom, each left to right), then every actor in array order at (PosX - ViewCol) * 8,
+// (PosY - ViewRow) * 8 virtual pixels, each by its ActorPicture. A cell whose tile image is
+// missing is not drawn.
+void DrawLevelScene(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+                    const TLevelGraphics& graphics, uint8_t mode);
+// One whole frame: the level part, then presents it.
 void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
                const TLevelGraphics& graphics, uint8_t mode);
 
