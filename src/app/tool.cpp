@@ -17,15 +17,19 @@ namespace {
 // writes and prints, and gives the unit of every option and number it takes.
 constexpr TToolCommand kCommands[] = {
     {"render",
-     "render LEVEL OUT.png [--zoom 1..4] [--mode 0..2] [--view COL,ROW]\n"
-     "render LEVEL OUT.png --whole [--mode 0..2]",
+     "render LEVEL OUT.png [--zoom 1..4] [--mode 0..2] [--view COL,ROW] [OVERLAYS]\n"
+     "render LEVEL OUT.png --whole [--mode 0..2] [OVERLAYS]",
      "the viewer's frame of a level as PNG",
      "Draws the 640 x 480 frame the viewer shows for the level map LEVEL and writes it to "
      "OUT.png. --zoom is the magnification the keys F5 to F8 choose (default 1); --mode is the "
      "display mode Tab cycles (0 actors as sprites, the default, 1 as type numbers, 2 as "
      "placeholder cells); --view is the view origin as the column and row, in cells of 8 x 8 "
      "pixels, of the top-left visible cell (default 0,0), clamped as the viewer clamps it. "
-     "--whole draws the whole map at zoom 1 instead, MapWidth x 8 by MapHeight x 8 pixels. The "
+     "--whole draws the whole map at zoom 1 instead, MapWidth x 8 by MapHeight x 8 pixels. "
+     "OVERLAYS are drawn over the level as the viewer draws them: --inspect X,Y the "
+     "inspector line (the key I) for map cell X,Y; --highlight TYPE (0 to 65535) a frame "
+     "around every actor of that type and its count, as a click on one of them gives; --grid "
+     "the grid lines (G); --keys the help panel (H). The "
      "graphics files are read from LEVEL's folder and objects.png from the program's folder "
      "(or, installed, from ../share/vantor beside it); the loader's messages go to standard "
      "error.",
@@ -34,6 +38,21 @@ constexpr TToolCommand kCommands[] = {
      "Prints the report the viewer shows on F1 for the level map LEVEL on standard output, then "
      "one line feed. The loader's messages go to standard error.",
      CmdInfo},
+    {"at", "at LEVEL X Y", "what one cell holds",
+     "Prints what cell X Y (column and row, in cells of 8 x 8 pixels from 0) of the level map "
+     "LEVEL holds, one item a line: 'cell X Y'; 'word 0xWWWW', the cell word in hexadecimal; "
+     "'tile solid F', 'tile masked F' or 'tile none', with the frame of the tile sheet; "
+     "'actor T X Y' for each actor placed on the cell; then 'over T X Y' for each other actor "
+     "whose picture in display mode 0 (its own image, else its placeholder cell) has a pixel "
+     "drawn inside the cell at zoom 1; actors of type 304 and above count only where they are "
+     "placed. Actors are listed in file order. The graphics files are read from LEVEL's "
+     "folder, as render reads them. A cell outside the map is an error.",
+     CmdAt},
+    {"census", "census LEVEL", "the actor types a level places",
+     "Prints one line per actor type that the level map LEVEL places, in ascending order: the "
+     "type, the number of actors of that type and the first placement in file order as "
+     "COLUMN,ROW in cells, tab-separated; then 'total' and the number of actors.",
+     CmdCensus},
     {"actors", "actors FOLDER OUTDIR", "dump the actor image table",
      "Builds the actor image table from the graphics files in FOLDER (TILES.MNI, FONTS.MNI, "
      "ACTORS.MNI with ACTRINFO.MNI, PLAYERS.MNI with PLYRINFO.MNI) and writes into OUTDIR, "

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/level_map.h"
 #include "platform/window.h"
 
 namespace vantor {
@@ -56,6 +57,8 @@ int CmdDecode(const TToolContext& ctx);
 int CmdMakeDemo(const TToolContext& ctx);
 int CmdMakeObjects(const TToolContext& ctx);
 // Diagnostics.
+int CmdAt(const TToolContext& ctx);
+int CmdCensus(const TToolContext& ctx);
 int CmdScan(const TToolContext& ctx);
 int CmdSprites(const TToolContext& ctx);
 int CmdBrowse(const TToolContext& ctx);
@@ -80,6 +83,9 @@ int CannotOpen(const std::string& path);
 int CannotWrite(const std::string& path);
 // The error for a folder that CreateDir could not make, with the reason.
 int CannotCreateFolder(const std::string& path);
+// Reads the level at `path` as the viewer does (messages to `dialogs`); null after one line
+// naming the file when it cannot be used.
+std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path, TDialogs& dialogs);
 // Parses a decimal or 0x-hexadecimal integer; false when it is not one.
 bool ParseInt(const std::string& text, long long& value);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/draw_pass.h"
+#include "app/overlays.h"
 #include "app/report.h"
 #include "app/tool_commands.h"
 #include "app/view.h"
@@ -22,10 +23,7 @@
 
 namespace vantor {
 
-namespace {
-
-// Reads the level as the viewer does (from an open stream, messages to standard error).
-// Null after one line naming the file when it cannot be used.
+// The level is read from an open stream, as the viewer reads it.
 std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path, TDialogs& dialogs) {
   TStreamPtr stream = OpenRead(path);
   if (!stream) {
@@ -37,6 +35,8 @@ std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path, TDialogs& dia
   if (!level) InputError(path, "is not a usable level map");
   return level;
 }
+
+namespace {
 
 bool ParseRange(const std::string& text, long long low, long long high, int& out) {
   long long value = 0;
@@ -53,7 +53,17 @@ struct TRenderOptions {
   int col = 0;
   int row = 0;
   bool whole = false;
+  TOverlays overlays;
 };
+
+// "A,B" as two numbers of int32 range.
+bool ParsePair(const std::string& text, int& a, int& b) {
+  constexpr long long kIntMin = std::numeric_limits<int32_t>::min();
+  constexpr long long kIntMax = std::numeric_limits<int32_t>::max();
+  const size_t comma = text.find(',');
+  return comma != std::string::npos && ParseRange(text.substr(0, comma), kIntMin, kIntMax, a) &&
+         ParseRange(text.substr(comma + 1), kIntMin, kIntMax, b);
+}
 
 // Parses the arguments of `render`; a message and nullopt on a usage error.
 std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& args,
@@ -62,8 +72,6 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
   std::vector<std::string> positional;
   bool zoomGiven = false;
   bool viewGiven = false;
-  constexpr long long kIntMin = std::numeric_limits<int32_t>::min();
-  constexpr long long kIntMax = std::numeric_limits<int32_t>::max();
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -81,15 +89,28 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
         return std::nullopt;
       }
     } else if (a == "--view") {
-      const std::string value = hasValue ? args[++i] : std::string();
-      const size_t comma = value.find(',');
-      if (comma == std::string::npos ||
-          !ParseRange(value.substr(0, comma), kIntMin, kIntMax, o.col) ||
-          !ParseRange(value.substr(comma + 1), kIntMin, kIntMax, o.row)) {
+      if (!hasValue || !ParsePair(args[++i], o.col, o.row)) {
         error = "--view takes COL,ROW";
         return std::nullopt;
       }
       viewGiven = true;
+    } else if (a == "--inspect") {
+      o.overlays.inspector = true;
+      if (!hasValue || !ParsePair(args[++i], o.overlays.inspectCol, o.overlays.inspectRow)) {
+        error = "--inspect takes X,Y (a map cell)";
+        return std::nullopt;
+      }
+    } else if (a == "--highlight") {
+      int type = 0;
+      if (!hasValue || !ParseRange(args[++i], 0, 65535, type)) {
+        error = "--highlight takes an actor type from 0 to 65535";
+        return std::nullopt;
+      }
+      o.overlays.highlight = static_cast<uint16_t>(type);
+    } else if (a == "--grid") {
+      o.overlays.grid = true;
+    } else if (a == "--keys") {
+      o.overlays.help = true;
     } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
       error = "unknown option '" + a + "'";
       return std::nullopt;
@@ -108,6 +129,15 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
   o.level = positional[0];
   o.out = positional[1];
   return o;
+}
+
+// The level and the overlays asked for, as the viewer draws a frame.
+void DrawFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+               const TLevelGraphics& graphics, uint8_t mode, int zoom, const TOverlays& overlays) {
+  DrawLevelScene(draw, level, view, graphics, mode);
+  const std::string zoomText = std::to_string(zoom);
+  DrawOverlays(draw, {level, graphics, view, mode, zoomText}, overlays);
+  draw.Layer().Flip();
 }
 
 }  // namespace
@@ -151,7 +181,7 @@ int CmdRender(const TToolContext& ctx) {
     TViewState view;
     view.ViewCols = level->MapWidth;
     view.ViewRows = level->MapHeight;
-    DrawLevel(draw, *level, view, *graphics, mode);
+    DrawFrame(draw, *level, view, *graphics, mode, 1, o.overlays);
     saved = SavePng(canvas.Pixels(), o.out, TPngOptions{.allowPalette = true, .fast = true});
   } else {
     TSoftwareCanvas canvas(kViewWidth, kViewHeight);
@@ -162,7 +192,7 @@ int CmdRender(const TToolContext& ctx) {
     view.ViewCol = o.col;
     view.ViewRow = o.row;
     ClampView(view);
-    DrawLevel(draw, *level, view, *graphics, mode);
+    DrawFrame(draw, *level, view, *graphics, mode, o.zoom, o.overlays);
     saved = SavePng(canvas.Pixels(), o.out);
   }
   if (!saved) return CannotWrite(o.out);

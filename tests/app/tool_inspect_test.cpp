@@ -1,0 +1,159 @@
+// vantor-tool at and census on a level in the demo game's folder, so the actors' pictures are
+// the ones the viewer draws from real graphics files.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/demo.h"
+#include "app/tool_commands.h"
+#include "formats/writers.h"
+#include "graphics/level_graphics.h"
+#include "graphics/placeholder_sheet.h"
+#include "platform/png.h"
+#include "support/temp_folder.h"
+
+namespace vantor {
+namespace {
+
+using fixtures::TTempFolder;
+
+struct TRun {
+  int status;
+  std::string out, err;
+};
+
+class ToolInspectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(WriteDemoGame(temp_.File("game"), error)) << error;
+    const TPixmapPtr sheet = BuildPlaceholderSheet();
+    ASSERT_TRUE(sheet && SavePng(*sheet, temp_.File("objects.png")));
+
+    // The demo's picture of type 1 is 40 x 8, every pixel drawn, with its handle 16 pixels in:
+    // an actor of type 1 at (x, y) is drawn over cells x - 2 to x + 2 of its row.
+    TScriptedDialogs quiet;
+    const auto graphics =
+        LoadLevelGraphics(temp_.File("game") + "/", temp_.File("objects.png"), quiet);
+    ASSERT_TRUE(graphics && graphics->ActorImages[1]);
+    const TImage& wide = *graphics->ActorImages[1];
+    ASSERT_EQ(wide.Width(), 40);
+    ASSERT_EQ(wide.Height(), 8);
+    ASSERT_EQ(wide.HandleX(), 16);
+    ASSERT_EQ(wide.HandleY(), 0);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 40; ++x) ASSERT_GE(wide.Frame(0).ReadPixel(x, y) >> 24, 128u);
+    }
+
+    std::vector<uint16_t> cells(kLevelCellWords, 0);
+    cells[0] = 8 * 5;
+    cells[1] = 16000 + 40 * 3;
+    cells[2] = 56000;
+    level_ = temp_.Write("game/T.MNI", WriteLevel(0, 0, 64,
+                                                  {
+                                                      {20, 0, 0},
+                                                      {1, 10, 10},
+                                                      {305, 10, 10},
+                                                      {1, 65, 3},
+                                                      {2, 63, 511},
+                                                      {1, 11, 10},
+                                                      {20, 40, 41},
+                                                  },
+                                                  cells));
+  }
+
+  TRun Run(int (*command)(const TToolContext&), const std::vector<std::string>& args) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = command({args, temp_.Path(), {}});
+    TRun run{status, ::testing::internal::GetCapturedStdout(), ""};
+    run.err = ::testing::internal::GetCapturedStderr();
+    return run;
+  }
+
+  TTempFolder temp_;
+  std::string level_;
+};
+
+TEST_F(ToolInspectTest, AtPrintsTheWordTileAndActorsOnAndOverTheCell) {
+  struct TCase {
+    std::string x, y;
+    std::string out;
+  };
+  const TCase cases[] = {
+      {"0", "0", "cell 0 0\nword 0x0028\ntile solid 5\nactor 20 0 0\n"},
+      {"1", "0", "cell 1 0\nword 0x3EF8\ntile masked 3\n"},
+      {"2", "0", "cell 2 0\nword 0xDAC0\ntile none\n"},
+      // Placed actors in file order, the number of type 305 among them; then the picture of
+      // type 1 at (11, 10) drawn over this cell.
+      {"10", "10",
+       "cell 10 10\nword 0x0000\ntile none\nactor 1 10 10\nactor 305 10 10\nover 1 11 10\n"},
+      {"8", "10", "cell 8 10\nword 0x0000\ntile none\nover 1 10 10\n"},
+      {"13", "10", "cell 13 10\nword 0x0000\ntile none\nover 1 11 10\n"},
+      {"14", "10", "cell 14 10\nword 0x0000\ntile none\n"},
+      // Type 305 is a number: only where it is placed, though its digits reach further.
+      {"11", "10", "cell 11 10\nword 0x0000\ntile none\nactor 1 11 10\nover 1 10 10\n"},
+      // Placed outside the map, drawn into its last column.
+      {"63", "3", "cell 63 3\nword 0x0000\ntile none\nover 1 65 3\n"},
+      {"63", "511", "cell 63 511\nword 0x0000\ntile none\nactor 2 63 511\n"},
+      {"0x28", "0x29", "cell 40 41\nword 0x0000\ntile none\nactor 20 40 41\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.x + " " + c.y);
+    const TRun run = Run(CmdAt, {level_, c.x, c.y});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(ToolInspectTest, AtRefusesCellsOutsideTheMapAndBadArguments) {
+  struct TCase {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // "" when only the status is checked
+  };
+  const TCase cases[] = {
+      {{level_, "64", "0"}, 1, "vantor-tool: " + level_ + ": 64 0 is outside the map (64 x 512)\n"},
+      {{level_, "0", "512"},
+       1,
+       "vantor-tool: " + level_ + ": 0 512 is outside the map (64 x 512)\n"},
+      {{level_, "-1", "5"}, 1, "vantor-tool: " + level_ + ": -1 5 is outside the map (64 x 512)\n"},
+      {{level_, "1"}, 2, ""},
+      {{level_, "a", "1"}, 2, ""},
+      {{level_, "1", "2", "3"}, 2, ""},
+      {{temp_.File("game/NONE.MNI"), "0", "0"}, 1, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const TRun run = Run(CmdAt, c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    if (!c.err.empty()) {
+      EXPECT_EQ(run.err, c.err);
+    } else {
+      EXPECT_NE(run.err, "");
+    }
+  }
+}
+
+TEST_F(ToolInspectTest, CensusListsTypesAscendingWithCountAndFirstPlacement) {
+  const TRun run = Run(CmdCensus, {level_});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1\t3\t10,10\n2\t1\t63,511\n20\t2\t0,0\n305\t1\t10,10\ntotal\t7\n");
+
+  const std::string empty = temp_.Write("E.MNI", WriteLevel(0, 0, 64, {}, {}));
+  const TRun none = Run(CmdCensus, {empty});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "total\t0\n");
+  // The loader's message goes to standard error, as every message the viewer would show.
+  EXPECT_EQ(none.err, " has unexpected size of MapData:: 0\n");
+
+  EXPECT_EQ(Run(CmdCensus, {}).status, 2);
+  EXPECT_EQ(Run(CmdCensus, {temp_.File("NONE.MNI")}).status, 1);
+}
+
+}  // namespace
+}  // namespace vantor
