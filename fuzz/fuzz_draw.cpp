@@ -1,10 +1,12 @@
 // Any byte sequence as the level the viewer opens: the map, its report and the draw pass
-// over the demo game's graphics, at a zoom, display mode and view origin from the input,
-// and the whole-map picture for small maps.
+// over the demo game's graphics, at a zoom, display mode and view origin from the input, the
+// overlays and cell queries on it, and the whole-map picture for small maps.
 #include <filesystem>
 
+#include "app/cell_query.h"
 #include "app/demo.h"
 #include "app/draw_pass.h"
+#include "app/overlays.h"
 #include "app/report.h"
 #include "app/view.h"
 #include "formats/level_map.h"
@@ -63,6 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   draw.SetClsColorPacked(kViewerClsColor);
   DrawLevel(draw, *level, view, graphics, mode);
+
+  // The same frame with every overlay, the inspector on a cell near the view's corner and the
+  // first actor's type highlighted; and what the cells around it hold.
+  TOverlays overlays;
+  overlays.inspector = overlays.grid = overlays.help = true;
+  overlays.inspectCol = view.ViewCol + static_cast<int8_t>(data[2]) / 4;
+  overlays.inspectRow = view.ViewRow + static_cast<int8_t>(data[3]) / 4;
+  if (!level->Actors.empty()) overlays.highlight = level->Actors.front().ActorType;
+  DrawLevelScene(draw, *level, view, graphics, mode);
+  DrawOverlays(draw, {*level, graphics, view, mode, "1"}, overlays);
+  for (int32_t dy = -1; dy <= 1; ++dy) {
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      const auto cell =
+          CellContents(*level, graphics, mode, overlays.inspectCol + dx, overlays.inspectRow + dy);
+      if (cell && cell->Top() && *cell->Top() >= level->Actors.size()) std::abort();
+    }
+  }
 
   // The whole map at 1x, as `render --whole` draws it, when it is small.
   const int64_t w = int64_t{level->MapWidth} * kCellPixels;

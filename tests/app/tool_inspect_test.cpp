@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/demo.h"
+#include "app/overlays.h"
 #include "app/tool_commands.h"
 #include "formats/writers.h"
 #include "graphics/level_graphics.h"
@@ -153,6 +154,39 @@ TEST_F(ToolInspectTest, CensusListsTypesAscendingWithCountAndFirstPlacement) {
 
   EXPECT_EQ(Run(CmdCensus, {}).status, 2);
   EXPECT_EQ(Run(CmdCensus, {temp_.File("NONE.MNI")}).status, 1);
+}
+
+TEST_F(ToolInspectTest, RenderDrawsOverlaysOnTheLevelsFrame) {
+  const std::string plain = temp_.File("plain.png");
+  const std::string band = temp_.File("band.png");
+  ASSERT_EQ(Run(CmdRender, {level_, plain, "--zoom", "2"}).status, 0);
+  ASSERT_EQ(Run(CmdRender, {level_, band, "--zoom", "2", "--inspect", "10,10"}).status, 0);
+  const TPixmapPtr a = LoadPng(plain);
+  const TPixmapPtr b = LoadPng(band);
+  ASSERT_TRUE(a && b);
+  // The inspector changes the bottom band and nothing above it.
+  int changedAbove = 0;
+  int changedBand = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (a->ReadPixel(x, y) == b->ReadPixel(x, y)) continue;
+      (y < 480 - kBandHeight ? changedAbove : changedBand)++;
+    }
+  }
+  EXPECT_EQ(changedAbove, 0);
+  EXPECT_GT(changedBand, 640 * kBandHeight / 2);
+
+  struct TCase {
+    std::vector<std::string> extra;
+  };
+  for (const TCase& c :
+       {TCase{{"--inspect"}}, TCase{{"--inspect", "3"}}, TCase{{"--inspect", "a,b"}},
+        TCase{{"--highlight", "65536"}}, TCase{{"--highlight", "-1"}}, TCase{{"--highlight"}}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.extra));
+    std::vector<std::string> args{level_, temp_.File("bad.png")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(Run(CmdRender, args).status, 2);
+  }
 }
 
 }  // namespace
