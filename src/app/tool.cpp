@@ -17,8 +17,8 @@ namespace {
 // writes and prints, and gives the unit of every option and number it takes.
 constexpr TToolCommand kCommands[] = {
     {"render",
-     "render LEVEL OUT.png [--zoom 1..4] [--mode 0..2] [--view COL,ROW] [OVERLAYS]\n"
-     "render LEVEL OUT.png --whole [--mode 0..2] [OVERLAYS]",
+     "render LEVEL OUT.png [--zoom 1..4] [--mode 0..2] [--view COL,ROW] [OVERLAY...]\n"
+     "render LEVEL OUT.png --whole [--mode 0..2] [OVERLAY...]",
      "the viewer's frame of a level as PNG",
      "Draws the 640 x 480 frame the viewer shows for the level map LEVEL and writes it to "
      "OUT.png. --zoom is the magnification the keys F5 to F8 choose (default 1); --mode is the "
@@ -26,7 +26,7 @@ constexpr TToolCommand kCommands[] = {
      "placeholder cells); --view is the view origin as the column and row, in cells of 8 x 8 "
      "pixels, of the top-left visible cell (default 0,0), clamped as the viewer clamps it. "
      "--whole draws the whole map at zoom 1 instead, MapWidth x 8 by MapHeight x 8 pixels. "
-     "OVERLAYS are drawn over the level as the viewer draws them: --inspect X,Y the "
+     "Each OVERLAY, drawn over the level as the viewer draws it, is one of: --inspect X,Y the "
      "inspector line (the key I) for map cell X,Y; --highlight TYPE (0 to 65535) a frame "
      "around every actor of that type and its count, as a click on one of them gives; --grid "
      "the grid lines (G); --keys the help panel (H). The "
