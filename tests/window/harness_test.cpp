@@ -50,6 +50,34 @@ TEST_F(XHarness, FindsCapturesAndTypesIntoAWindow) {
   EXPECT_EQ(keys, (std::vector<std::string>{"F6", "Escape"}));
 }
 
+// A key pressed again right after its release reaches the server no sooner than a person could
+// press it: SDL's X11 back end takes a press less than 2 ms after the release of the same key
+// for the server's key repetition and drops both as a hit. The harness once sent them 1 ms
+// apart, and the viewer lost every such Tab press that found both in its queue.
+TEST_F(XHarness, PressesAKeyAgainOnlyWellAfterItsRelease) {
+  const std::optional<TWindowId> shown = x_->ShowPicture("harness repeat", Pattern(32, 32));
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(x_->WaitForWindow("harness repeat", TMs(5000)));
+  ASSERT_TRUE(x_->Focus(*shown));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(x_->PressKey("Tab", TMs(1)));
+  ASSERT_TRUE(x_->PressChord({"Tab", "a"}));
+  std::vector<TXDisplay::TKeyEvent> events;
+  for (int i = 0; i < 100 && events.size() < 12; ++i) {
+    for (const TXDisplay::TKeyEvent& e : x_->ReceivedKeyEvents(*shown)) events.push_back(e);
+    SleepFor(TMs(20));
+  }
+  ASSERT_EQ(events.size(), 12u);
+  int repressed = 0;
+  for (size_t i = 1; i < events.size(); ++i) {
+    const TXDisplay::TKeyEvent& release = events[i - 1];
+    const TXDisplay::TKeyEvent& press = events[i];
+    if (release.press || !press.press || release.keysym != press.keysym) continue;
+    ++repressed;
+    EXPECT_GE(press.time - release.time, 10u) << "press " << i << " of " << press.keysym;
+  }
+  EXPECT_EQ(repressed, 4);
+}
+
 TEST_F(XHarness, TypesTextPlacesWindowsAndReadsTheScreen) {
   const TPixmap picture = Pattern(1100, 40);  // wider than the 1024 pixels of the screen
   const std::optional<TWindowId> shown = x_->ShowPicture("harness text", picture);

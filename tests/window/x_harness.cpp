@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -191,10 +192,33 @@ std::string TProcess::Output() const {
 
 // ---- the display -------------------------------------------------------------------------
 
+// SDL's X11 back end takes a key release that is followed, less than 2 ms later by the
+// server's clock, by a press of the same key for the server's own key repetition: it drops the
+// release and reports the press as a repeat, which is no key hit. No person presses a key
+// again that fast, and neither does the harness: it leaves this much time between releasing a
+// key and pressing it again.
+constexpr TMs kRepressGap{20};
+
 struct TXDisplay::TImpl {
   std::unique_ptr<TProcess> server;
   Display* display = nullptr;
   int lockFd = -1;  // our claim on the display number among concurrent test programs
+  // When each key was last released, by the steady clock, after the server had taken it.
+  std::map<unsigned, TClockPoint> released;
+
+  // Sends one half of a key press and waits until the server has taken it; a press of a key
+  // released less than kRepressGap ago waits for the rest of the gap first.
+  bool SendKey(KeyCode code, bool down) {
+    if (code == 0) return false;
+    if (down) {
+      const auto it = released.find(code);
+      if (it != released.end()) std::this_thread::sleep_until(it->second + kRepressGap);
+    }
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XSync(display, False);
+    if (!down) released[code] = std::chrono::steady_clock::now();
+    return true;
+  }
   ~TImpl() {
     if (display) XCloseDisplay(display);
     if (server && server->Running()) {
@@ -384,13 +408,6 @@ KeyCode KeyOf(Display* d, const std::string& keysym) {
   return sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
 }
 
-bool SendKey(Display* d, KeyCode code, bool down) {
-  if (code == 0) return false;
-  XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
-  XSync(d, False);
-  return true;
-}
-
 }  // namespace
 
 bool TXDisplay::PressKey(const std::string& keysym, TMs hold) {
@@ -400,11 +417,11 @@ bool TXDisplay::PressKey(const std::string& keysym, TMs hold) {
 }
 
 bool TXDisplay::KeyDown(const std::string& keysym) {
-  return SendKey(impl_->display, KeyOf(impl_->display, keysym), true);
+  return impl_->SendKey(KeyOf(impl_->display, keysym), true);
 }
 
 bool TXDisplay::KeyUp(const std::string& keysym) {
-  return SendKey(impl_->display, KeyOf(impl_->display, keysym), false);
+  return impl_->SendKey(KeyOf(impl_->display, keysym), false);
 }
 
 bool TXDisplay::PressChord(const std::vector<std::string>& keysyms) {
@@ -415,12 +432,12 @@ bool TXDisplay::PressChord(const std::vector<std::string>& keysyms) {
     if (codes.back() == 0) return false;
   }
   for (KeyCode c : codes) {
-    SendKey(d, c, true);
+    impl_->SendKey(c, true);
     std::this_thread::sleep_for(TMs(20));
   }
   std::this_thread::sleep_for(TMs(40));
   for (auto c = codes.rbegin(); c != codes.rend(); ++c) {
-    SendKey(d, *c, false);
+    impl_->SendKey(*c, false);
     std::this_thread::sleep_for(TMs(20));
   }
   return true;
@@ -440,10 +457,10 @@ bool TXDisplay::TypeText(const std::string& text) {
       if (XkbKeycodeToKeysym(d, code, 0, 1) != sym || shift == 0) return false;
       shifted = true;
     }
-    if (shifted) SendKey(d, shift, true);
-    SendKey(d, code, true);
-    SendKey(d, code, false);
-    if (shifted) SendKey(d, shift, false);
+    if (shifted) impl_->SendKey(shift, true);
+    impl_->SendKey(code, true);
+    impl_->SendKey(code, false);
+    if (shifted) impl_->SendKey(shift, false);
     std::this_thread::sleep_for(TMs(5));
   }
   return true;
@@ -632,12 +649,20 @@ bool TXDisplay::DestroyPicture(TWindowId window) {
 
 std::vector<std::string> TXDisplay::ReceivedKeys(TWindowId window) {
   std::vector<std::string> keys;
-  XEvent event;
-  while (XCheckWindowEvent(impl_->display, window, KeyPressMask, &event)) {
-    const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
-    keys.push_back(name ? name : "?");
+  for (const TKeyEvent& event : ReceivedKeyEvents(window)) {
+    if (event.press) keys.push_back(event.keysym);
   }
   return keys;
+}
+
+std::vector<TXDisplay::TKeyEvent> TXDisplay::ReceivedKeyEvents(TWindowId window) {
+  std::vector<TKeyEvent> events;
+  XEvent event;
+  while (XCheckWindowEvent(impl_->display, window, KeyPressMask | KeyReleaseMask, &event)) {
+    const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
+    events.push_back({name ? name : "?", event.type == KeyPress, event.xkey.time});
+  }
+  return events;
 }
 
 // ---- pictures ----------------------------------------------------------------------------

@@ -125,6 +125,14 @@ class TXDisplay {
   bool DestroyPicture(TWindowId window);
   // Keysym names of the key presses a ShowPicture window received since the last call.
   std::vector<std::string> ReceivedKeys(TWindowId window);
+  // The key presses and releases a ShowPicture window received since the last call, with the
+  // server's timestamps (milliseconds).
+  struct TKeyEvent {
+    std::string keysym;
+    bool press = false;
+    unsigned long time = 0;
+  };
+  std::vector<TKeyEvent> ReceivedKeyEvents(TWindowId window);
 
  private:
   TXDisplay() = default;
