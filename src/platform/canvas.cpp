@@ -93,6 +93,11 @@ TSoftwareCanvas::TSoftwareCanvas(int width, int height) : pixels_(width, height)
   Cls();
 }
 
+void TSoftwareCanvas::Resize(int width, int height) {
+  pixels_ = TPixmap(std::max(width, 1), std::max(height, 1));
+  Cls();
+}
+
 void TSoftwareCanvas::Cls() {
   const TColor c = ClsColor();
   FillPixmap(pixels_, Argb(255, c.r, c.g, c.b));

@@ -88,6 +88,9 @@ class TSoftwareCanvas final : public TDrawLayer {
   void Flip() override { ++flips_; }
   TPixmapPtr Grab(int x, int y, int w, int h) override;
 
+  // A new size, cleared to the clear colour; sizes below 1 count as 1.
+  void Resize(int width, int height);
+
   const TPixmap& Pixels() const { return pixels_; }
   int Flips() const { return flips_; }
 

@@ -1,5 +1,6 @@
 #include "platform/events_sdl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -27,6 +28,14 @@ constexpr std::pair<SDL_Keycode, int> kKeyTable[] = {
 };
 
 }  // namespace
+
+uint16_t Modifiers(Uint16 sdlMods) {
+  uint16_t mods = 0;
+  if (sdlMods & KMOD_SHIFT) mods |= kModShift;
+  if (sdlMods & KMOD_CTRL) mods |= kModCtrl;
+  if (sdlMods & KMOD_ALT) mods |= kModAlt;
+  return mods;
+}
 
 int VirtualKey(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
@@ -60,87 +69,177 @@ bool TSdlContext::Init() {
   return true;
 }
 
-void TSdlContext::Pump() {
+void TSdlContext::Pump(int waitMs) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        TKeyState* s = Find(e.key.windowID);
-        const int vk = VirtualKey(e.key.keysym.sym);
-        if (!s || vk < 0 || vk > 255) break;
-        const auto k = static_cast<size_t>(vk);
-        if (e.type == SDL_KEYUP) {
-          s->down[k] = false;
-        } else if (e.key.repeat == 0) {
-          // The system's own key repetition is not a press.
-          s->down[k] = true;
-          ++s->hits[k];
-        }
-        break;
-      }
-      case SDL_WINDOWEVENT: {
-        TKeyState* s = Find(e.window.windowID);
-        if (!s) break;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) s->closeRequested = true;
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) s->exposed = true;
-        // Keys released while another window has the focus send no key-up here.
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s->ReleaseAll();
-        break;
-      }
-      case SDL_QUIT:
-        for (auto& [id, s] : windows_) s->closeRequested = true;
-        break;
-      default:
-        break;
-    }
+  if (waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) Route(e);
+  while (SDL_PollEvent(&e)) Route(e);
+}
+
+void TSdlContext::Route(const SDL_Event& e) {
+  Uint32 windowId = 0;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      windowId = e.key.windowID;
+      break;
+    case SDL_MOUSEMOTION:
+      windowId = e.motion.windowID;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      windowId = e.button.windowID;
+      break;
+    case SDL_MOUSEWHEEL:
+      windowId = e.wheel.windowID;
+      break;
+    case SDL_WINDOWEVENT:
+      windowId = e.window.windowID;
+      break;
+    case SDL_DROPFILE:
+      windowId = e.drop.windowID;
+      break;
+    case SDL_QUIT:
+      for (auto& [id, w] : windows_) w->Handle(e);
+      return;
+    default:
+      return;
+  }
+  if (TSdlEvents* w = Find(windowId)) {
+    w->Handle(e);
+  } else if (e.type == SDL_DROPFILE) {
+    SDL_free(e.drop.file);
   }
 }
 
-TKeyState* TSdlContext::Find(Uint32 windowId) {
+TSdlEvents* TSdlContext::Find(Uint32 windowId) {
   const auto it = windows_.find(windowId);
   if (it != windows_.end()) return it->second;
   // Events without a window (id 0) belong to the only window, if there is one.
   return windows_.size() == 1 && windowId == 0 ? windows_.begin()->second : nullptr;
 }
 
-// ---- the keyboard of a window --------------------------------------------------------
+// ---- the events of a window ----------------------------------------------------------
 
-TSdlKeyboard::TSdlKeyboard(std::shared_ptr<TSdlContext> context, Uint32 windowId,
-                           std::function<void()> repaint)
-    : context_(std::move(context)), windowId_(windowId), repaint_(std::move(repaint)) {
-  context_->Attach(windowId_, &state_);
+TSdlEvents::TSdlEvents(std::shared_ptr<TSdlContext> context, Uint32 windowId, TWindowHooks hooks)
+    : context_(std::move(context)), windowId_(windowId), hooks_(std::move(hooks)) {
+  context_->Attach(windowId_, this);
 }
 
-TSdlKeyboard::~TSdlKeyboard() {
+TSdlEvents::~TSdlEvents() {
   context_->Detach(windowId_);
 }
 
-bool TSdlKeyboard::KeyDown(int key) {
-  Pump();
-  return key >= 0 && key < 256 && state_.down[static_cast<size_t>(key)];
+void TSdlEvents::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int vk = VirtualKey(e.key.keysym.sym);
+      if (vk < 0 || vk > 255) break;
+      // The system's own key repetition is not a press.
+      queue_.Push(TEvent::Key(e.type == SDL_KEYDOWN ? TEventType::KeyDown : TEventType::KeyUp, vk,
+                              Modifiers(e.key.keysym.mod), e.key.repeat != 0));
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      pointerX_ = e.motion.x;
+      pointerY_ = e.motion.y;
+      queue_.Push(TEvent::Motion(e.motion.x, e.motion.y, static_cast<int>(e.motion.state)));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      pointerX_ = e.button.x;
+      pointerY_ = e.button.y;
+      queue_.Push(TEvent::Button(
+          e.type == SDL_MOUSEBUTTONDOWN ? TEventType::ButtonDown : TEventType::ButtonUp,
+          e.button.button, e.button.x, e.button.y, Modifiers(SDL_GetModState())));
+      break;
+    case SDL_MOUSEWHEEL: {
+      const int sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      pointerX_ = e.wheel.mouseX;
+      pointerY_ = e.wheel.mouseY;
+#endif
+      queue_.Push(TEvent::Wheel(sign * e.wheel.x, sign * e.wheel.y, pointerX_, pointerY_,
+                                Modifiers(SDL_GetModState())));
+      break;
+    }
+    case SDL_DROPFILE:
+      queue_.Push(TEvent::Drop(e.drop.file ? e.drop.file : ""));
+      SDL_free(e.drop.file);
+      break;
+    case SDL_QUIT:
+      queue_.Push(TEvent::Of(TEventType::Close));
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          queue_.Push(TEvent::Of(TEventType::Close));
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          exposed_ = true;
+          queue_.Push(TEvent::Of(TEventType::Expose));
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          queue_.Push(TEvent::Of(TEventType::FocusGained));
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          queue_.Push(TEvent::Of(TEventType::FocusLost));
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          int w = e.window.data1, h = e.window.data2;
+          if (hooks_.resized) hooks_.resized(w, h);
+          queue_.Push(TEvent::Resize(w, h));
+          break;
+        }
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
 }
 
-int TSdlKeyboard::KeyHit(int key) {
+bool TSdlEvents::KeyDown(int key) {
   Pump();
-  if (key < 0 || key >= 256) return 0;
-  return std::exchange(state_.hits[static_cast<size_t>(key)], 0);
+  return queue_.KeyDown(key);
 }
 
-void TSdlKeyboard::FlushKeys() {
+int TSdlEvents::KeyHit(int key) {
   Pump();
-  state_.ReleaseAll();
-  state_.hits.fill(0);
+  return queue_.TakeHits(key);
 }
 
-bool TSdlKeyboard::CloseRequested() {
+void TSdlEvents::FlushKeys() {
   Pump();
-  return std::exchange(state_.closeRequested, false);
+  queue_.FlushInput();
 }
 
-void TSdlKeyboard::Pump() {
-  context_->Pump();
-  if (std::exchange(state_.exposed, false) && repaint_) repaint_();
+bool TSdlEvents::CloseRequested() {
+  Pump();
+  return queue_.TakeClose();
+}
+
+bool TSdlEvents::PollEvent(TEvent& event) {
+  Pump();
+  return queue_.Take(event);
+}
+
+void TSdlEvents::WaitEvent(TClock& /*clock*/, int milliseconds) {
+  const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(milliseconds, 0));
+  Pump();
+  // Events that do not wake (the system's key repetition, plain motion, releases) are taken
+  // in and the wait goes on.
+  while (!queue_.HasWaking()) {
+    const Uint64 now = SDL_GetTicks64();
+    if (now >= deadline) break;
+    Pump(static_cast<int>(deadline - now));
+  }
+}
+
+void TSdlEvents::Pump(int waitMs) {
+  context_->Pump(waitMs);
+  if (std::exchange(exposed_, false) && hooks_.repaint) hooks_.repaint();
 }
 
 }  // namespace vantor

@@ -1,10 +1,9 @@
-// SDL2 input: the routing of SDL's events to the windows, and the keyboard of one window.
+// SDL2 input: the routing of SDL's events to the windows, and the event queue of one window.
 // Only the desktop part of the platform includes this.
 #pragma once
 
 #include <SDL.h>
 
-#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,17 +14,10 @@ namespace vantor {
 
 // The virtual key code of an SDL key, or -1 for keys without one.
 int VirtualKey(SDL_Keycode key);
+// The kMod* bits of SDL's modifier state.
+uint16_t Modifiers(Uint16 sdlMods);
 
-// Keys and close requests of one window, filled by TSdlContext::Pump.
-struct TKeyState {
-  std::array<bool, 256> down{};
-  std::array<int, 256> hits{};
-  bool closeRequested = false;
-  // Part of the window was uncovered and must be painted again.
-  bool exposed = false;
-
-  void ReleaseAll() { down.fill(false); }
-};
+class TSdlEvents;
 
 // SDL's video subsystem and the routing of its events to the windows.
 class TSdlContext {
@@ -37,40 +29,55 @@ class TSdlContext {
 
   bool Init();
 
-  void Attach(Uint32 windowId, TKeyState* state) { windows_[windowId] = state; }
+  void Attach(Uint32 windowId, TSdlEvents* events) { windows_[windowId] = events; }
   void Detach(Uint32 windowId) { windows_.erase(windowId); }
 
-  // Handles every pending event: keys go to the window they were typed in, close requests
-  // to their window (a quit request to every window).
-  void Pump();
+  // Hands every pending SDL event to the window it belongs to (a quit request to every
+  // window); `wait` > 0 first waits up to that many milliseconds for one to come.
+  void Pump(int waitMs = 0);
 
  private:
-  TKeyState* Find(Uint32 windowId);
+  void Route(const SDL_Event& e);
+  TSdlEvents* Find(Uint32 windowId);
 
   bool initialised_ = false;
-  std::map<Uint32, TKeyState*> windows_;
+  std::map<Uint32, TSdlEvents*> windows_;
 };
 
-class TSdlKeyboard final : public TKeyboard {
+// What the window does when its size changed or it was uncovered.
+struct TWindowHooks {
+  // Sets the drawing target to the window's new drawable size and gives that size back.
+  std::function<void(int& width, int& height)> resized;
+  // Paints the last frame again: without a compositor the window's pixels are lost when it
+  // is uncovered, and the program may have nothing new to draw for a long time.
+  std::function<void()> repaint;
+};
+
+class TSdlEvents final : public TEventSource {
  public:
-  // `repaint` is called when the window was uncovered: without a compositor its pixels are
-  // lost then, and the program may have nothing new to draw for a long time.
-  TSdlKeyboard(std::shared_ptr<TSdlContext> context, Uint32 windowId,
-               std::function<void()> repaint);
-  ~TSdlKeyboard() override;
+  TSdlEvents(std::shared_ptr<TSdlContext> context, Uint32 windowId, TWindowHooks hooks);
+  ~TSdlEvents() override;
 
   bool KeyDown(int key) override;
   int KeyHit(int key) override;
   void FlushKeys() override;
   bool CloseRequested() override;
+  bool PollEvent(TEvent& event) override;
+  // Waits on SDL's own timer: the clock is for scripted windows.
+  void WaitEvent(TClock& clock, int milliseconds) override;
+
+  // An SDL event of this window, from TSdlContext.
+  void Handle(const SDL_Event& e);
 
  private:
-  void Pump();
+  void Pump(int waitMs = 0);
 
   std::shared_ptr<TSdlContext> context_;
   Uint32 windowId_;
-  std::function<void()> repaint_;
-  TKeyState state_;
+  TWindowHooks hooks_;
+  TEventQueue queue_;
+  bool exposed_ = false;
+  int pointerX_ = 0, pointerY_ = 0;
 };
 
 }  // namespace vantor

@@ -9,56 +9,64 @@ namespace vantor {
 
 // ---- scripted keyboard ---------------------------------------------------------------
 
-TPassInput* TScriptedKeyboard::Current() {
-  if (flushed_ || pass_ >= static_cast<int>(passes_.size())) return nullptr;
-  return &passes_[static_cast<size_t>(pass_)];
-}
-
-int TScriptedKeyboard::TakeHits(int key) {
-  TPassInput* p = Current();
-  if (!p) return 0;
-  const auto n = std::count(p->hits.begin(), p->hits.end(), key);
-  p->hits.erase(std::remove(p->hits.begin(), p->hits.end(), key), p->hits.end());
-  return static_cast<int>(n);
-}
-
-// A pass that has had its close-request query is over: the next pass begins.
-void TScriptedKeyboard::EndPassIfClosed() {
-  if (!closeAsked_) return;
-  closeAsked_ = false;
-  ++pass_;
-  flushed_ = false;
+void TScriptedKeyboard::Begin() {
+  // A pass that has had its close-request query is over: the next pass begins.
+  if (closeAsked_) {
+    closeAsked_ = false;
+    ++pass_;
+  }
+  if (loaded_ == pass_) return;
+  loaded_ = pass_;
+  queue_.Clear();
+  if (pass_ >= static_cast<int>(passes_.size())) return;
+  const TPassInput& p = passes_[static_cast<size_t>(pass_)];
+  for (const int key : p.down) queue_.SetKeyDown(key, true);
+  for (const int key : p.hits) queue_.AddHit(key);
+  queue_.SetClose(p.close);
+  for (const TEvent& e : p.events) {
+    if (arrival_) arrival_(e);
+    queue_.Push(e);
+  }
 }
 
 bool TScriptedKeyboard::KeyDown(int key) {
-  EndPassIfClosed();
-  const TPassInput* p = Current();
-  return p && p->down.count(key) > 0;
+  Begin();
+  return queue_.KeyDown(key);
 }
 
 int TScriptedKeyboard::KeyHit(int key) {
   if (closeAsked_ && key == kKeyEscape) {
     // The Escape query right after the close query is the last query of the same pass.
-    const int n = TakeHits(key);
-    EndPassIfClosed();
+    const int n = queue_.TakeHits(key);
+    closeAsked_ = false;
+    ++pass_;
     return n;
   }
-  EndPassIfClosed();
-  return TakeHits(key);
+  Begin();
+  return queue_.TakeHits(key);
 }
 
 void TScriptedKeyboard::FlushKeys() {
-  EndPassIfClosed();
+  Begin();
   ++flushes_;
-  flushed_ = true;
+  queue_.FlushInput();
 }
 
 bool TScriptedKeyboard::CloseRequested() {
-  EndPassIfClosed();
-  const bool close =
-      pass_ >= static_cast<int>(passes_.size()) || passes_[static_cast<size_t>(pass_)].close;
+  Begin();
+  const bool close = pass_ >= static_cast<int>(passes_.size()) || queue_.TakeClose();
   closeAsked_ = true;
   return close;
+}
+
+bool TScriptedKeyboard::PollEvent(TEvent& event) {
+  Begin();
+  return queue_.Take(event);
+}
+
+void TScriptedKeyboard::WaitEvent(TClock& clock, int milliseconds) {
+  Begin();
+  if (!queue_.HasWaking()) clock.Sleep(milliseconds);
 }
 
 // ---- dialogs -------------------------------------------------------------------------

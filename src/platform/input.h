@@ -4,11 +4,16 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/events.h"
+
 namespace vantor {
+
+class TClock;
 
 // Virtual key codes.
 enum TKey : int {
@@ -24,6 +29,11 @@ enum TKey : int {
   kKeyF6 = 117,
   kKeyF7 = 118,
   kKeyF8 = 119,
+  kKeyF11 = 122,
+  kKeyKeypadPlus = 107,
+  kKeyKeypadMinus = 109,
+  kKeyPlus = 187,   // the key of "=" and "+"
+  kKeyMinus = 189,  // the key of "-"
 };
 
 // Every query first handles the pending window events.
@@ -37,6 +47,18 @@ class TKeyboard {
   virtual void FlushKeys() = 0;
   // True once per close request of the window.
   virtual bool CloseRequested() = 0;
+};
+
+// The events of a window (events.h); the keyboard queries are answered from the same queue.
+class TEventSource : public TKeyboard {
+ public:
+  // The oldest event not yet taken; false when there is none. Handles the pending window
+  // events first, as every query does.
+  virtual bool PollEvent(TEvent& event) = 0;
+  // Returns as soon as an event that wakes an idle loop (Wakes) is pending, at the latest
+  // after `milliseconds`. A real window waits for its events on the system's timer; a
+  // scripted one sleeps on `clock` unless its pass has such an event.
+  virtual void WaitEvent(TClock& clock, int milliseconds) = 0;
 };
 
 // Where messages go. The caption of a box is the application title at that moment.
@@ -72,20 +94,26 @@ class TClock {
 
 // ---- test and headless implementations ----------------------------------------------
 
-// The keyboard state of one pass of a loop: keys held down, and hits counted since the last
-// pass.
+// The input of one pass of a loop: keys held down, keys hit since the last pass, a close
+// request, then events that arrive at the start of the pass, in order, on top of that state
+// (a key press among them is held and counted as a hit as a real one is).
 struct TPassInput {
+  TPassInput(std::set<int> down = {}, std::vector<int> hits = {}, bool close = false,
+             std::vector<TEvent> events = {})
+      : down(std::move(down)), hits(std::move(hits)), close(close), events(std::move(events)) {}
   std::set<int> down;
   std::vector<int> hits;
   bool close = false;
+  std::vector<TEvent> events;
 };
 
 // Pass i of a loop sees passes[i]; after the script, a close is requested. A loop pass ends
 // with its close-request query and, when no close was requested, its Escape query, so the pass
 // takes in CloseRequested and the KeyHit(kKeyEscape) that directly follows it; any other query
 // after CloseRequested begins the next pass. An Escape scripted in pass i thus ends the loop at
-// the end of pass i, and a flush earlier in pass i (the report box's) discards it.
-class TScriptedKeyboard final : public TKeyboard {
+// the end of pass i, and a flush earlier in pass i (the report box's) discards it. Events not
+// taken in their pass are dropped when the next one begins.
+class TScriptedKeyboard final : public TEventSource {
  public:
   explicit TScriptedKeyboard(std::vector<TPassInput> passes) : passes_(std::move(passes)) {}
 
@@ -93,19 +121,28 @@ class TScriptedKeyboard final : public TKeyboard {
   int KeyHit(int key) override;
   void FlushKeys() override;
   bool CloseRequested() override;
+  bool PollEvent(TEvent& event) override;
+  // Sleeps `milliseconds` on the clock unless the current pass has an event that wakes.
+  void WaitEvent(TClock& clock, int milliseconds) override;
+
+  // Called with each event of a pass as it arrives, before the loop can take it (the
+  // headless window resizes its canvas on a resize).
+  void SetArrival(std::function<void(const TEvent&)> arrival) { arrival_ = std::move(arrival); }
 
   // How many passes have reached their close-request query.
   int Pass() const { return pass_ + (closeAsked_ ? 1 : 0); }
   int Flushes() const { return flushes_; }
 
  private:
-  TPassInput* Current();
-  int TakeHits(int key);
-  void EndPassIfClosed();
+  // Ends the pass if it has had its close-request query, then makes sure the current pass's
+  // input is in the queue.
+  void Begin();
   std::vector<TPassInput> passes_;
+  TEventQueue queue_;
+  std::function<void(const TEvent&)> arrival_;
   int pass_ = 0;
+  int loaded_ = -1;  // the pass whose input is in the queue
   int flushes_ = 0;
-  bool flushed_ = false;     // the current pass's state was discarded by FlushKeys
   bool closeAsked_ = false;  // the current pass has had its close-request query
 };
 

@@ -16,7 +16,9 @@ class TWindow {
  public:
   virtual ~TWindow() = default;
   virtual TDrawLayer& Layer() = 0;
-  virtual TKeyboard& Keyboard() = 0;
+  // The window's events; its keyboard queries are answered from them.
+  virtual TEventSource& Events() = 0;
+  TKeyboard& Keyboard() { return Events(); }
   // The number of draw submissions (clears, batched geometry, the copy to the screen) of the
   // last presented frame; -1 when the window does not count them.
   virtual int DrawCallsLastFrame() const { return -1; }

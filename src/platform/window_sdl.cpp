@@ -24,19 +24,19 @@ class TSdlWindow final : public TWindow {
         window_(window),
         renderer_(renderer),
         layer_(std::make_unique<TSdlRenderer>(renderer, width, height, clock, hz)),
-        keyboard_(std::make_unique<TSdlKeyboard>(
+        events_(std::make_unique<TSdlEvents>(
             context_, SDL_GetWindowID(window),
-            [layer = layer_.get()] { layer->ShowLastFrameAgain(); })) {}
+            TWindowHooks{{}, [layer = layer_.get()] { layer->ShowLastFrameAgain(); }})) {}
 
   ~TSdlWindow() override {
-    keyboard_.reset();
+    events_.reset();
     layer_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
   }
 
   TDrawLayer& Layer() override { return *layer_; }
-  TKeyboard& Keyboard() override { return *keyboard_; }
+  TEventSource& Events() override { return *events_; }
   int DrawCallsLastFrame() const override { return layer_->DrawCallsLastFrame(); }
 
  private:
@@ -44,7 +44,7 @@ class TSdlWindow final : public TWindow {
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   std::unique_ptr<TSdlRenderer> layer_;
-  std::unique_ptr<TSdlKeyboard> keyboard_;
+  std::unique_ptr<TSdlEvents> events_;
 };
 
 // The OpenGL renderer, or when the system has none, the first driver that works.
