@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 // The data folder relative to the executable's folder, from the install folders the build
 // was configured with.
@@ -66,6 +68,18 @@ TFileType FileType(const std::string& path) {
   if (S_ISREG(st.st_mode)) return TFileType::File;
   if (S_ISDIR(st.st_mode)) return TFileType::Folder;
   return TFileType::None;
+}
+
+std::vector<std::string> FolderFileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    // A link counts as what it points at; a broken one is no file.
+    std::error_code unreadable;
+    if (it->is_regular_file(unreadable)) names.push_back(it->path().filename().string());
+  }
+  return names;
 }
 
 bool IsPlainFileName(std::string_view name) {

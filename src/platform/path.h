@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantor {
 
@@ -21,6 +22,10 @@ std::string UpperCase(std::string_view text);
 
 enum class TFileType { None = 0, File = 1, Folder = 2 };
 TFileType FileType(const std::string& path);
+
+// The names of the regular files in `folder` ("" is the current folder), in no particular
+// order; none when it cannot be read.
+std::vector<std::string> FolderFileNames(const std::string& folder);
 
 // True when `name` is a plain file name: not empty, no "/", "\\" or ":", not made of dots
 // only, and no control characters.
