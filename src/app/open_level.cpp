@@ -1,0 +1,55 @@
+#include "app/open_level.h"
+
+#include "app/viewer.h"
+#include "formats/archive.h"
+#include "platform/path.h"
+#include "platform/stream.h"
+
+namespace vantor {
+
+std::string LevelCaption(const std::string& path) {
+  return std::string(kAppTitle) + " - " + ExtractFile(path);
+}
+
+TOpenOutcome ShowLoadedLevel(const std::string& path, std::unique_ptr<TVantorMap> level,
+                             TShownLevel& shown, TDialogs& dialogs, const std::string& objectsPng) {
+  const std::string before = dialogs.AppTitle();
+  dialogs.SetAppTitle(LevelCaption(path));
+  const std::string folder = GraphicsFolder(path);
+  if (folder != shown.graphicsFolder || !shown.graphics) {
+    std::unique_ptr<TLevelGraphics> graphics = LoadLevelGraphics(folder, objectsPng, dialogs);
+    if (!graphics) {
+      dialogs.SetAppTitle(before);
+      return TOpenOutcome::Failed;
+    }
+    shown.graphics = std::move(graphics);
+    shown.graphicsFolder = folder;
+  }
+  shown.level = std::move(level);
+  shown.path = path;
+  return TOpenOutcome::Opened;
+}
+
+TOpenOutcome OpenWhileRunning(const std::string& path, TShownLevel& shown, TDialogs& dialogs,
+                              const std::string& programFolder, const std::string& objectsPng) {
+  if (path.empty()) return TOpenOutcome::Nothing;
+  if (IsArchivePath(path)) {
+    ExtractArchive(path, dialogs, programFolder);
+    return TOpenOutcome::Archive;
+  }
+  TStreamPtr stream = OpenRead(path);
+  if (!stream) {
+    const std::string problem = FileReadProblem(path);
+    dialogs.Notify(path + ": " + (problem.empty() ? "cannot be opened" : problem));
+    return TOpenOutcome::Failed;
+  }
+  const std::string before = dialogs.AppTitle();
+  dialogs.SetAppTitle(LevelCaption(path));
+  std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
+  stream.reset();
+  dialogs.SetAppTitle(before);
+  if (!level) return TOpenOutcome::Failed;
+  return ShowLoadedLevel(path, std::move(level), shown, dialogs, objectsPng);
+}
+
+}  // namespace vantor

@@ -1,0 +1,45 @@
+// Opening another file while the viewer runs (Ctrl+O, a dropped file, PageDown and PageUp):
+// the level shown changes only when the new one loads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "formats/level_map.h"
+#include "graphics/level_graphics.h"
+#include "platform/input.h"
+
+namespace vantor {
+
+// The level the viewer shows and the files it came from.
+struct TShownLevel {
+  std::string path;
+  std::string graphicsFolder;  // GraphicsFolder(path): where its graphics were read
+  std::unique_ptr<TVantorMap> level;
+  std::unique_ptr<TLevelGraphics> graphics;
+};
+
+enum class TOpenOutcome : uint8_t {
+  Nothing,  // no path: the chooser was cancelled
+  Archive,  // an archive, confirmed and extracted as at start-up (or not); the level stays
+  Failed,   // the file did not load, after its messages; the level shown stays
+  Opened,   // the level shown is the new one
+};
+
+// The caption of the viewer showing `path`: the title, " - " and the file name.
+std::string LevelCaption(const std::string& path);
+
+// Opens `path` in the running viewer. An archive gets the confirmation and extraction of
+// start-up. A level is read as at start-up, its messages shown under its own caption; its
+// graphics are loaded only when its folder differs from the shown level's, with the
+// placeholder sheet from `objectsPng`. On Opened the dialogs' title is the new caption; on
+// every other outcome it is as before. A file that cannot be read gets a message naming it.
+TOpenOutcome OpenWhileRunning(const std::string& path, TShownLevel& shown, TDialogs& dialogs,
+                              const std::string& programFolder, const std::string& objectsPng);
+
+// Shows `level`, read from `path` already: as OpenWhileRunning from the loaded level on.
+TOpenOutcome ShowLoadedLevel(const std::string& path, std::unique_ptr<TVantorMap> level,
+                             TShownLevel& shown, TDialogs& dialogs, const std::string& objectsPng);
+
+}  // namespace vantor
