@@ -1,6 +1,7 @@
 #include "app/overlays.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "app/actor_picture.h"
@@ -180,7 +181,30 @@ void DrawHelp(TDrawLayer& layer) {
   }
 }
 
+// The cell, counted from the view's origin, whose tiles cover window pixel `pixel` along one
+// axis: the last k whose first pixel FirstPixel(WindowPos(8 k)) is at or before it.
+int64_t CellAlong(int pixel, double virtualScale) {
+  // Far outside any window the estimate is exact enough; near it the steps settle it.
+  const int at = std::clamp(pixel, -(1 << 24), 1 << 24);
+  const double cell = kCellPixels * virtualScale;
+  auto k = static_cast<int64_t>(std::floor((at + 0.5) / cell));
+  const auto first = [&](int64_t c) {
+    return FirstPixel(WindowPos(c * kCellPixels, virtualScale));
+  };
+  while (first(k + 1) <= at) ++k;
+  while (first(k) > at) --k;
+  return k;
+}
+
 }  // namespace
+
+TCellPos CellAtPixel(const TVirtualDraw& draw, const TViewState& view, int x, int y) {
+  const auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return {clamp(view.ViewCol + CellAlong(x, draw.VirtualScaleX())),
+          clamp(view.ViewRow + CellAlong(y, draw.VirtualScaleY()))};
+}
 
 std::string BandText(const TOverlayScene& scene, const TOverlays& overlays) {
   std::string text;
