@@ -7,14 +7,19 @@ namespace {
 class THeadlessWindow final : public TWindow {
  public:
   THeadlessWindow(std::shared_ptr<TSoftwareCanvas> canvas,
-                  std::shared_ptr<TScriptedKeyboard> keyboard)
-      : canvas_(std::move(canvas)), keyboard_(std::move(keyboard)) {}
+                  std::shared_ptr<TScriptedKeyboard> keyboard,
+                  std::shared_ptr<std::vector<std::string>> captions)
+      : canvas_(std::move(canvas)),
+        keyboard_(std::move(keyboard)),
+        captions_(std::move(captions)) {}
   TDrawLayer& Layer() override { return *canvas_; }
   TEventSource& Events() override { return *keyboard_; }
+  void SetCaption(const std::string& caption) override { captions_->push_back(caption); }
 
  private:
   std::shared_ptr<TSoftwareCanvas> canvas_;
   std::shared_ptr<TScriptedKeyboard> keyboard_;
+  std::shared_ptr<std::vector<std::string>> captions_;
 };
 
 }  // namespace
@@ -27,8 +32,9 @@ std::unique_ptr<TWindow> THeadlessWindowSystem::OpenWindow(const std::string& ca
   keyboard->SetArrival([canvas = canvas.get()](const TEvent& e) {
     if (e.type == TEventType::Resize) canvas->Resize(e.width, e.height);
   });
-  opened_.push_back({caption, width, height, hz, canvas, keyboard});
-  return std::make_unique<THeadlessWindow>(canvas, keyboard);
+  auto captions = std::make_shared<std::vector<std::string>>();
+  opened_.push_back({caption, width, height, hz, canvas, keyboard, captions});
+  return std::make_unique<THeadlessWindow>(canvas, keyboard, captions);
 }
 
 }  // namespace vantor

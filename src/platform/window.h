@@ -19,6 +19,8 @@ class TWindow {
   // The window's events; its keyboard queries are answered from them.
   virtual TEventSource& Events() = 0;
   TKeyboard& Keyboard() { return Events(); }
+  // Changes the window's caption.
+  virtual void SetCaption(const std::string& caption) = 0;
   // The number of draw submissions (clears, batched geometry, the copy to the screen) of the
   // last presented frame; -1 when the window does not count them.
   virtual int DrawCallsLastFrame() const { return -1; }
@@ -47,6 +49,7 @@ class THeadlessWindowSystem final : public TWindowSystem {
     int width, height, hz;
     std::shared_ptr<TSoftwareCanvas> canvas;
     std::shared_ptr<TScriptedKeyboard> keyboard;
+    std::shared_ptr<std::vector<std::string>> captions;  // each caption set after opening
   };
   const std::vector<TOpened>& Opened() const { return opened_; }
 

@@ -38,6 +38,9 @@ class TSdlWindow final : public TWindow {
   TDrawLayer& Layer() override { return *layer_; }
   TEventSource& Events() override { return *events_; }
   int DrawCallsLastFrame() const override { return layer_->DrawCallsLastFrame(); }
+  void SetCaption(const std::string& caption) override {
+    SDL_SetWindowTitle(window_, caption.c_str());
+  }
 
  private:
   std::shared_ptr<TSdlContext> context_;
