@@ -2,11 +2,35 @@
 # here runs update-mime-database, update-desktop-database or gtk-update-icon-cache: the
 # packaging system's triggers do that on the target machine.
 
+# The id of the desktop entry, the icon, the MIME package and the AppStream data.
+set(VANTOR_APP_ID org.vantorviewer.Viewer)
+set(data_in ${PROJECT_SOURCE_DIR}/data)
+set(generated ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+
 install(TARGETS vantor-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(VANTOR_WITH_WINDOW)
   install(TARGETS vantor-viewer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 # Program data, found from the executable's folder (src/platform/path.cpp).
-install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/objects.png
+install(FILES ${generated}/objects.png ${generated}/icon.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vantor)
+
+# Desktop integration.
+configure_file(${data_in}/${VANTOR_APP_ID}.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/data/${VANTOR_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${data_in}/${VANTOR_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/data/${VANTOR_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${data_in}/${VANTOR_APP_ID}.mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${VANTOR_APP_ID}.xml)
+install(FILES ${generated}/icon.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps RENAME ${VANTOR_APP_ID}.png)
+install(FILES ${generated}/icon.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${VANTOR_APP_ID}.svg)
+
+# The licence and the README.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -147,6 +147,12 @@ constexpr TToolCommand kCommands[] = {
      "all), as the PNG file OUT.png; the viewer reads it as objects.png beside the program "
      "or in ../share/vantor beside the program's folder.",
      CmdMakeObjects},
+    {"make-icon", "make-icon OUT.png|OUT.svg", "write the program's icon",
+     "Writes the program's icon, a picture of 16 x 16 cells: as a scalable SVG document when "
+     "OUT ends in .svg (in any case), else as a PNG file of 48 x 48 pixels. The viewer's window "
+     "takes its icon from icon.png beside the program or in ../share/vantor beside the "
+     "program's folder.",
+     CmdMakeIcon},
 };
 
 constexpr std::string_view kToolUsage = "usage: vantor-tool COMMAND [ARGS]";

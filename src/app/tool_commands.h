@@ -56,6 +56,7 @@ int CmdActors(const TToolContext& ctx);
 int CmdDecode(const TToolContext& ctx);
 int CmdMakeDemo(const TToolContext& ctx);
 int CmdMakeObjects(const TToolContext& ctx);
+int CmdMakeIcon(const TToolContext& ctx);
 // Diagnostics.
 int CmdAt(const TToolContext& ctx);
 int CmdCensus(const TToolContext& ctx);

@@ -1,9 +1,10 @@
-// vantor-tool decode, make-demo and make-objects.
+// vantor-tool decode, make-demo, make-objects and make-icon.
 #include <climits>
 #include <string>
 
 #include "app/demo.h"
 #include "app/tool_commands.h"
+#include "graphics/app_icon.h"
 #include "graphics/placeholder_sheet.h"
 #include "graphics/planar.h"
 #include "platform/path.h"
@@ -90,6 +91,20 @@ int CmdMakeObjects(const TToolContext& ctx) {
   TPixmapPtr sheet = BuildPlaceholderSheet();
   if (!sheet || !SavePng(*sheet, ctx.args[0])) return CannotWrite(ctx.args[0]);
   return 0;
+}
+
+int CmdMakeIcon(const TToolContext& ctx) {
+  if (ctx.args.size() != 1) return UsageError(ctx, "takes OUT.png or OUT.svg");
+  const std::string& out = ctx.args[0];
+  bool written = false;
+  if (UpperCase(ExtractExt(out)) == "SVG") {
+    const std::string svg = AppIconSvg();
+    written = WriteWholeFile(out, std::vector<uint8_t>(svg.begin(), svg.end()));
+  } else {
+    TPixmapPtr icon = BuildAppIcon(kAppIconPngSize / kAppIconSize);
+    written = icon && SavePng(*icon, out);
+  }
+  return written ? 0 : CannotWrite(out);
 }
 
 }  // namespace vantor

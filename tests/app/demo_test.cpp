@@ -13,6 +13,7 @@
 #include "formats/actor_info.h"
 #include "formats/archive.h"
 #include "formats/level_map.h"
+#include "graphics/app_icon.h"
 #include "graphics/level_graphics.h"
 #include "graphics/placeholder_sheet.h"
 #include "graphics/planar.h"
@@ -302,6 +303,18 @@ TEST(MakeCommands, WriteThePlaceholderSheetAndTheDemoFolder) {
   EXPECT_EQ(CmdMakeDemo(Context({})), 2);
   // A folder that cannot be made: its parent is a file.
   EXPECT_EQ(CmdMakeDemo(Context({sheet + "/demo"})), 1);
+
+  // The icon: the PNG of the icon theme and the window, and the SVG, chosen by the extension.
+  ASSERT_EQ(CmdMakeIcon(Context({folder.File("icon.png")})), 0);
+  auto icon = LoadPng(folder.File("icon.png"));
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->Width(), 48);
+  EXPECT_EQ(*icon, *BuildAppIcon(3));
+  ASSERT_EQ(CmdMakeIcon(Context({folder.File("icon.SVG")})), 0);
+  const std::vector<uint8_t> svg = FileBytes(folder.File("icon.SVG"));
+  EXPECT_EQ(std::string(svg.begin(), svg.end()), AppIconSvg());
+  EXPECT_EQ(CmdMakeIcon(Context({})), 2);
+  EXPECT_EQ(CmdMakeIcon(Context({sheet + "/icon.svg"})), 1);
 }
 
 }  // namespace
