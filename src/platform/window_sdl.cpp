@@ -8,6 +8,8 @@
 
 #include "platform/desktop.h"
 #include "platform/events_sdl.h"
+#include "platform/path.h"
+#include "platform/png.h"
 #include "platform/renderer_sdl.h"
 
 namespace vantor {
@@ -61,6 +63,18 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
   return nullptr;
 }
 
+// The program's icon, program data like objects.png (written by `vantor-tool make-icon`); a
+// window keeps the desktop's default icon when it is missing.
+void SetProgramIcon(SDL_Window* window) {
+  const TPixmapPtr icon = LoadPng(FindProgramData(ProgramFolder(), "icon.png"));
+  if (!icon) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon->Data(), icon->Width(), icon->Height(), 32, icon->Pitch(), SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 class TSdlWindowSystem final : public TWindowSystem {
  public:
   explicit TSdlWindowSystem(TClock& clock)
@@ -82,6 +96,7 @@ class TSdlWindowSystem final : public TWindowSystem {
       std::fprintf(stderr, "Cannot open a window: %s\n", SDL_GetError());
       return nullptr;
     }
+    SetProgramIcon(window);
     SDL_Renderer* renderer = CreateRenderer(window);
     if (!renderer) {
       std::fprintf(stderr, "Cannot draw in the window: %s\n", SDL_GetError());

@@ -316,6 +316,33 @@ std::string TXDisplay::Caption(TWindowId window) {
   return caption;
 }
 
+TPixmapPtr TXDisplay::Icon(TWindowId window) {
+  Display* d = impl_->display;
+  const Atom netIcon = XInternAtom(d, "_NET_WM_ICON", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  TPixmapPtr icon;
+  gLastXError = 0;
+  // Width, height, then width x height ARGB words; Xlib hands 32-bit items over as longs.
+  if (XGetWindowProperty(d, window, netIcon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32 && count >= 2) {
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    const unsigned long width = items[0], height = items[1];
+    if (width > 0 && height > 0 && width <= 1024 && height <= 1024 && count - 2 >= width * height) {
+      icon = CreatePixmap(static_cast<int>(width), static_cast<int>(height));
+      for (unsigned long k = 0; icon && k < width * height; ++k) {
+        icon->WritePixel(static_cast<int>(k % width), static_cast<int>(k / width),
+                         static_cast<uint32_t>(items[2 + k] & 0xFFFFFFFFu));
+      }
+    }
+  }
+  if (data) XFree(data);
+  return icon;
+}
+
 namespace {
 
 // Viewable windows that are children of the root or of its children (a window manager, if

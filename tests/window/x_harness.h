@@ -73,6 +73,9 @@ class TXDisplay {
   TWindowId Root();
   // The caption of a window: _NET_WM_NAME, else WM_NAME; empty when it has none.
   std::string Caption(TWindowId window);
+  // The first icon a window offers the desktop (_NET_WM_ICON), with its alpha; null when it
+  // has none.
+  TPixmapPtr Icon(TWindowId window);
   // Every viewable top-level window whose caption is exactly `caption`.
   std::vector<TWindowId> WindowsCaptioned(const std::string& caption);
   // Polls until a viewable top-level window captioned `caption` that is not in `except`
