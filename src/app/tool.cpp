@@ -17,11 +17,13 @@ namespace {
 // writes and prints, and gives the unit of every option and number it takes.
 constexpr TToolCommand kCommands[] = {
     {"render",
-     "render LEVEL OUT.png [--zoom 1..4] [--mode 0..2] [--view COL,ROW] [OVERLAY...]\n"
+     "render LEVEL OUT.png [--size W,H] [--zoom Z] [--mode 0..2] [--view COL,ROW] [OVERLAY...]\n"
      "render LEVEL OUT.png --whole [--mode 0..2] [OVERLAY...]",
      "the viewer's frame of a level as PNG",
-     "Draws the 640 x 480 frame the viewer shows for the level map LEVEL and writes it to "
-     "OUT.png. --zoom is the magnification the keys F5 to F8 choose (default 1); --mode is the "
+     "Draws the frame the viewer shows for the level map LEVEL and writes it to OUT.png. "
+     "--size is the window's size in pixels (default 640,480; 160,120 to 4096,4096); --zoom is "
+     "the magnification, one of 1/8, 1/4, 1/2, 1, 2, 3 and 4 (default 1; F5 to F8 choose 1 to "
+     "4, - and + step through them all); --mode is the "
      "display mode Tab cycles (0 actors as sprites, the default, 1 as type numbers, 2 as "
      "placeholder cells); --view is the view origin as the column and row, in cells of 8 x 8 "
      "pixels, of the top-left visible cell (default 0,0), clamped as the viewer clamps it. "

@@ -48,13 +48,18 @@ bool ParseRange(const std::string& text, long long low, long long high, int& out
 struct TRenderOptions {
   std::string level;
   std::string out;
-  int zoom = 1;
+  TZoom zoom;
+  int width = kViewWidth;
+  int height = kViewHeight;
   int mode = kModeSprites;
   int col = 0;
   int row = 0;
   bool whole = false;
   TOverlays overlays;
 };
+
+// The largest --size across and down (a 4096 x 4096 picture is the largest allowed).
+constexpr int kMaxRenderSide = 4096;
 
 // "A,B" as two numbers of int32 range.
 bool ParsePair(const std::string& text, int& a, int& b) {
@@ -72,17 +77,27 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
   std::vector<std::string> positional;
   bool zoomGiven = false;
   bool viewGiven = false;
+  bool sizeGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
     if (a == "--whole") {
       o.whole = true;
     } else if (a == "--zoom") {
-      if (!hasValue || !ParseRange(args[++i], 1, 4, o.zoom)) {
-        error = "--zoom takes a value from 1 to 4";
+      const std::optional<TZoom> zoom = hasValue ? ParseZoom(args[++i]) : std::nullopt;
+      if (!zoom) {
+        error = "--zoom takes 1, 2, 3, 4, 1/2, 1/4 or 1/8";
         return std::nullopt;
       }
+      o.zoom = *zoom;
       zoomGiven = true;
+    } else if (a == "--size") {
+      if (!hasValue || !ParsePair(args[++i], o.width, o.height) || o.width < kMinViewWidth ||
+          o.height < kMinViewHeight || o.width > kMaxRenderSide || o.height > kMaxRenderSide) {
+        error = "--size takes W,H in pixels, from 160,120 to 4096,4096";
+        return std::nullopt;
+      }
+      sizeGiven = true;
     } else if (a == "--mode") {
       if (!hasValue || !ParseRange(args[++i], 0, 2, o.mode)) {
         error = "--mode takes a value from 0 to 2";
@@ -122,8 +137,8 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
     error = "takes LEVEL OUT.png";
     return std::nullopt;
   }
-  if (o.whole && (zoomGiven || viewGiven)) {
-    error = "--whole draws the whole map at 1x: no --zoom or --view";
+  if (o.whole && (zoomGiven || viewGiven || sizeGiven)) {
+    error = "--whole draws the whole map at 1x: no --zoom, --view or --size";
     return std::nullopt;
   }
   o.level = positional[0];
@@ -133,9 +148,9 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
 
 // The level and the overlays asked for, as the viewer draws a frame.
 void DrawFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
-               const TLevelGraphics& graphics, uint8_t mode, int zoom, const TOverlays& overlays) {
+               const TLevelGraphics& graphics, uint8_t mode, const TOverlays& overlays) {
   DrawLevelScene(draw, level, view, graphics, mode);
-  const std::string zoomText = std::to_string(zoom);
+  const std::string zoomText = ZoomText(view.Zoom);
   DrawOverlays(draw, {level, graphics, view, mode, zoomText}, overlays);
   draw.Layer().Flip();
 }
@@ -181,18 +196,20 @@ int CmdRender(const TToolContext& ctx) {
     TViewState view;
     view.ViewCols = level->MapWidth;
     view.ViewRows = level->MapHeight;
-    DrawFrame(draw, *level, view, *graphics, mode, 1, o.overlays);
+    DrawFrame(draw, *level, view, *graphics, mode, o.overlays);
     saved = SavePng(canvas.Pixels(), o.out, TPngOptions{.allowPalette = true, .fast = true});
   } else {
-    TSoftwareCanvas canvas(kViewWidth, kViewHeight);
+    TSoftwareCanvas canvas(o.width, o.height);
     TVirtualDraw draw(canvas);
     TViewState view;
-    SetZoom(draw, view, static_cast<uint8_t>(o.zoom), *level);
+    view.Width = o.width;
+    view.Height = o.height;
+    SetZoom(draw, view, o.zoom, *level);
     draw.SetClsColorPacked(kViewerClsColor);
     view.ViewCol = o.col;
     view.ViewRow = o.row;
     ClampView(view);
-    DrawFrame(draw, *level, view, *graphics, mode, o.zoom, o.overlays);
+    DrawFrame(draw, *level, view, *graphics, mode, o.overlays);
     saved = SavePng(canvas.Pixels(), o.out);
   }
   if (!saved) return CannotWrite(o.out);

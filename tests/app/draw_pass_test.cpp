@@ -86,7 +86,7 @@ TVantorMap EmptyMap(uint16_t width, uint16_t height) {
 }
 
 void SetCell(TVantorMap& map, int x, int y, uint16_t word) {
-  map.TileMap[static_cast<size_t>(x + y * map.MapWidth)] = word;
+  map.TileMap[static_cast<size_t>(x) + static_cast<size_t>(y) * map.MapWidth] = word;
 }
 
 // A 640 x 480 canvas as the viewer has it: clear colour set, zoom applied.
@@ -367,13 +367,64 @@ TEST(DrawPassTest, OneDrawPerNonEmptyCellInViewAndPerActor) {
   DrawLevel(draw, map, view, *graphics, kModeSprites);
   int nonEmpty = 0;
   for (int y = 9; y < 69; ++y) {
-    for (int x = 7; x < 87; ++x) nonEmpty += map.TileMap[static_cast<size_t>(x + y * 128)] != 0;
+    for (int x = 7; x < 87; ++x)
+      nonEmpty += map.TileMap[static_cast<size_t>(x) + static_cast<size_t>(y) * 128] != 0;
   }
   const int numbers = 16;  // types 304 to 319
   EXPECT_EQ(layer.clears, 1);
   EXPECT_EQ(layer.images, nonEmpty + 300 - numbers);
   EXPECT_EQ(layer.texts, numbers);
   EXPECT_EQ(layer.flips, 1);
+}
+
+// At zoom 1/k a cell is 8 / k window pixels across and window pixel p of it (from its left
+// edge) takes texel floor((p + 0.5) k): at 1/8 the one pixel takes texel 4, at 1/4 texels 2
+// and 6, at 1/2 texels 1, 3, 5 and 7. Actors stand at their cells' corners at the same scale.
+TEST(DrawPassTest, ZoomOutDrawsEachCellAtScaleOneOverK) {
+  TVantorMap map = EmptyMap(700, 500);
+  for (int y = 0; y < 500; ++y) {
+    for (int x = 0; x < 700; ++x) {
+      // Solid tiles and masked ones in turn, each cell its own frame.
+      const int n = x + 7 * y;
+      SetCell(map, x, y,
+              static_cast<uint16_t>(n % 2 == 0 ? 8 * (1 + n % 1999) : 16000 + 40 * (n % 1000)));
+    }
+  }
+  map.Actors.push_back({7, 20, 10});  // 16 x 8 with handle (4, 8), column 1 transparent
+  const auto graphics = Graphics();
+  for (const int k : {2, 4, 8}) {
+    SCOPED_TRACE(k);
+    TSoftwareCanvas canvas(kViewWidth, kViewHeight);
+    TVirtualDraw draw(canvas);
+    TViewState view;
+    draw.SetClsColorPacked(kViewerClsColor);
+    SetZoom(draw, view, TZoom{1, k}, map);
+    view.ViewCol = 4;
+    view.ViewRow = 2;
+    ClampView(view);
+    ASSERT_EQ(view.ViewCol, 4);
+    ASSERT_EQ(view.ViewRow, 2);
+    const int cell = 8 / k;
+    DrawLevel(draw, map, view, *graphics, kModeSprites);
+    auto at = [&](int x, int y) { return canvas.Pixels().ReadPixel(x, y); };
+    // The actor's left edge is at (20 - 4) * 8 / k - 4 / k, its top at (10 - 2) * 8 / k - 8 / k.
+    const double actorL = (16.0 * 8 - 4) / k, actorT = (8.0 * 8 - 8) / k;
+    for (int y = 0; y < kViewHeight; ++y) {
+      for (int x = 0; x < kViewWidth; ++x) {
+        const int col = 4 + x / cell, row = 2 + y / cell;
+        const int u = (x % cell) * k + k / 2, v = (y % cell) * k + k / 2;
+        uint32_t want = kClear;
+        if (col < 700 && row < 500) {
+          const int n = col + 7 * row;
+          want = n % 2 == 0 ? SolidTexel(1 + n % 1999, u, v) : MaskedTexel(n % 1000, u, v);
+          if (want >> 24 == 0) want = kClear;
+        }
+        const double au = (x + 0.5 - actorL) * k, av = (y + 0.5 - actorT) * k;
+        if (au >= 0 && au < 16 && av >= 0 && av < 8 && static_cast<int>(au) != 1) want = kActor7;
+        ASSERT_EQ(at(x, y), want) << "pixel " << x << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -126,8 +126,8 @@ TEST(ToolHelp, AUsageErrorNamesTheCommandAndShowsItsUsage) {
   EXPECT_EQ(render.status, 2);
   EXPECT_EQ(render.err,
             "vantor-tool: render: takes LEVEL OUT.png\n"
-            "usage: vantor-tool render LEVEL OUT.png [--zoom 1..4] [--mode 0..2] [--view COL,ROW] "
-            "[OVERLAY...]\n"
+            "usage: vantor-tool render LEVEL OUT.png [--size W,H] [--zoom Z] [--mode 0..2] [--view "
+            "COL,ROW] [OVERLAY...]\n"
             "       vantor-tool render LEVEL OUT.png --whole [--mode 0..2] [OVERLAY...]\n");
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
 #include "platform/draw_layer.h"
@@ -99,6 +102,191 @@ TEST(ViewTest, EachArrowStepsTwoCellsWithItsOwnRepetition) {
     EXPECT_EQ(view.ViewCol, a.col);
     EXPECT_EQ(view.ViewRow, a.row);
     keyboard.CloseRequested();  // ends the pass
+  }
+}
+
+// ---- window size and zoom steps --------------------------------------------------------
+
+TEST(ZoomSteps, StepTextParseAndCellSize) {
+  struct TCase {
+    const char* text;
+    int cell;  // window pixels per cell
+  };
+  const TCase cases[] = {{"1/8", 1}, {"1/4", 2}, {"1/2", 4}, {"1", 8},
+                         {"2", 16},  {"3", 24},  {"4", 32}};
+  for (int i = 0; i < kZoomStepCount; ++i) {
+    const TZoom z = kZoomSteps[i];
+    EXPECT_EQ(ZoomText(z), cases[i].text);
+    EXPECT_EQ(ParseZoom(cases[i].text), z);
+    EXPECT_EQ(CellWindowPixels(z), cases[i].cell);
+    EXPECT_EQ(ZoomStep(z), i);
+  }
+  for (const char* bad : {"0", "5", "1/3", "1/16", "2/1", "", " 1", "1/"}) {
+    EXPECT_FALSE(ParseZoom(bad)) << bad;
+  }
+  // One step in or out, held at both ends.
+  EXPECT_EQ(ZoomStepBy(TZoom{1, 1}, -1), (TZoom{1, 2}));
+  EXPECT_EQ(ZoomStepBy(TZoom{1, 2}, 1), (TZoom{1, 1}));
+  EXPECT_EQ(ZoomStepBy(TZoom{4, 1}, 1), (TZoom{4, 1}));
+  EXPECT_EQ(ZoomStepBy(TZoom{1, 8}, -1), (TZoom{1, 8}));
+}
+
+// The arithmetic with the window's size W x H in place of 640 x 480.
+TEST(ViewTest, SetZoomUsesTheWindowSize) {
+  struct TCase {
+    int w = 0, h = 0;
+    TZoom zoom;
+    double scaleX = 0, scaleY = 0;
+    int cols = 0, rows = 0;
+  };
+  const TCase cases[] = {
+      {640, 480, {1, 8}, 0.125, 0.125, 640, 480},  // 5120 x 3840 virtual pixels
+      {640, 480, {1, 2}, 0.5, 0.5, 160, 120},
+      {1920, 1080, {1, 8}, 0.125, 0.125, 1920, 1080},
+      {1920, 1080, {1, 1}, 1.0, 1.0, 240, 135},
+      {1920, 1080, {3, 1}, 3.0, 3.0, 80, 45},  // 640 x 360
+      {801, 601, {3, 1}, 801.0 / 267, 601.0 / 200, 33, 25},
+      {801, 601, {1, 4}, 0.25, 0.25, 400, 300},  // floor(801 / 2) x floor(601 / 2)
+      {160, 120, {4, 1}, 4.0, 4.0, 5, 3},        // 40 x 30; 120 / 32 = 3.75
+  };
+  const TVantorMap level = MapOfSize(512, 64);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " zoom " << ZoomText(c.zoom));
+    TSoftwareCanvas canvas(c.w, c.h);
+    TVirtualDraw draw(canvas);
+    TViewState view;
+    view.Width = c.w;
+    view.Height = c.h;
+    SetZoom(draw, view, c.zoom, level);
+    EXPECT_EQ(view.Zoom, c.zoom);
+    EXPECT_DOUBLE_EQ(draw.VirtualScaleX(), c.scaleX);
+    EXPECT_DOUBLE_EQ(draw.VirtualScaleY(), c.scaleY);
+    EXPECT_EQ(view.ViewCols, c.cols);
+    EXPECT_EQ(view.ViewRows, c.rows);
+    EXPECT_EQ(view.MaxViewCol, std::max(512 - c.cols, 0));
+    EXPECT_EQ(view.MaxViewRow, std::max(64 - c.rows, 0));
+  }
+}
+
+TEST(ViewTest, AResizeKeepsTheOriginAndClampsIt) {
+  const TVantorMap level = MapOfSize(200, 100);
+  TSoftwareCanvas canvas(640, 480);
+  TVirtualDraw draw(canvas);
+  TViewState view;
+  SetZoom(draw, view, TZoom{2, 1}, level);
+  view.ViewCol = 150;  // the largest at 40 x 30 cells is 160, 70
+  view.ViewRow = 60;
+  canvas.Resize(1280, 800);  // 80 x 50 cells: the largest is 120, 50
+  ResizeView(draw, view, 1280, 800, level);
+  EXPECT_EQ(view.ViewCols, 80);
+  EXPECT_EQ(view.ViewRows, 50);
+  EXPECT_EQ(view.ViewCol, 120);
+  EXPECT_EQ(view.ViewRow, 50);
+  EXPECT_DOUBLE_EQ(draw.VirtualScaleX(), 2.0);
+  canvas.Resize(320, 240);
+  ResizeView(draw, view, 320, 240, level);
+  EXPECT_EQ(view.ViewCol, 120);  // kept: smaller windows allow more
+  EXPECT_EQ(view.ViewRow, 50);
+  EXPECT_EQ(view.MaxViewCol, 180);
+}
+
+// Zooming about a window pixel keeps the cell under it, then clamps.
+TEST(ViewTest, ZoomAboutAnAnchorKeepsTheCellUnderIt) {
+  struct TCase {
+    const char* what = "";
+    TZoom from, to;
+    int col = 0, row = 0;  // origin before
+    int ax = 0, ay = 0;
+    int wantCol = 0, wantRow = 0;
+  };
+  const TCase cases[] = {
+      // 640 x 480 on a 512 x 256 map.
+      {"centre, 1 to 2", {1, 1}, {2, 1}, 100, 100, 320, 240, 120, 115},
+      {"centre, 2 to 1", {2, 1}, {1, 1}, 120, 115, 320, 240, 100, 100},
+      {"top-left corner", {1, 1}, {4, 1}, 100, 100, 0, 0, 100, 100},
+      {"bottom-right pixel, 1 to 3", {1, 1}, {3, 1}, 100, 100, 639, 479, 153, 140},
+      {"zoom 3's 24-pixel cells to 1", {3, 1}, {1, 1}, 153, 140, 639, 479, 100, 100},
+      {"1 to 1/8 clamps at 0", {1, 1}, {1, 8}, 10, 10, 320, 240, 0, 0},
+      {"1/8 to 1 about a pixel", {1, 8}, {1, 1}, 0, 0, 300, 200, 263, 175},
+      {"out near the far end: the row clamps", {1, 1}, {1, 2}, 400, 200, 600, 400, 325, 136},
+      {"1/2 to 1/4 at the centre", {1, 2}, {1, 4}, 100, 50, 320, 240, 20, 0},
+  };
+  const TVantorMap level = MapOfSize(512, 256);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSoftwareCanvas canvas(640, 480);
+    TVirtualDraw draw(canvas);
+    TViewState view;
+    SetZoom(draw, view, c.from, level);
+    view.ViewCol = c.col;
+    view.ViewRow = c.row;
+    ZoomAbout(draw, view, c.to, c.ax, c.ay, level);
+    EXPECT_EQ(view.Zoom, c.to);
+    EXPECT_EQ(view.ViewCol, c.wantCol);
+    EXPECT_EQ(view.ViewRow, c.wantRow);
+    EXPECT_EQ(view, [&] {
+      TViewState again = view;
+      SetZoom(draw, again, c.to, level);
+      return again;
+    }()) << "the maxima are those of the new zoom";
+  }
+}
+
+TEST(ViewTest, ArrowStepsAndWheelNotchesAreTwoKCellsAtZoomOneOverK) {
+  TViewState view;
+  for (const TZoom z : kZoomSteps) {
+    view.Zoom = z;
+    EXPECT_EQ(ScrollStep(view), 2 * z.parts) << ZoomText(z);
+  }
+  // Held Right at zoom 1/4 on a wide map: 8 columns a step.
+  const TVantorMap level = MapOfSize(4000, 100);
+  TSoftwareCanvas canvas(640, 480);
+  TVirtualDraw draw(canvas);
+  SetZoom(draw, view, TZoom{1, 4}, level);
+  TScriptedKeyboard keyboard({TPassInput({kKeyRight})});
+  TKeyRepeat repeat;
+  EXPECT_TRUE(ScrollView(view, repeat, keyboard));
+  EXPECT_EQ(view.ViewCol, 8);
+}
+
+// Dragging: the origin follows the pointer by whole cells from where the button went down.
+TEST(ViewTest, DraggingPansByWholeCellsAndAPressThatMovesNoCellIsAClick) {
+  const TVantorMap level = MapOfSize(512, 256);
+  struct TCase {
+    const char* what;
+    TZoom zoom;
+    int col, row;                            // origin when the button goes down at (300, 200)
+    std::vector<std::pair<int, int>> moves;  // pointer positions, the last one the release
+    int wantCol, wantRow;
+    bool click;
+  };
+  const TCase cases[] = {
+      {"left and up by 3 and 2 cells", {1, 1}, 50, 50, {{290, 195}, {276, 184}}, 53, 52, false},
+      {"truncated toward zero", {1, 1}, 50, 50, {{307, 193}}, 50, 50, true},
+      {"a drag back past its start", {1, 1}, 50, 50, {{340, 240}, {260, 160}}, 55, 55, false},
+      {"back to the start is no click", {1, 1}, 50, 50, {{316, 200}, {300, 200}}, 50, 50, false},
+      {"zoom 3: 24-pixel cells", {3, 1}, 50, 50, {{347, 152}}, 49, 52, false},
+      {"zoom 1/2: 4-pixel cells", {1, 2}, 50, 50, {{290, 199}}, 52, 50, false},
+      {"clamped at 0", {1, 1}, 2, 2, {{400, 300}}, 0, 0, false},
+      {"clamped at the far end", {1, 1}, 430, 190, {{100, 100}}, 432, 196, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSoftwareCanvas canvas(640, 480);
+    TVirtualDraw draw(canvas);
+    TViewState view;
+    SetZoom(draw, view, c.zoom, level);
+    view.ViewCol = c.col;
+    view.ViewRow = c.row;
+    TDrag drag;
+    drag.Begin(view, kButtonLeft, 300, 200);
+    EXPECT_TRUE(drag.Active());
+    for (size_t i = 0; i + 1 < c.moves.size(); ++i)
+      drag.MoveTo(view, c.moves[i].first, c.moves[i].second);
+    EXPECT_EQ(drag.End(view, c.moves.back().first, c.moves.back().second), c.click);
+    EXPECT_FALSE(drag.Active());
+    EXPECT_EQ(view.ViewCol, c.wantCol);
+    EXPECT_EQ(view.ViewRow, c.wantRow);
   }
 }
 

@@ -564,6 +564,11 @@ TEST_F(ViewerTest, RenderAndInfoRefuseWhatTheyCannotUse) {
   const TCase render[] = {
       {{level}, 2},
       {{level, out, "--zoom", "5"}, 2},
+      {{level, out, "--zoom", "1/3"}, 2},
+      {{level, out, "--size", "159,480"}, 2},
+      {{level, out, "--size", "640,4097"}, 2},
+      {{level, out, "--size", "640"}, 2},
+      {{level, out, "--whole", "--size", "640,480"}, 2},
       {{level, out, "--mode", "3"}, 2},
       {{level, out, "--view", "3"}, 2},
       {{level, out, "--whole", "--zoom", "2"}, 2},
