@@ -155,6 +155,30 @@ constexpr TToolCommand kCommands[] = {
      "takes its icon from icon.png beside the program or in ../share/vantor beside the "
      "program's folder.",
      CmdMakeIcon},
+    {"tmx",
+     "tmx export LEVEL OUT.tmx\n"
+     "tmx import IN.tmx|IN.tmj|IN.json OUT.MNI",
+     "a level as a Tiled map, and back",
+     "export writes the level map LEVEL as the Tiled map OUT.tmx (tiles of 8 x 8 pixels, one "
+     "per cell): the tile layers solid and masked, the object layer actors (one object per "
+     "actor, in file order, its type in the int property actor), the header bytes as the int "
+     "map properties Backdrop and Music, and in further map properties whatever the layers "
+     "cannot show, so that nothing is lost. Beside OUT.tmx it writes the tilesets: "
+     "solid.tsx, masked.tsx and placeholders.tsx with a PNG each, and actors.tsx with one "
+     "picture per actor type in the folder actors; a tileset file that already holds the same "
+     "bytes is left as it is. The graphics files are read from LEVEL's folder and objects.png "
+     "as render reads it. import reads a Tiled map (TMX with CSV or base64 layer data, "
+     "uncompressed or zlib, gzip or zstd compressed, or Tiled's JSON; tilesets embedded or in "
+     "their files) and writes the level OUT.MNI: the cells from the two tile layers, the "
+     "actors from the objects in their order at the nearest cell, the header and the rest "
+     "from the map properties. A map that a level cannot hold (a flipped tile, a tile of "
+     "another tileset, a cell painted in both layers, a size or an actor count the level "
+     "format cannot store) is refused with one line naming the layer and the cell or object, "
+     "and nothing is written.",
+     CmdTmx,
+     "vantor-tool tmx export game/A1.MNI work/A1.tmx\n"
+     "tiled work/A1.tmx                      (edit the map, save it)\n"
+     "vantor-tool tmx import work/A1.tmx game/A1.MNI"},
 };
 
 constexpr std::string_view kToolUsage = "usage: vantor-tool COMMAND [ARGS]";
@@ -244,7 +268,19 @@ const TToolCommand* FindToolCommand(std::string_view name) {
 }
 
 std::string CommandHelp(const TToolCommand& command) {
-  return UsageLines(command) + "\n" + Wrapped(command.help, 79);
+  std::string text = UsageLines(command) + "\n" + Wrapped(command.help, 79);
+  if (!command.example.empty()) {
+    text += "\nFor example:\n";
+    std::string_view rest = command.example;
+    while (!rest.empty()) {
+      const size_t end = rest.find('\n');
+      text += "  ";
+      text += rest.substr(0, end);
+      text += '\n';
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+  }
+  return text;
 }
 
 std::string ToolHelp() {

@@ -35,13 +35,16 @@ struct TToolCommand {
   // One paragraph: what it reads, writes and prints, and the unit of every option.
   std::string_view help;
   int (*run)(const TToolContext&);
+  // Lines of commands that show the command at work, printed as they are; may be empty.
+  std::string_view example = {};
 };
 
 // Every command, in the order the help lists them.
 std::span<const TToolCommand> ToolCommands();
 // The command of that name; null when there is none.
 const TToolCommand* FindToolCommand(std::string_view name);
-// The help of one command: its usage, then its paragraph wrapped to 79 columns.
+// The help of one command: its usage, then its paragraph wrapped to 79 columns, then its
+// example lines.
 std::string CommandHelp(const TToolCommand& command);
 // The help of the tool: every command's usage and summary.
 std::string ToolHelp();
@@ -57,6 +60,8 @@ int CmdDecode(const TToolContext& ctx);
 int CmdMakeDemo(const TToolContext& ctx);
 int CmdMakeObjects(const TToolContext& ctx);
 int CmdMakeIcon(const TToolContext& ctx);
+// Tiled maps.
+int CmdTmx(const TToolContext& ctx);
 // Diagnostics.
 int CmdAt(const TToolContext& ctx);
 int CmdCensus(const TToolContext& ctx);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/stream.h"
+
 namespace vantor {
 
 TPixmapPtr LoadPng(const std::string& path) {
@@ -29,12 +31,6 @@ TPixmapPtr LoadPng(const std::string& path) {
 }
 
 namespace {
-
-struct TFileCloser {
-  void operator()(FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
 
 // Palette indices by RGBA word: open addressing over 1024 slots, which a palette of at most
 // 256 entries never fills beyond a quarter, so probe runs stay short.
@@ -93,7 +89,14 @@ bool BuildPalette(const TPixmap& pixmap, std::vector<uint32_t>& palette,
 #endif
 // Writes the PNG; every object with a destructor is made before setjmp, so a libpng error
 // that jumps back skips none of them.
-bool WritePng(FILE* file, const TPixmap& pixmap, const TPngOptions& options,
+void AppendBytes(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+bool WritePng(std::vector<uint8_t>& out, const TPixmap& pixmap, const TPngOptions& options,
               const std::vector<uint32_t>& palette, const std::vector<uint8_t>& indices,
               bool usePalette) {
   const int depth = !usePalette            ? 8
@@ -121,7 +124,7 @@ bool WritePng(FILE* file, const TPixmap& pixmap, const TPngOptions& options,
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, AppendBytes, NoFlush);
   png_set_compression_level(png, options.compressionLevel);
   if (options.fast) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -160,18 +163,18 @@ bool WritePng(FILE* file, const TPixmap& pixmap, const TPngOptions& options,
 
 }  // namespace
 
-bool SavePng(const TPixmap& pixmap, const std::string& path, const TPngOptions& options) {
+bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptions& options) {
+  out.clear();
   if (pixmap.Width() <= 0 || pixmap.Height() <= 0) return false;
   std::vector<uint32_t> palette;
   std::vector<uint8_t> indices;
   const bool usePalette = options.allowPalette && BuildPalette(pixmap, palette, indices);
-  std::unique_ptr<FILE, TFileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
-  bool ok = WritePng(file.get(), pixmap, options, palette, indices, usePalette);
-  ok = std::fflush(file.get()) == 0 && !std::ferror(file.get()) && ok;
-  // Closing can report the last write failing (a full disk).
-  ok = std::fclose(file.release()) == 0 && ok;
-  return ok;
+  return WritePng(out, pixmap, options, palette, indices, usePalette);
+}
+
+bool SavePng(const TPixmap& pixmap, const std::string& path, const TPngOptions& options) {
+  std::vector<uint8_t> bytes;
+  return EncodePng(pixmap, bytes, options) && WriteWholeFile(path, bytes);
 }
 
 }  // namespace vantor

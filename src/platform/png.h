@@ -1,7 +1,9 @@
 // PNG reading and writing through libpng.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/pixmap.h"
 
@@ -17,6 +19,9 @@ struct TPngOptions {
   // Fast settings for large pictures: no filtering and a run-length-friendly zlib strategy.
   bool fast = false;
 };
+
+// The PNG file of `pixmap` in memory; false on any failure (an empty pixmap too).
+bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptions& options = {});
 
 // Writes `pixmap` as a PNG; false on any failure (nothing is left half-written under `path`
 // on success; on failure the file may be incomplete).

@@ -1,0 +1,63 @@
+// A level as a Tiled map with its tilesets, and a Tiled map back into a level: the files of
+// `vantor-tool tmx export` and `tmx import`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/level_tiled.h"
+#include "graphics/level_graphics.h"
+#include "platform/input.h"
+#include "platform/pixmap.h"
+
+namespace vantor {
+
+// A file of an export, relative to the map's folder, with its bytes.
+struct TExportFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// Everything an export writes: the tileset files (TSX and PNG, the actor pictures in the
+// folder "actors") and, last, the map itself.
+struct TTmxExport {
+  std::vector<TExportFile> tilesets;
+  TExportFile map;
+};
+
+// The pictures of the four tilesets, in the layout BuildLevelTilesets names: the solid and
+// masked tiles of `graphics` (transparent where an image is missing), the placeholder sheet
+// (`graphics`' own, else the one this program draws), and frame 0 of every filled slot of
+// the actor image table.
+TPixmapPtr SolidTilesetPicture(const TLevelGraphics& graphics);
+TPixmapPtr MaskedTilesetPicture(const TLevelGraphics& graphics);
+TPixmapPtr PlaceholderTilesetPicture(const TLevelGraphics& graphics);
+TActorPictures ActorPictures(const TLevelGraphics& graphics);
+
+// The files of the export of `level` drawn with `graphics`: the map named `mapName`
+// ("A1.tmx") and its tilesets. False with `problem` set when the level is too large for a
+// map or a picture cannot be encoded.
+bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
+                    const std::string& mapName, TTmxExport& out, std::string& problem);
+
+// Writes the export into `folder`: each tileset file that does not already hold the same
+// bytes, then the map. Every file is written whole or not at all. False with `path` and
+// `problem` set for the file or folder that could not be written.
+struct TExportCounts {
+  int written = 0;
+  int kept = 0;
+};
+bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportCounts& counts,
+                    std::string& path, std::string& problem);
+
+// Reads the level file at `path` as the viewer does (messages to `notify`), with the odd
+// byte after its cell data. False with `problem` set when it cannot be read or loaded.
+bool ReadLevelFile(const std::string& path, TNotifier& notify, TLevelFile& level,
+                   std::string& problem);
+
+// Reads the Tiled map at `path` (its tilesets relative to its folder) into a level. False
+// with `problem` set, one line without the path.
+bool ReadTmxLevel(const std::string& path, TLevelFile& level, std::string& problem);
+
+}  // namespace vantor

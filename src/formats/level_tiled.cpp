@@ -1,0 +1,609 @@
+#include "formats/level_tiled.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "formats/tiled_internal.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr int kFirstSolidGid = 1;
+constexpr int kFirstMaskedGid = kFirstSolidGid + kTiledSolidTiles;
+constexpr int kFirstPlaceholderGid = kFirstMaskedGid + kTiledMaskedTiles;
+constexpr int kFirstActorGid = kFirstPlaceholderGid + kTiledActorTypes;
+
+constexpr uint16_t kMaskedBase = 16000;
+constexpr uint16_t kMaskedStep = 40;
+constexpr uint32_t kNoTileWords = 56000;
+constexpr int kMaxActorSize = 0xFFFF;
+
+enum class TKind { None, Solid, Masked, Placeholders, Actors };
+
+TKind KindOf(const TTiledTileset& tileset) {
+  const TTiledProperty* p = FindProperty(tileset.properties, kPropTileset);
+  if (!p) return TKind::None;
+  if (p->value == "solid") return TKind::Solid;
+  if (p->value == "masked") return TKind::Masked;
+  if (p->value == "placeholders") return TKind::Placeholders;
+  if (p->value == "actors") return TKind::Actors;
+  return TKind::None;
+}
+
+TTiledProperty IntProperty(std::string name, int64_t value) {
+  return {std::move(name), "int", std::to_string(value)};
+}
+TTiledProperty StringProperty(std::string name, std::string value) {
+  return {std::move(name), "string", std::move(value)};
+}
+
+// The word a cell shows when drawn: what a tile of the layers can stand for. Words that show
+// nothing give 0, masked words the first word of their tile.
+uint16_t ShownWord(uint16_t word) {
+  if (word >= kNoTileWords) return 0;
+  if (word >= kMaskedBase) {
+    return static_cast<uint16_t>(kMaskedBase + (word - kMaskedBase) / kMaskedStep * kMaskedStep);
+  }
+  return word;
+}
+
+std::string CellText(int64_t index, int width) {
+  return "(" + std::to_string(index % width) + "," + std::to_string(index / width) + ")";
+}
+
+// ---- reading properties ----------------------------------------------------------------
+
+// An integer property in [low, high]; absent leaves `value`. False with `problem` set.
+bool IntegerProperty(const TTiledProperties& properties, const char* name, int64_t low,
+                     int64_t high, int64_t& value, std::string& problem) {
+  const TTiledProperty* p = FindProperty(properties, name);
+  if (!p) return true;
+  int64_t v = 0;
+  if (!tiled::ParseNumber(std::string_view(p->value), v) || v < low || v > high) {
+    problem = std::string("map property '") + name + "': '" + p->value + "' is not a number from " +
+              std::to_string(low) + " to " + std::to_string(high);
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+// Splits on runs of white space.
+std::vector<std::string_view> SpaceSeparated(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r')) {
+      ++i;
+    }
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\n' && text[i] != '\t' &&
+           text[i] != '\r') {
+      ++i;
+    }
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+bool ParseWord(std::string_view text, uint16_t& word) {
+  return tiled::ParseNumber(text, word);
+}
+
+// ---- actors -----------------------------------------------------------------------------
+
+// The picture geometry of an actor tile: its size and the handle from its properties.
+TActorPicture TilePicture(const TTiledTileset& tileset, TKind kind, int localId) {
+  TActorPicture picture{kTiledCellPixels, kTiledCellPixels, 0, 0};
+  if (kind != TKind::Actors) return picture;
+  const TTiledTile* tile = FindTile(tileset, localId);
+  if (!tile) return picture;
+  picture.width = tile->imageWidth > 0 ? tile->imageWidth : tileset.tileWidth;
+  picture.height = tile->imageHeight > 0 ? tile->imageHeight : tileset.tileHeight;
+  int64_t v = 0;
+  if (const TTiledProperty* p = FindProperty(tile->properties, kPropHandleX);
+      p && tiled::ParseNumber(std::string_view(p->value), v) && v > -(1 << 20) && v < (1 << 20)) {
+    picture.handleX = static_cast<int>(v);
+  }
+  if (const TTiledProperty* p = FindProperty(tile->properties, kPropHandleY);
+      p && tiled::ParseNumber(std::string_view(p->value), v) && v > -(1 << 20) && v < (1 << 20)) {
+    picture.handleY = static_cast<int>(v);
+  }
+  return picture;
+}
+
+// The actor type an actor tile stands for: its "actor" property, else none.
+std::optional<int64_t> TileActorType(const TTiledTileset& tileset, TKind kind, int localId) {
+  if (kind == TKind::Placeholders) return localId;
+  if (kind != TKind::Actors) return std::nullopt;
+  const TTiledTile* tile = FindTile(tileset, localId);
+  if (!tile) return std::nullopt;
+  int64_t v = 0;
+  const TTiledProperty* p = FindProperty(tile->properties, kPropActor);
+  if (p && tiled::ParseNumber(std::string_view(p->value), v)) return v;
+  return std::nullopt;
+}
+
+// The nearest whole cell to a position in pixels, or nullopt outside what a level holds.
+std::optional<uint16_t> NearestCell(double pixels) {
+  if (!std::isfinite(pixels)) return std::nullopt;
+  const double cell = std::floor(pixels / kTiledCellPixels + 0.5);
+  if (cell < 0 || cell > 65535) return std::nullopt;
+  return static_cast<uint16_t>(cell);
+}
+
+std::string Position(double x, double y) {
+  return "(" + tiled::FormatNumber(x) + ", " + tiled::FormatNumber(y) + ")";
+}
+
+bool ReadActor(const TTiledMap& map, const TTiledLayer& layer, const TTiledObject& o,
+               TVantorActorStruct& actor, std::string& problem) {
+  const std::string what = tiled::LayerLabel(layer) + ": object " + std::to_string(o.id);
+  if (!o.templateFile.empty()) {
+    problem =
+        what + " takes its fields from the template '" + o.templateFile + "'; detach it first";
+    return false;
+  }
+  if (!o.type.empty() && o.type != kActorObjectType) {
+    problem = what + " is of type '" + o.type + "', not " + kActorObjectType;
+    return false;
+  }
+  if ((o.gid & kTiledFlagBits) != 0 || o.rotation != 0) {
+    problem = what + " is flipped or rotated; a level has no flips";
+    return false;
+  }
+  std::optional<int64_t> type;
+  if (const TTiledProperty* p = FindProperty(o.properties, kPropActor)) {
+    int64_t v = 0;
+    if (!tiled::ParseNumber(std::string_view(p->value), v) || v < 0 || v > 65535) {
+      problem = what + ": its actor type '" + p->value + "' is not a number from 0 to 65535";
+      return false;
+    }
+    type = v;
+  }
+  double x = o.x + layer.offsetX;
+  double y = o.y + layer.offsetY;
+  if (o.gid != 0) {
+    int localId = 0;
+    const TTiledTileset* tileset = TilesetOfGid(map, o.gid, localId);
+    if (!tileset) {
+      problem = what + " shows tile " + std::to_string(o.gid) + ", which no tileset of the map has";
+      return false;
+    }
+    const TKind kind = KindOf(*tileset);
+    if (kind != TKind::Placeholders && kind != TKind::Actors) {
+      problem = what + " shows tile " + std::to_string(localId) + " of tileset '" + tileset->name +
+                "', which is no actor picture this tool wrote";
+      return false;
+    }
+    if (!type) type = TileActorType(*tileset, kind, localId);
+    // A tile object stands on its bottom-left corner; the picture's handle marks the cell.
+    const TActorPicture picture = TilePicture(*tileset, kind, localId);
+    x += picture.handleX;
+    y += picture.handleY - picture.height;
+  }
+  if (!type || *type < 0 || *type > 65535) {
+    problem = what + " has no actor type: no '" + kPropActor + "' property and no actor picture";
+    return false;
+  }
+  const std::optional<uint16_t> col = NearestCell(x);
+  const std::optional<uint16_t> row = NearestCell(y);
+  if (!col || !row) {
+    problem = what + " marks the point " + Position(x, y) +
+              " in pixels, outside the cells 0 to 65535 a level can hold";
+    return false;
+  }
+  actor.ActorType = static_cast<uint16_t>(*type);
+  actor.PosX = *col;
+  actor.PosY = *row;
+  return true;
+}
+
+// ---- layers -----------------------------------------------------------------------------
+
+// True when the layer, or a layer inside it, holds a tile or an object.
+bool HasContent(const TTiledLayer& layer) {
+  if (std::any_of(layer.gids.begin(), layer.gids.end(), [](uint32_t g) { return g != 0; })) {
+    return true;
+  }
+  if (!layer.objects.empty()) return true;
+  return std::any_of(layer.layers.begin(), layer.layers.end(), HasContent);
+}
+
+// The word of a cell of a tile layer, 0 for an empty one. False with `problem` set.
+bool CellWord(const TTiledMap& map, const TTiledLayer& layer, size_t index, uint16_t& word,
+              std::string& problem) {
+  const uint32_t gid = layer.gids[index];
+  word = 0;
+  if (gid == 0) return true;
+  const std::string what = tiled::LayerLabel(layer) + ": cell " + CellText(index, map.width);
+  if ((gid & kTiledFlagBits) != 0) {
+    problem = what + " holds a flipped or rotated tile; a level has no flips";
+    return false;
+  }
+  int localId = 0;
+  const TTiledTileset* tileset = TilesetOfGid(map, gid, localId);
+  if (!tileset) {
+    problem = what + " holds tile " + std::to_string(gid) + ", which no tileset of the map has";
+    return false;
+  }
+  const TKind kind = KindOf(*tileset);
+  if (kind == TKind::Solid && localId < kTiledSolidTiles) {
+    if (localId == 0) {
+      problem = what + " holds solid tile 0, which no cell word shows";
+      return false;
+    }
+    word = static_cast<uint16_t>(localId * 8);
+    return true;
+  }
+  if (kind == TKind::Masked && localId < kTiledMaskedTiles) {
+    word = static_cast<uint16_t>(kMaskedBase + localId * kMaskedStep);
+    return true;
+  }
+  problem = what + " holds tile " + std::to_string(localId) + " of tileset '" + tileset->name +
+            "', which is no solid or masked tile this tool wrote";
+  return false;
+}
+
+}  // namespace
+
+std::string ActorPictureFile(int type) {
+  char name[32];
+  std::snprintf(name, sizeof name, "actors/actor_%03d.png", type);
+  return name;
+}
+
+std::vector<uint8_t> WriteLevelFile(const TLevelFile& level) {
+  const TVantorMap& m = level.map;
+  const size_t cells = m.TileMap.size() >= 4 ? m.TileMap.size() - 4 : 0;
+  std::vector<uint8_t> out;
+  out.reserve(6 + m.Actors.size() * 6 + cells * 2 + 1);
+  auto word = [&out](uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  out.push_back(m.Backdrop);
+  out.push_back(m.Music);
+  word(m.MapWidth);
+  word(m.ActorSize);
+  for (const TVantorActorStruct& a : m.Actors) {
+    word(a.ActorType);
+    word(a.PosX);
+    word(a.PosY);
+  }
+  for (size_t i = 0; i < cells; ++i) word(m.TileMap[i]);
+  if (level.trailingByte) out.push_back(*level.trailingByte);
+  return out;
+}
+
+TLevelTilesets BuildLevelTilesets(const TActorPictures& pictures) {
+  TLevelTilesets t;
+  auto grid = [](TTiledTileset& s, const char* name, int count, int columns) {
+    s.name = name;
+    s.source = std::string(name) + ".tsx";
+    s.tileWidth = s.tileHeight = kTiledCellPixels;
+    s.tileCount = count;
+    s.columns = columns;
+    s.image = std::string(name) + ".png";
+    s.imageWidth = columns * kTiledCellPixels;
+    s.imageHeight = (count + columns - 1) / columns * kTiledCellPixels;
+    s.properties = {StringProperty(kPropTileset, name)};
+  };
+  grid(t.solid, "solid", kTiledSolidTiles, kSolidColumns);
+  grid(t.masked, "masked", kTiledMaskedTiles, kMaskedColumns);
+  grid(t.placeholders, "placeholders", kTiledActorTypes, kPlaceholderTileColumns);
+  t.solid.firstGid = kFirstSolidGid;
+  t.masked.firstGid = kFirstMaskedGid;
+  t.placeholders.firstGid = kFirstPlaceholderGid;
+
+  TTiledTileset& a = t.actors;
+  a.name = "actors";
+  a.source = "actors.tsx";
+  a.firstGid = kFirstActorGid;
+  a.columns = 0;
+  a.properties = {StringProperty(kPropTileset, "actors")};
+  for (int type = 0; type < kTiledActorTypes; ++type) {
+    const std::optional<TActorPicture>& p = pictures[static_cast<size_t>(type)];
+    if (!p) continue;
+    TTiledTile tile;
+    tile.id = type;
+    tile.properties = {IntProperty(kPropActor, type), IntProperty(kPropHandleX, p->handleX),
+                       IntProperty(kPropHandleY, p->handleY)};
+    tile.image = ActorPictureFile(type);
+    tile.imageWidth = p->width;
+    tile.imageHeight = p->height;
+    a.tileWidth = std::max(a.tileWidth, p->width);
+    a.tileHeight = std::max(a.tileHeight, p->height);
+    a.tiles.push_back(std::move(tile));
+  }
+  a.tileCount = static_cast<int>(a.tiles.size());
+  return t;
+}
+
+bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TTiledMap& map,
+                     std::string& problem) {
+  const TVantorMap& m = level.map;
+  const int width = m.MapWidth;
+  const int height = m.MapHeight;
+  const int64_t gridCells = int64_t{width} * height;
+  const int64_t words = m.TileMap.size() >= 4 ? static_cast<int64_t>(m.TileMap.size()) - 4 : 0;
+  if (width == 0 || gridCells > kTiledMaxMapCells || words > kTiledMaxMapCells) {
+    problem = "the level is " + std::to_string(width) + " x " + std::to_string(height) +
+              " cells with " + std::to_string(words) +
+              " cell words, more than a Tiled map of this program holds";
+    return false;
+  }
+
+  map = TTiledMap{};
+  map.width = width;
+  map.height = height;
+  map.tileWidth = map.tileHeight = kTiledCellPixels;
+  map.backgroundColor = "#800080";
+  map.nextLayerId = 4;
+
+  TTiledProperties& props = map.properties;
+  props.push_back(IntProperty(kPropBackdrop, m.Backdrop));
+  props.push_back(IntProperty(kPropMusic, m.Music));
+  if (words != kLevelCellWords) props.push_back(IntProperty(kPropCellWords, words));
+  if (m.ActorSize != m.Actors.size() * 3) props.push_back(IntProperty(kPropActorSize, m.ActorSize));
+  if (level.trailingByte) props.push_back(IntProperty(kPropTrailingByte, *level.trailingByte));
+
+  TTiledLayer solid;
+  solid.kind = TTiledLayerKind::Tiles;
+  solid.id = 1;
+  solid.name = kLayerSolid;
+  solid.width = width;
+  solid.height = height;
+  solid.gids.assign(static_cast<size_t>(gridCells), 0);
+  TTiledLayer masked = solid;
+  masked.id = 2;
+  masked.name = kLayerMasked;
+
+  std::string extra;
+  char entry[48];
+  for (int64_t i = 0; i < gridCells; ++i) {
+    const uint16_t w = m.TileMap[static_cast<size_t>(i)];
+    if (w == 0) continue;
+    if (w < kMaskedBase) {
+      solid.gids[static_cast<size_t>(i)] = static_cast<uint32_t>(tilesets.solid.firstGid + w / 8);
+      continue;
+    }
+    if (w < kNoTileWords) {
+      masked.gids[static_cast<size_t>(i)] =
+          static_cast<uint32_t>(tilesets.masked.firstGid + (w - kMaskedBase) / kMaskedStep);
+    }
+    if (ShownWord(w) != w) {
+      const int n = std::snprintf(entry, sizeof entry, "%s%lld,%lld=%u", extra.empty() ? "" : " ",
+                                  static_cast<long long>(i % width),
+                                  static_cast<long long>(i / width), unsigned{w});
+      extra.append(entry, static_cast<size_t>(n));
+    }
+  }
+  if (!extra.empty()) props.push_back(StringProperty(kPropExtraCells, std::move(extra)));
+  if (words > gridCells) {
+    std::string tail;
+    for (int64_t i = gridCells; i < words; ++i) {
+      if (!tail.empty()) tail += ' ';
+      tail += std::to_string(m.TileMap[static_cast<size_t>(i)]);
+    }
+    props.push_back(StringProperty(kPropTailCells, std::move(tail)));
+  }
+
+  TTiledLayer actors;
+  actors.kind = TTiledLayerKind::Objects;
+  actors.id = 3;
+  actors.name = kLayerActors;
+  actors.drawOrder = "index";
+  int id = 1;
+  for (const TVantorActorStruct& a : m.Actors) {
+    TTiledObject o;
+    o.id = id++;
+    o.type = kActorObjectType;
+    o.properties = {IntProperty(kPropActor, a.ActorType)};
+    const double cellX = static_cast<double>(a.PosX) * kTiledCellPixels;
+    const double cellY = static_cast<double>(a.PosY) * kTiledCellPixels;
+    if (a.ActorType >= kTiledActorTypes) {
+      o.shape = TTiledShape::Point;
+      o.x = cellX;
+      o.y = cellY;
+    } else {
+      const TTiledTile* tile = FindTile(tilesets.actors, a.ActorType);
+      const TTiledTileset& set = tile ? tilesets.actors : tilesets.placeholders;
+      const TKind kind = tile ? TKind::Actors : TKind::Placeholders;
+      const TActorPicture picture = TilePicture(set, kind, a.ActorType);
+      o.gid = static_cast<uint32_t>(set.firstGid + a.ActorType);
+      o.width = picture.width;
+      o.height = picture.height;
+      o.x = cellX - picture.handleX;
+      o.y = cellY - picture.handleY + picture.height;
+    }
+    actors.objects.push_back(std::move(o));
+  }
+  map.nextObjectId = id;
+
+  map.tilesets = {tilesets.solid, tilesets.masked, tilesets.placeholders};
+  if (!tilesets.actors.tiles.empty()) map.tilesets.push_back(tilesets.actors);
+  map.layers.push_back(std::move(solid));
+  map.layers.push_back(std::move(masked));
+  map.layers.push_back(std::move(actors));
+  return true;
+}
+
+bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& problem) {
+  if (map.orientation != "orthogonal") {
+    problem = "the map is " + map.orientation + "; a level is orthogonal";
+    return false;
+  }
+  if (map.tileWidth != kTiledCellPixels || map.tileHeight != kTiledCellPixels) {
+    problem = "the map's tiles are " + std::to_string(map.tileWidth) + " x " +
+              std::to_string(map.tileHeight) + " pixels; a level's are 8 x 8";
+    return false;
+  }
+  if (map.width < 1 || map.width > 0xFFFF || map.height < 0) {
+    problem =
+        "the map is " + std::to_string(map.width) + " cells wide; a level is 1 to 65535 cells wide";
+    return false;
+  }
+  const TTiledProperties& props = map.properties;
+  int64_t backdrop = 0, music = 0, words = kLevelCellWords, actorSize = -1, trailing = -1;
+  if (!IntegerProperty(props, kPropBackdrop, 0, 255, backdrop, problem) ||
+      !IntegerProperty(props, kPropMusic, 0, 255, music, problem) ||
+      !IntegerProperty(props, kPropCellWords, 0, kTiledMaxMapCells, words, problem) ||
+      !IntegerProperty(props, kPropActorSize, 0, kMaxActorSize, actorSize, problem) ||
+      !IntegerProperty(props, kPropTrailingByte, 0, 255, trailing, problem)) {
+    return false;
+  }
+  const int width = map.width;
+  // The loader's arithmetic: the rows are the cell words and its 4 extra words over the
+  // width, kept in 16 bits.
+  const int64_t rows = ((words + 4) / width) & 0xFFFF;
+  if (map.height != rows) {
+    problem = "the map is " + std::to_string(width) + " x " + std::to_string(map.height) +
+              " cells; a level of " + std::to_string(words) + " cell words that is " +
+              std::to_string(width) + " wide has " + std::to_string(rows) + " rows";
+    return false;
+  }
+  const int64_t gridCells = int64_t{width} * rows;
+
+  const TTiledLayer* solid = nullptr;
+  const TTiledLayer* masked = nullptr;
+  const TTiledLayer* actors = nullptr;
+  for (const TTiledLayer& layer : map.layers) {
+    const TTiledLayer** slot = nullptr;
+    if (layer.kind == TTiledLayerKind::Tiles && layer.name == kLayerSolid) slot = &solid;
+    if (layer.kind == TTiledLayerKind::Tiles && layer.name == kLayerMasked) slot = &masked;
+    if (layer.kind == TTiledLayerKind::Objects && layer.name == kLayerActors) slot = &actors;
+    if (!slot) {
+      if (layer.kind != TTiledLayerKind::Image && HasContent(layer)) {
+        problem = tiled::LayerLabel(layer) + " is not one of the layers a level has (" +
+                  kLayerSolid + ", " + kLayerMasked + ", " + kLayerActors + ")";
+        return false;
+      }
+      continue;
+    }
+    if (*slot) {
+      problem = "the map has two layers named '" + layer.name + "'";
+      return false;
+    }
+    if (layer.kind == TTiledLayerKind::Tiles &&
+        (layer.width != width || layer.height != map.height ||
+         static_cast<int64_t>(layer.gids.size()) != gridCells)) {
+      problem = tiled::LayerLabel(layer) + " is " + std::to_string(layer.width) + " x " +
+                std::to_string(layer.height) + " cells, not the map's " + std::to_string(width) +
+                " x " + std::to_string(map.height);
+      return false;
+    }
+    if (layer.kind == TTiledLayerKind::Tiles && (layer.offsetX != 0 || layer.offsetY != 0)) {
+      problem = tiled::LayerLabel(layer) + " is offset by " +
+                Position(layer.offsetX, layer.offsetY) + " pixels; a level's cells cannot be";
+      return false;
+    }
+    *slot = &layer;
+  }
+
+  TVantorMap& m = level.map;
+  m = TVantorMap{};
+  m.Backdrop = static_cast<uint8_t>(backdrop);
+  m.Music = static_cast<uint8_t>(music);
+  m.MapWidth = static_cast<uint16_t>(width);
+  m.MapHeight = static_cast<uint16_t>(rows);
+  m.TileMap.assign(static_cast<size_t>(words + 4), 0);
+
+  for (int64_t i = 0; i < gridCells; ++i) {
+    uint16_t s = 0, k = 0;
+    if (solid && !CellWord(map, *solid, static_cast<size_t>(i), s, problem)) return false;
+    if (masked && !CellWord(map, *masked, static_cast<size_t>(i), k, problem)) return false;
+    if (s != 0 && k != 0) {
+      problem = tiled::LayerLabel(*masked) + ": cell " + CellText(i, width) +
+                " is painted in layer '" + solid->name + "' too; a cell holds one tile";
+      return false;
+    }
+    const uint16_t word = s != 0 ? s : k;
+    if (word != 0 && i >= words) {
+      const TTiledLayer& layer = s != 0 ? *solid : *masked;
+      problem = tiled::LayerLabel(layer) + ": cell " + CellText(i, width) + " lies past the " +
+                std::to_string(words) + " cell words of the level";
+      return false;
+    }
+    if (i < words) m.TileMap[static_cast<size_t>(i)] = word;
+  }
+
+  // Words no tile shows, where the cell still shows what they show.
+  if (const TTiledProperty* p = FindProperty(props, kPropExtraCells)) {
+    for (std::string_view entry : SpaceSeparated(p->value)) {
+      const size_t comma = entry.find(',');
+      const size_t equals = entry.find('=');
+      int64_t x = 0, y = 0;
+      uint16_t word = 0;
+      if (comma == std::string_view::npos || equals == std::string_view::npos || equals < comma ||
+          !tiled::ParseNumber(entry.substr(0, comma), x) ||
+          !tiled::ParseNumber(entry.substr(comma + 1, equals - comma - 1), y) ||
+          !ParseWord(entry.substr(equals + 1), word)) {
+        problem = std::string("map property '") + kPropExtraCells + "': '" + std::string(entry) +
+                  "' is not x,y=word";
+        return false;
+      }
+      if (x < 0 || x >= width || y < 0 || y >= rows || y * width + x >= words) {
+        problem = std::string("map property '") + kPropExtraCells + "': cell (" +
+                  std::to_string(x) + "," + std::to_string(y) + ") lies outside the level's cells";
+        return false;
+      }
+      if (word % 8 != 0) {
+        problem = std::string("map property '") + kPropExtraCells + "': the word " +
+                  std::to_string(word) + " of cell (" + std::to_string(x) + "," +
+                  std::to_string(y) + ") is not a multiple of 8";
+        return false;
+      }
+      uint16_t& cell = m.TileMap[static_cast<size_t>(y * width + x)];
+      if (cell == ShownWord(word)) cell = word;
+    }
+  }
+
+  const int64_t tailWords = std::max<int64_t>(words - gridCells, 0);
+  const TTiledProperty* tail = FindProperty(props, kPropTailCells);
+  const std::vector<std::string_view> tailList =
+      tail ? SpaceSeparated(tail->value) : std::vector<std::string_view>{};
+  if (static_cast<int64_t>(tailList.size()) != tailWords) {
+    problem = std::string("map property '") + kPropTailCells + "' holds " +
+              std::to_string(tailList.size()) + " words; the level has " +
+              std::to_string(tailWords) + " past its last full row";
+    return false;
+  }
+  for (size_t j = 0; j < tailList.size(); ++j) {
+    uint16_t word = 0;
+    if (!ParseWord(tailList[j], word) || word % 8 != 0) {
+      problem = std::string("map property '") + kPropTailCells + "': '" + std::string(tailList[j]) +
+                "' is not a cell word (a multiple of 8 up to 65528)";
+      return false;
+    }
+    m.TileMap[static_cast<size_t>(gridCells) + j] = word;
+  }
+
+  const int64_t leftOver = actorSize >= 0 ? actorSize % 3 : 0;
+  if (actors) {
+    const int64_t most = (kMaxActorSize - leftOver) / 3;
+    if (static_cast<int64_t>(actors->objects.size()) > most) {
+      problem = tiled::LayerLabel(*actors) + ": object " +
+                std::to_string(actors->objects[static_cast<size_t>(most)].id) + " is actor " +
+                std::to_string(most + 1) + "; a level lists at most " + std::to_string(most);
+      return false;
+    }
+    m.Actors.reserve(actors->objects.size());
+    for (const TTiledObject& o : actors->objects) {
+      TVantorActorStruct a;
+      if (!ReadActor(map, *actors, o, a, problem)) return false;
+      m.Actors.push_back(a);
+    }
+  }
+  m.ActorSize = static_cast<uint16_t>(m.Actors.size() * 3 + leftOver);
+  level.trailingByte.reset();
+  if (trailing >= 0) level.trailingByte = static_cast<uint8_t>(trailing);
+  return true;
+}
+
+}  // namespace vantor

@@ -1,0 +1,102 @@
+// A level as a Tiled map and back, losing nothing.
+//
+// The map is orthogonal with tiles of 8 x 8 pixels and MapWidth x MapHeight cells. Its tile
+// layer "solid" shows the cell words 8 to 15992 (solid tile w / 8), its tile layer "masked"
+// the words 16000 + 40 k (masked tile k). Its object layer "actors" holds one object per
+// actor in file order: a tile object showing the actor's picture where the viewer draws it,
+// or for types without a slot in the actor image table (304 and above) a point on the
+// actor's cell; each with the int property "actor", the type. The header bytes are the int
+// map properties "Backdrop" and "Music". What the layers cannot show travels in map
+// properties:
+//   CellWords    the number of cell words in the file, when it is not 32764
+//   ExtraCells   "x,y=word ..." for the cells whose word no tile shows exactly (masked
+//                words that are not 16000 + 40 k, words of 56000 and above)
+//   TailCells    "word word ..." for the cell words past the last full row
+//   ActorSize    the header's actor list length, when it is not 3 x the actors
+//   TrailingByte the file's last byte, when the cell data ends in half a word
+// The tilesets are recognised by their string property "vantor-tileset" ("solid",
+// "masked", "placeholders", "actors"), not by their names or files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/level_map.h"
+#include "formats/tiled_map.h"
+
+namespace vantor {
+
+inline constexpr int kTiledSolidTiles = 2000;
+inline constexpr int kTiledMaskedTiles = 1000;
+inline constexpr int kTiledActorTypes = 304;  // actor types with a picture or a placeholder
+inline constexpr int kTiledCellPixels = 8;
+
+// Map properties.
+inline constexpr const char* kPropBackdrop = "Backdrop";
+inline constexpr const char* kPropMusic = "Music";
+inline constexpr const char* kPropCellWords = "CellWords";
+inline constexpr const char* kPropExtraCells = "ExtraCells";
+inline constexpr const char* kPropTailCells = "TailCells";
+inline constexpr const char* kPropActorSize = "ActorSize";
+inline constexpr const char* kPropTrailingByte = "TrailingByte";
+// Object and actor-tile property: the actor type. Actor tiles also carry the handle.
+inline constexpr const char* kPropActor = "actor";
+inline constexpr const char* kPropHandleX = "handle_x";
+inline constexpr const char* kPropHandleY = "handle_y";
+inline constexpr const char* kPropTileset = "vantor-tileset";
+inline constexpr const char* kActorObjectType = "actor";
+
+// Layer names.
+inline constexpr const char* kLayerSolid = "solid";
+inline constexpr const char* kLayerMasked = "masked";
+inline constexpr const char* kLayerActors = "actors";
+
+// A level file: the map as the loader reads it (TileMap holds the file's cell words and the
+// loader's 4 words of 0 after them), and the odd byte after the cell data, if any.
+struct TLevelFile {
+  TVantorMap map;
+  std::optional<uint8_t> trailingByte;
+};
+
+// The bytes of the file: header, actor records, the cell words, the trailing byte.
+std::vector<uint8_t> WriteLevelFile(const TLevelFile& level);
+
+// The picture of an actor type in the actor image table: size and handle in pixels.
+struct TActorPicture {
+  int width = 0;
+  int height = 0;
+  int handleX = 0;
+  int handleY = 0;
+};
+using TActorPictures = std::array<std::optional<TActorPicture>, kTiledActorTypes>;
+
+// The tilesets of an exported map, with their files named as `Write*` below places them
+// (the picture of actor tile t is ActorPictureFile(t)).
+struct TLevelTilesets {
+  TTiledTileset solid;         // solid.tsx, solid.png: 40 x 50 tiles
+  TTiledTileset masked;        // masked.tsx, masked.png: 40 x 25 tiles
+  TTiledTileset placeholders;  // placeholders.tsx, placeholders.png: 16 x 19 tiles
+  TTiledTileset actors;        // actors.tsx, an image collection: one tile per picture
+};
+inline constexpr int kSolidColumns = 40;
+inline constexpr int kMaskedColumns = 40;
+inline constexpr int kPlaceholderTileColumns = 16;
+std::string ActorPictureFile(int type);  // "actors/actor_NNN.png"
+
+// The four tilesets for these pictures; the actors tileset has no tiles when no type has a
+// picture.
+TLevelTilesets BuildLevelTilesets(const TActorPictures& pictures);
+
+// The map of a level (MapWidth x MapHeight cells at most kTiledMaxMapCells, and at most
+// kTiledMaxMapCells cell words). False with `problem` set for a level too large.
+bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TTiledMap& map,
+                     std::string& problem);
+
+// The level a map describes. False with `problem` set, one line naming the layer and the
+// cell or object, or the map property, that cannot be stored.
+bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& problem);
+
+}  // namespace vantor

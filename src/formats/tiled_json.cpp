@@ -1,0 +1,611 @@
+// Tiled's JSON map and tileset formats (.tmj, .tsj, .json), read and written with
+// nlohmann-json. Every value is checked for its kind before use, so no input makes the
+// library throw; what it may throw all the same ends the read with a problem.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "formats/tiled_internal.h"
+#include "formats/tiled_map.h"
+
+namespace vantor::tiled {
+
+std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, const TTilesetOpener& open,
+                                       std::string& problem);
+std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, std::string& problem);
+
+namespace {
+
+using json = nlohmann::json;
+
+// Reads the members of one JSON object, each checked for its kind.
+class TFields {
+ public:
+  TFields(const json& object, std::string what, std::string& problem)
+      : object_(object), what_(std::move(what)), problem_(problem) {}
+
+  const json* Find(const char* name) const {
+    if (!object_.is_object()) return nullptr;
+    const auto it = object_.find(name);
+    return it == object_.end() ? nullptr : &*it;
+  }
+
+  // A whole number that fits T; absent leaves `value` as it is.
+  template <typename T>
+  bool Int(const char* name, T& value) {
+    const json* v = Find(name);
+    if (!v) return true;
+    if (v->is_number_integer()) {
+      const auto n = v->is_number_unsigned() ? static_cast<long double>(v->get<uint64_t>())
+                                             : static_cast<long double>(v->get<int64_t>());
+      if (n >= static_cast<long double>(std::numeric_limits<T>::min()) &&
+          n <= static_cast<long double>(std::numeric_limits<T>::max())) {
+        value = static_cast<T>(n);
+        return true;
+      }
+    } else if (v->is_number_float()) {
+      const double d = v->get<double>();
+      if (std::isfinite(d) && d == std::floor(d) &&
+          d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+          d <= static_cast<double>(std::numeric_limits<T>::max())) {
+        value = static_cast<T>(d);
+        return true;
+      }
+    }
+    return Fail(name, "is not a whole number in range");
+  }
+  bool Double(const char* name, double& value) {
+    const json* v = Find(name);
+    if (!v) return true;
+    if (!v->is_number()) return Fail(name, "is not a number");
+    value = v->get<double>();
+    return std::isfinite(value) || Fail(name, "is not a finite number");
+  }
+  bool Bool(const char* name, bool& value) {
+    const json* v = Find(name);
+    if (!v) return true;
+    if (!v->is_boolean()) return Fail(name, "is not true or false");
+    value = v->get<bool>();
+    return true;
+  }
+  bool String(const char* name, std::string& value) {
+    const json* v = Find(name);
+    if (!v) return true;
+    if (!v->is_string()) return Fail(name, "is not a string");
+    value = v->get<std::string>();
+    return true;
+  }
+  bool Fail(const char* name, const char* why) {
+    problem_ = what_ + ": " + name + " " + why;
+    return false;
+  }
+
+ private:
+  const json& object_;
+  std::string what_;
+  std::string& problem_;
+};
+
+bool ReadProperties(const json& owner, const std::string& what, TTiledProperties& out,
+                    std::string& problem) {
+  const auto it = owner.find("properties");
+  if (it == owner.end()) return true;
+  if (!it->is_array()) {
+    problem = what + ": properties is not a list";
+    return false;
+  }
+  for (const json& p : *it) {
+    TTiledProperty property;
+    TFields f(p, what, problem);
+    if (!p.is_object() || !f.String("name", property.name) || !f.String("type", property.type)) {
+      if (problem.empty()) problem = what + ": a property is not an object";
+      return false;
+    }
+    const json* v = f.Find("value");
+    if (!v || v->is_null()) {
+      property.value.clear();
+    } else if (v->is_string()) {
+      property.value = v->get<std::string>();
+    } else if (v->is_boolean()) {
+      property.value = v->get<bool>() ? "true" : "false";
+    } else if (v->is_number_unsigned()) {
+      property.value = std::to_string(v->get<uint64_t>());
+    } else if (v->is_number_integer()) {
+      property.value = std::to_string(v->get<int64_t>());
+    } else if (v->is_number_float()) {
+      property.value = FormatNumber(v->get<double>());
+    }  // class values (objects of members) keep an empty value
+    out.push_back(std::move(property));
+  }
+  return true;
+}
+
+bool ReadTilesetObject(const json& node, TTiledTileset& t, std::string& problem) {
+  std::string name;
+  if (node.is_object()) {
+    if (const auto it = node.find("name"); it != node.end() && it->is_string()) {
+      name = it->get<std::string>();
+    }
+  }
+  const std::string what = "tileset '" + name + "'";
+  if (!node.is_object()) {
+    problem = "a tileset is not an object";
+    return false;
+  }
+  TFields f(node, what, problem);
+  if (!f.String("name", t.name) || !f.Int("tilewidth", t.tileWidth) ||
+      !f.Int("tileheight", t.tileHeight) || !f.Int("tilecount", t.tileCount) ||
+      !f.Int("columns", t.columns) || !f.String("image", t.image) ||
+      !f.Int("imagewidth", t.imageWidth) || !f.Int("imageheight", t.imageHeight) ||
+      !ReadProperties(node, what, t.properties, problem)) {
+    return false;
+  }
+  if (const json* tiles = f.Find("tiles")) {
+    if (!tiles->is_array()) return f.Fail("tiles", "is not a list");
+    for (const json& tile : *tiles) {
+      TTiledTile out;
+      TFields tf(tile, what, problem);
+      if (!tile.is_object() || !tf.Find("id")) {
+        problem = what + ": a tile has no id";
+        return false;
+      }
+      if (!tf.Int("id", out.id) || out.id < 0) {
+        problem = what + ": a tile has no id or a negative one";
+        return false;
+      }
+      if (!(tf.Find("type") ? tf.String("type", out.type) : tf.String("class", out.type)) ||
+          !tf.String("image", out.image) || !tf.Int("imagewidth", out.imageWidth) ||
+          !tf.Int("imageheight", out.imageHeight) ||
+          !ReadProperties(tile, what, out.properties, problem)) {
+        return false;
+      }
+      t.tiles.push_back(std::move(out));
+    }
+  }
+  std::stable_sort(t.tiles.begin(), t.tiles.end(),
+                   [](const TTiledTile& x, const TTiledTile& y) { return x.id < y.id; });
+  for (size_t i = 1; i < t.tiles.size(); ++i) {
+    if (t.tiles[i].id == t.tiles[i - 1].id) {
+      problem = what + ": tile " + std::to_string(t.tiles[i].id) + " is listed twice";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadLayerData(const json& node, TTiledLayer& layer, std::string& problem) {
+  TFields f(node, LayerLabel(layer), problem);
+  if (f.Find("chunks")) {
+    problem = LayerLabel(layer) + ": its data is in chunks, as only infinite maps have";
+    return false;
+  }
+  const json* data = f.Find("data");
+  if (!data) {
+    problem = LayerLabel(layer) + " has no data";
+    return false;
+  }
+  std::string encoding = "csv";
+  std::string compressionName;
+  if (!f.String("encoding", encoding) || !f.String("compression", compressionName)) return false;
+  if (encoding == "base64") {
+    if (!data->is_string()) return f.Fail("data", "is not base64 text");
+    TTiledCompression compression = TTiledCompression::None;
+    if (!CompressionFromName(compressionName, compression)) {
+      problem = LayerLabel(layer) + ": compression '" + compressionName + "' is not known";
+      return false;
+    }
+    return GidsFromBase64(data->get_ref<const std::string&>(), compression, layer, problem);
+  }
+  if (encoding != "csv") {
+    problem = LayerLabel(layer) + ": encoding '" + encoding + "' is not known";
+    return false;
+  }
+  if (!data->is_array()) return f.Fail("data", "is not a list of tile ids");
+  const size_t cells = static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height);
+  if (data->size() != cells) {
+    problem = LayerLabel(layer) + ": its data holds " + std::to_string(data->size()) +
+              " cells, not " + std::to_string(cells);
+    return false;
+  }
+  layer.gids.resize(cells);
+  for (size_t i = 0; i < cells; ++i) {
+    const json& v = (*data)[i];
+    if (!v.is_number_unsigned() || v.get<uint64_t>() > 0xFFFFFFFFu) {
+      problem = LayerLabel(layer) + ": cell " + std::to_string(i) + " is not a tile id";
+      return false;
+    }
+    layer.gids[i] = static_cast<uint32_t>(v.get<uint64_t>());
+  }
+  return true;
+}
+
+bool ReadObject(const json& node, const std::string& layerLabel, TTiledObject& o,
+                std::string& problem) {
+  if (!node.is_object()) {
+    problem = layerLabel + ": an object is not an object";
+    return false;
+  }
+  TFields f(node, layerLabel + ": an object", problem);
+  if (!f.Int("id", o.id)) return false;
+  TFields g(node, layerLabel + ": object " + std::to_string(o.id), problem);
+  bool point = false;
+  bool ellipse = false;
+  if (!g.String("name", o.name) ||
+      !(g.Find("type") ? g.String("type", o.type) : g.String("class", o.type)) ||
+      !g.String("template", o.templateFile) || !g.Double("x", o.x) || !g.Double("y", o.y) ||
+      !g.Double("width", o.width) || !g.Double("height", o.height) ||
+      !g.Double("rotation", o.rotation) || !g.Int("gid", o.gid) || !g.Bool("visible", o.visible) ||
+      !g.Bool("point", point) || !g.Bool("ellipse", ellipse) ||
+      !ReadProperties(node, layerLabel + ": object " + std::to_string(o.id), o.properties,
+                      problem)) {
+    return false;
+  }
+  if (point) {
+    o.shape = TTiledShape::Point;
+  } else if (ellipse) {
+    o.shape = TTiledShape::Ellipse;
+  } else if (g.Find("polygon")) {
+    o.shape = TTiledShape::Polygon;
+  } else if (g.Find("polyline")) {
+    o.shape = TTiledShape::Polyline;
+  } else if (g.Find("text")) {
+    o.shape = TTiledShape::Text;
+  }
+  return true;
+}
+
+bool ReadLayers(const json& list, std::vector<TTiledLayer>& out, TCellBudget& budget, int depth,
+                std::string& problem) {
+  if (!list.is_array()) {
+    problem = "layers is not a list";
+    return false;
+  }
+  for (const json& node : list) {
+    if (!node.is_object()) {
+      problem = "a layer is not an object";
+      return false;
+    }
+    TTiledLayer layer;
+    std::string type;
+    TFields f(node, "a layer", problem);
+    if (!f.String("name", layer.name) || !f.String("type", type)) return false;
+    TFields g(node, LayerLabel(layer), problem);
+    if (type == "tilelayer") {
+      layer.kind = TTiledLayerKind::Tiles;
+    } else if (type == "objectgroup") {
+      layer.kind = TTiledLayerKind::Objects;
+    } else if (type == "imagelayer") {
+      layer.kind = TTiledLayerKind::Image;
+    } else if (type == "group") {
+      layer.kind = TTiledLayerKind::Group;
+    } else {
+      problem = LayerLabel(layer) + ": type '" + type + "' is not a layer type";
+      return false;
+    }
+    if (!g.Int("id", layer.id) || !g.Bool("visible", layer.visible) ||
+        !g.Double("offsetx", layer.offsetX) || !g.Double("offsety", layer.offsetY) ||
+        !ReadProperties(node, LayerLabel(layer), layer.properties, problem)) {
+      return false;
+    }
+    switch (layer.kind) {
+      case TTiledLayerKind::Tiles:
+        if (!g.Int("width", layer.width) || !g.Int("height", layer.height) ||
+            !TakeLayerCells(layer, budget, problem) || !ReadLayerData(node, layer, problem)) {
+          return false;
+        }
+        break;
+      case TTiledLayerKind::Objects: {
+        layer.drawOrder = "topdown";
+        if (!g.String("draworder", layer.drawOrder)) return false;
+        const json* objects = g.Find("objects");
+        if (objects && !objects->is_array()) return g.Fail("objects", "is not a list");
+        if (objects) {
+          for (const json& object : *objects) {
+            TTiledObject o;
+            if (!ReadObject(object, LayerLabel(layer), o, problem)) return false;
+            layer.objects.push_back(std::move(o));
+          }
+        }
+        break;
+      }
+      case TTiledLayerKind::Group:
+        if (depth >= kMaxGroupDepth) {
+          problem = LayerLabel(layer) + ": groups are nested too deep";
+          return false;
+        }
+        if (const json* children = g.Find("layers")) {
+          if (!ReadLayers(*children, layer.layers, budget, depth + 1, problem)) return false;
+        }
+        break;
+      case TTiledLayerKind::Image:
+        break;
+    }
+    out.push_back(std::move(layer));
+  }
+  return true;
+}
+
+// Parses without exceptions; a discarded value when the text is not JSON.
+json Parse(std::string_view text) {
+  return json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+}
+
+// ---- writing ------------------------------------------------------------------------
+
+json PropertyValue(const TTiledProperty& p) {
+  if (p.type == "int" || p.type == "object") {
+    int64_t v = 0;
+    if (ParseNumber(std::string_view(p.value), v)) return v;
+  } else if (p.type == "float") {
+    double v = 0;
+    if (ParseNumber(std::string_view(p.value), v)) return v;
+  } else if (p.type == "bool") {
+    return p.value == "true";
+  }
+  return p.value;
+}
+
+json PropertiesJson(const TTiledProperties& properties) {
+  json list = json::array();
+  for (const TTiledProperty& p : properties) {
+    list.push_back({{"name", p.name}, {"type", p.type}, {"value", PropertyValue(p)}});
+  }
+  return list;
+}
+
+json TilesetJson(const TTiledTileset& t) {
+  json out = json::object();
+  out["firstgid"] = t.firstGid;
+  if (!t.source.empty()) {
+    out["source"] = t.source;
+    return out;
+  }
+  out["name"] = t.name;
+  out["tilewidth"] = t.tileWidth;
+  out["tileheight"] = t.tileHeight;
+  out["tilecount"] = t.tileCount;
+  out["columns"] = t.columns;
+  out["margin"] = 0;
+  out["spacing"] = 0;
+  if (!t.image.empty()) {
+    out["image"] = t.image;
+    out["imagewidth"] = t.imageWidth;
+    out["imageheight"] = t.imageHeight;
+  }
+  if (!t.properties.empty()) out["properties"] = PropertiesJson(t.properties);
+  if (!t.tiles.empty()) {
+    json tiles = json::array();
+    for (const TTiledTile& tile : t.tiles) {
+      json j = {{"id", tile.id}};
+      if (!tile.type.empty()) j["type"] = tile.type;
+      if (!tile.image.empty()) {
+        j["image"] = tile.image;
+        j["imagewidth"] = tile.imageWidth;
+        j["imageheight"] = tile.imageHeight;
+      }
+      if (!tile.properties.empty()) j["properties"] = PropertiesJson(tile.properties);
+      tiles.push_back(std::move(j));
+    }
+    out["tiles"] = std::move(tiles);
+  }
+  return out;
+}
+
+json Number(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 9e15) return static_cast<int64_t>(v);
+  return v;
+}
+
+bool LayerJson(const TTiledLayer& layer, TTiledDataFormat format, json& out) {
+  out = json::object();
+  out["id"] = layer.id;
+  out["name"] = layer.name;
+  out["visible"] = layer.visible;
+  out["opacity"] = 1;
+  out["x"] = 0;
+  out["y"] = 0;
+  if (layer.offsetX != 0) out["offsetx"] = Number(layer.offsetX);
+  if (layer.offsetY != 0) out["offsety"] = Number(layer.offsetY);
+  if (!layer.properties.empty()) out["properties"] = PropertiesJson(layer.properties);
+  switch (layer.kind) {
+    case TTiledLayerKind::Tiles: {
+      out["type"] = "tilelayer";
+      out["width"] = layer.width;
+      out["height"] = layer.height;
+      if (format.base64) {
+        std::string data;
+        if (!EncodeLayerData(layer, format, data)) return false;
+        out["encoding"] = "base64";
+        if (format.compression != TTiledCompression::None) {
+          out["compression"] = std::string(CompressionName(format.compression));
+        }
+        out["data"] = std::move(data);
+      } else {
+        out["data"] = layer.gids;
+      }
+      break;
+    }
+    case TTiledLayerKind::Objects: {
+      out["type"] = "objectgroup";
+      out["draworder"] = layer.drawOrder.empty() ? "topdown" : layer.drawOrder;
+      json objects = json::array();
+      for (const TTiledObject& o : layer.objects) {
+        json j = {{"id", o.id},
+                  {"name", o.name},
+                  {"type", o.type},
+                  {"x", Number(o.x)},
+                  {"y", Number(o.y)},
+                  {"width", Number(o.width)},
+                  {"height", Number(o.height)},
+                  {"rotation", Number(o.rotation)},
+                  {"visible", o.visible}};
+        if (o.gid != 0) j["gid"] = o.gid;
+        if (!o.templateFile.empty()) j["template"] = o.templateFile;
+        if (o.shape == TTiledShape::Point) j["point"] = true;
+        if (o.shape == TTiledShape::Ellipse) j["ellipse"] = true;
+        if (!o.properties.empty()) j["properties"] = PropertiesJson(o.properties);
+        objects.push_back(std::move(j));
+      }
+      out["objects"] = std::move(objects);
+      break;
+    }
+    case TTiledLayerKind::Image:
+      out["type"] = "imagelayer";
+      out["image"] = "";
+      break;
+    case TTiledLayerKind::Group: {
+      out["type"] = "group";
+      json children = json::array();
+      for (const TTiledLayer& child : layer.layers) {
+        json c;
+        if (!LayerJson(child, format, c)) return false;
+        children.push_back(std::move(c));
+      }
+      out["layers"] = std::move(children);
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, const TTilesetOpener& open,
+                                       std::string& problem) {
+  try {
+    const json doc = Parse(text);
+    if (doc.is_discarded() || !doc.is_object()) {
+      problem = "not a Tiled map: not a JSON object";
+      return nullptr;
+    }
+    auto map = std::make_unique<TTiledMap>();
+    TFields f(doc, "the map", problem);
+    std::string type = "map";
+    if (!f.String("type", type)) return nullptr;
+    if (type != "map") {
+      problem = "not a Tiled map: its type is '" + type + "'";
+      return nullptr;
+    }
+    if (!f.String("orientation", map->orientation) || !f.String("renderorder", map->renderOrder) ||
+        !f.String("backgroundcolor", map->backgroundColor) || !f.Int("width", map->width) ||
+        !f.Int("height", map->height) || !f.Int("tilewidth", map->tileWidth) ||
+        !f.Int("tileheight", map->tileHeight) || !f.Bool("infinite", map->infinite) ||
+        !f.Int("nextlayerid", map->nextLayerId) || !f.Int("nextobjectid", map->nextObjectId) ||
+        !ReadProperties(doc, "the map", map->properties, problem)) {
+      return nullptr;
+    }
+    if (map->infinite) {
+      problem = "the map is infinite; only maps of a fixed size are read";
+      return nullptr;
+    }
+    if (const json* tilesets = f.Find("tilesets")) {
+      if (!tilesets->is_array()) {
+        problem = "the map: tilesets is not a list";
+        return nullptr;
+      }
+      for (const json& node : *tilesets) {
+        TTiledTileset tileset;
+        TFields tf(node, "a tileset", problem);
+        if (!node.is_object() || !tf.Find("firstgid") || !tf.Int("firstgid", tileset.firstGid) ||
+            tileset.firstGid < 1) {
+          problem = "a tileset has no first gid or one below 1";
+          return nullptr;
+        }
+        if (!tf.String("source", tileset.source)) return nullptr;
+        if (!tileset.source.empty()) {
+          TStreamPtr stream = open ? open(tileset.source) : nullptr;
+          if (!stream) {
+            problem = "tileset '" + tileset.source + "' cannot be opened";
+            return nullptr;
+          }
+          std::string why;
+          std::unique_ptr<TTiledTileset> external = ReadTiledTileset(*stream, why);
+          if (!external) {
+            problem = "tileset '" + tileset.source + "': " + why;
+            return nullptr;
+          }
+          const int firstGid = tileset.firstGid;
+          std::string source = std::move(tileset.source);
+          tileset = std::move(*external);
+          tileset.firstGid = firstGid;
+          tileset.source = std::move(source);
+        } else if (!ReadTilesetObject(node, tileset, problem)) {
+          return nullptr;
+        }
+        map->tilesets.push_back(std::move(tileset));
+      }
+    }
+    std::stable_sort(
+        map->tilesets.begin(), map->tilesets.end(),
+        [](const TTiledTileset& x, const TTiledTileset& y) { return x.firstGid < y.firstGid; });
+    TCellBudget budget;
+    if (const json* layers = f.Find("layers")) {
+      if (!ReadLayers(*layers, map->layers, budget, 0, problem)) return nullptr;
+    }
+    return map;
+  } catch (const std::exception& e) {
+    problem = std::string("not a Tiled map: ") + e.what();
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, std::string& problem) {
+  try {
+    const json doc = Parse(text);
+    if (doc.is_discarded() || !doc.is_object()) {
+      problem = "not a tileset: not a JSON object";
+      return nullptr;
+    }
+    auto tileset = std::make_unique<TTiledTileset>();
+    if (!ReadTilesetObject(doc, *tileset, problem)) return nullptr;
+    return tileset;
+  } catch (const std::exception& e) {
+    problem = std::string("not a tileset: ") + e.what();
+  }
+  return nullptr;
+}
+
+}  // namespace vantor::tiled
+
+namespace vantor {
+
+std::string WriteTsj(const TTiledTileset& tileset) {
+  TTiledTileset t = tileset;
+  t.source.clear();
+  tiled::json out = tiled::TilesetJson(t);
+  out.erase("firstgid");
+  out["type"] = "tileset";
+  return out.dump(1, ' ', false, tiled::json::error_handler_t::replace);
+}
+
+std::string WriteTiledJson(const TTiledMap& map, TTiledDataFormat format) {
+  using tiled::json;
+  json out = json::object();
+  out["type"] = "map";
+  out["version"] = "1.8";
+  out["orientation"] = map.orientation;
+  out["renderorder"] = map.renderOrder;
+  out["width"] = map.width;
+  out["height"] = map.height;
+  out["tilewidth"] = map.tileWidth;
+  out["tileheight"] = map.tileHeight;
+  out["infinite"] = map.infinite;
+  if (!map.backgroundColor.empty()) out["backgroundcolor"] = map.backgroundColor;
+  out["nextlayerid"] = map.nextLayerId;
+  out["nextobjectid"] = map.nextObjectId;
+  if (!map.properties.empty()) out["properties"] = tiled::PropertiesJson(map.properties);
+  json tilesets = json::array();
+  for (const TTiledTileset& t : map.tilesets) tilesets.push_back(tiled::TilesetJson(t));
+  out["tilesets"] = std::move(tilesets);
+  json layers = json::array();
+  for (const TTiledLayer& layer : map.layers) {
+    json j;
+    if (!tiled::LayerJson(layer, format, j)) return {};
+    layers.push_back(std::move(j));
+  }
+  out["layers"] = std::move(layers);
+  return out.dump(1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace vantor

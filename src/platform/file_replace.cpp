@@ -1,0 +1,76 @@
+#include "platform/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "platform/path.h"
+#include "platform/stream.h"
+
+namespace vantor {
+
+namespace {
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// True when the file at `path` holds exactly `bytes`.
+bool SameContent(const std::string& path, std::span<const uint8_t> bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<uint64_t>(st.st_size) == bytes.size();
+  std::vector<uint8_t> block(64 * 1024);
+  size_t at = 0;
+  while (same && at < bytes.size()) {
+    const ssize_t n = ::read(fd, block.data(), std::min(block.size(), bytes.size() - at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !std::equal(block.begin(), block.begin() + n, bytes.begin() + at)) {
+      same = false;
+      break;
+    }
+    at += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return same;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
+  if (path.empty()) return false;
+  const std::string dir = ExtractDir(path);
+  std::string temp = (dir.empty() ? std::string() : dir + (dir.back() == '/' ? "" : "/")) + "." +
+                     ExtractFile(path) + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  // mkostemp makes the file 0600; give it the mode a new file gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0644 & ~mask) == 0 && WriteAll(fd, bytes);
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+TFileUpdate UpdateFile(const std::string& path, std::span<const uint8_t> bytes) {
+  if (SameContent(path, bytes)) return TFileUpdate::Kept;
+  return ReplaceFile(path, bytes) ? TFileUpdate::Written : TFileUpdate::Failed;
+}
+
+}  // namespace vantor

@@ -1,0 +1,300 @@
+// Tiled maps: the layer-data codecs, and the TMX and JSON readers and writers, on maps built
+// here and on the shapes Tiled 1.8 to 1.10 write.
+#include "formats/tiled_map.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/tiled_codecs.h"
+
+namespace vantor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// ---- codecs ---------------------------------------------------------------------------
+
+TEST(TiledCodecs, Base64RoundTripsAndRefusesWhatIsNotBase64) {
+  for (const Bytes& bytes : {Bytes{}, Bytes{0}, Bytes{0xFF, 0xFE}, Bytes{1, 2, 3},
+                             Bytes{0xFB, 0xEF, 0xBE, 0x00, 0x10}}) {
+    Bytes back;
+    ASSERT_TRUE(DecodeBase64(EncodeBase64(bytes), back));
+    EXPECT_EQ(back, bytes);
+  }
+  EXPECT_EQ(EncodeBase64(Bytes{'M', 'a', 'n', 'y'}), "TWFueQ==");
+  Bytes out;
+  // White space anywhere, padding optional, as layer data in XML has it.
+  ASSERT_TRUE(DecodeBase64("\n   TWFu\neQ\n  ", out));
+  EXPECT_EQ(out, (Bytes{'M', 'a', 'n', 'y'}));
+  for (const char* bad : {"TWF*", "T", "TQ==TQ==", "TQ===", "TWFueQ=x"}) {
+    EXPECT_FALSE(DecodeBase64(bad, out)) << bad;
+  }
+}
+
+TEST(TiledCodecs, DecompressionGivesExactlyTheExpectedLength) {
+  Bytes plain(4096);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 7 / 13);
+  for (TTiledCompression c :
+       {TTiledCompression::Zlib, TTiledCompression::Gzip, TTiledCompression::Zstd}) {
+    SCOPED_TRACE(std::string(CompressionName(c)));
+    Bytes packed, out;
+    std::string problem;
+    ASSERT_TRUE(CompressBytes(c, plain, packed));
+    ASSERT_TRUE(DecompressBytes(c, packed, plain.size(), out, problem)) << problem;
+    EXPECT_EQ(out, plain);
+    // More data than the layer has cells: refused without holding it all.
+    EXPECT_FALSE(DecompressBytes(c, packed, 100, out, problem));
+    EXPECT_EQ(problem, "holds more than 100 bytes");
+    EXPECT_FALSE(DecompressBytes(c, packed, 5000, out, problem));
+    EXPECT_EQ(problem, "holds 4096 bytes, not 5000");
+    // Cut short, and damaged.
+    const Bytes cut(packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2));
+    EXPECT_FALSE(DecompressBytes(c, cut, plain.size(), out, problem));
+    EXPECT_EQ(problem.substr(0, 10), "ends early");
+    Bytes damaged = packed;
+    for (size_t i = 0; i < 8 && i < damaged.size(); ++i) damaged[i] ^= 0x5A;
+    EXPECT_FALSE(DecompressBytes(c, damaged, plain.size(), out, problem));
+    EXPECT_TRUE(out.empty());
+  }
+}
+
+// ---- reading and writing --------------------------------------------------------------
+
+// A map with everything the model holds: an image-grid tileset in its own file, an embedded
+// image collection with tile properties, two tile layers with flipped ids, an object layer
+// of tile, point and rectangle objects with properties of every kind.
+TTiledMap SampleMap() {
+  TTiledMap map;
+  map.width = 5;
+  map.height = 3;
+  map.tileWidth = map.tileHeight = 8;
+  map.backgroundColor = "#800080";
+  map.nextLayerId = 4;
+  map.nextObjectId = 4;
+  map.properties = {{"Backdrop", "int", "229"},
+                    {"Text", "string", "a \"quoted\" <b> & c"},
+                    {"Ratio", "float", "0.5"},
+                    {"On", "bool", "true"}};
+  TTiledTileset grid;
+  grid.firstGid = 1;
+  grid.source = "grid.tsx";
+  grid.name = "grid";
+  grid.tileWidth = grid.tileHeight = 8;
+  grid.tileCount = 6;
+  grid.columns = 3;
+  grid.image = "grid.png";
+  grid.imageWidth = 24;
+  grid.imageHeight = 16;
+  grid.properties = {{"kind", "string", "grid"}};
+  TTiledTileset pictures;
+  pictures.firstGid = 7;
+  pictures.name = "pictures";
+  pictures.tileWidth = 16;
+  pictures.tileHeight = 24;
+  pictures.tileCount = 2;
+  pictures.columns = 0;
+  pictures.tiles = {{3, "", {{"actor", "int", "3"}}, "p/3.png", 16, 8},
+                    {40, "thing", {}, "p/40.png", 8, 24}};
+  map.tilesets = {grid, pictures};
+
+  TTiledLayer a;
+  a.kind = TTiledLayerKind::Tiles;
+  a.id = 1;
+  a.name = "a";
+  a.width = 5;
+  a.height = 3;
+  a.gids = {0, 1, 2, 3, 4, 5, 6, 0, 0, 0, 1 | kTiledFlipHorizontal, 0, 0, 0, 6};
+  TTiledLayer b = a;
+  b.id = 2;
+  b.name = "b";
+  b.visible = false;
+  b.gids.assign(15, 0);
+  b.gids[7] = 5 | kTiledFlipDiagonal;
+  TTiledLayer objects;
+  objects.kind = TTiledLayerKind::Objects;
+  objects.id = 3;
+  objects.name = "objects";
+  objects.drawOrder = "index";
+  TTiledObject tile;
+  tile.id = 1;
+  tile.type = "actor";
+  tile.gid = 7 + 40;
+  tile.x = -12;
+  tile.y = 30;
+  tile.width = 8;
+  tile.height = 24;
+  tile.properties = {{"actor", "int", "40"}};
+  TTiledObject point;
+  point.id = 2;
+  point.type = "actor";
+  point.shape = TTiledShape::Point;
+  point.x = 2400;
+  point.y = 8.5;
+  point.properties = {{"actor", "int", "65535"}};
+  TTiledObject box;
+  box.id = 3;
+  box.name = "note";
+  box.x = 1;
+  box.y = 2;
+  box.width = 3;
+  box.height = 4;
+  objects.objects = {tile, point, box};
+  map.layers = {a, b, objects};
+  return map;
+}
+
+// Reads `text` with the tilesets of `files` (by source name).
+std::unique_ptr<TTiledMap> Read(const std::string& text,
+                                const std::map<std::string, std::string>& files,
+                                std::string& problem) {
+  TMemoryStream stream(Bytes(text.begin(), text.end()));
+  const TTilesetOpener open = [&files](const std::string& source) -> TStreamPtr {
+    const auto it = files.find(source);
+    if (it == files.end()) return nullptr;
+    return std::make_unique<TMemoryStream>(Bytes(it->second.begin(), it->second.end()));
+  };
+  return ReadTiledMap(stream, open, problem);
+}
+
+TEST(TiledMap, EveryFormatAndEncodingReadsBackTheSameMap) {
+  const TTiledMap map = SampleMap();
+  const std::map<std::string, std::string> files = {{"grid.tsx", WriteTsx(map.tilesets[0])}};
+  struct TCase {
+    const char* name;
+    bool json;
+    TTiledDataFormat format;
+  };
+  const TCase cases[] = {
+      {"tmx csv", false, {}},
+      {"tmx base64", false, {true, TTiledCompression::None}},
+      {"tmx zlib", false, {true, TTiledCompression::Zlib}},
+      {"tmx gzip", false, {true, TTiledCompression::Gzip}},
+      {"tmx zstd", false, {true, TTiledCompression::Zstd}},
+      {"json csv", true, {}},
+      {"json base64", true, {true, TTiledCompression::None}},
+      {"json zlib", true, {true, TTiledCompression::Zlib}},
+      {"json gzip", true, {true, TTiledCompression::Gzip}},
+      {"json zstd", true, {true, TTiledCompression::Zstd}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.json ? WriteTiledJson(map, c.format) : WriteTmx(map, c.format);
+    std::string problem;
+    const auto back = Read(text, files, problem);
+    ASSERT_TRUE(back) << problem;
+    EXPECT_EQ(*back, map);
+  }
+  // A tileset file in JSON is read as well as TSX, and an embedded one as well as a file.
+  TTiledMap other = map;
+  other.tilesets[0].source = "grid.tsj";
+  other.tilesets[1].source = "";
+  std::string problem;
+  const auto back = Read(WriteTmx(other), {{"grid.tsj", WriteTsj(map.tilesets[0])}}, problem);
+  ASSERT_TRUE(back) << problem;
+  EXPECT_EQ(*back, other);
+}
+
+TEST(TiledMap, ObjectTypeIsReadFromTypeOrClassAsEachTiledVersionWritesIt) {
+  const std::string tileset =
+      R"(<tileset name="t" tilewidth="8" tileheight="8" tilecount="4" columns="2">)"
+      R"(<image source="t.png" width="16" height="16"/></tileset>)";
+  // Tiled 1.8 and 1.10 write "type", 1.9 "class"; the JSON forms likewise.
+  const std::string tmx18 =
+      R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" width="2" height="1" tilewidth="8" tileheight="8" infinite="0" nextlayerid="3" nextobjectid="2">
+ <tileset firstgid="1" source="t.tsx"/>
+ <layer id="1" name="l" width="2" height="1"><data encoding="csv">
+1,4
+</data></layer>
+ <objectgroup id="2" name="o"><object id="1" type="actor" gid="2" x="0" y="8" width="8" height="8"/></objectgroup>
+</map>)";
+  std::string tmx19 = tmx18;
+  tmx19.replace(tmx19.find("type=\"actor\""), 12, "class=\"actor\"");
+  const std::string json =
+      R"({"type":"map","version":"1.10","tiledversion":"1.10.2","orientation":"orthogonal",
+  "renderorder":"right-down","width":2,"height":1,"tilewidth":8,"tileheight":8,"infinite":false,
+  "nextlayerid":3,"nextobjectid":2,"tilesets":[{"firstgid":1,"source":"t.tsx"}],
+  "layers":[{"id":1,"name":"l","type":"tilelayer","width":2,"height":1,"data":[1,4],"x":0,"y":0,
+  "opacity":1,"visible":true},{"id":2,"name":"o","type":"objectgroup","draworder":"topdown",
+  "objects":[{"id":1,"KEY":"actor","gid":2,"x":0,"y":8,"width":8,"height":8,"rotation":0,
+  "visible":true,"name":""}]}]})";
+  std::string json110 = json;
+  json110.replace(json110.find("KEY"), 3, "type");
+  std::string json19 = json;
+  json19.replace(json19.find("KEY"), 3, "class");
+  for (const std::string& text : {tmx18, tmx19, json110, json19}) {
+    std::string problem;
+    const auto map = Read(text, {{"t.tsx", tileset}}, problem);
+    ASSERT_TRUE(map) << problem;
+    ASSERT_EQ(map->layers.size(), 2u);
+    EXPECT_EQ(map->layers[0].gids, (std::vector<uint32_t>{1, 4}));
+    ASSERT_EQ(map->layers[1].objects.size(), 1u);
+    EXPECT_EQ(map->layers[1].objects[0].type, "actor");
+    EXPECT_EQ(map->tilesets[0].tileCount, 4);
+    int local = -1;
+    EXPECT_EQ(TilesetOfGid(*map, 4, local), &map->tilesets[0]);
+    EXPECT_EQ(local, 3);
+    EXPECT_EQ(TilesetOfGid(*map, 5, local), nullptr);
+  }
+}
+
+TEST(TiledMap, BadMapsAreRefusedWithOneLine) {
+  const TTiledMap map = SampleMap();
+  const std::map<std::string, std::string> files = {{"grid.tsx", WriteTsx(map.tilesets[0])}};
+  const std::string good = WriteTmx(map, {true, TTiledCompression::Zlib});
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  TTiledMap shortLayer = map;
+  shortLayer.layers[0].gids.pop_back();
+  TTiledMap bigLayer = map;
+  bigLayer.layers[0].width = 5000;
+  bigLayer.layers[0].height = 5000;
+  struct TCase {
+    std::string name;
+    std::string text;
+    std::string problem;  // the start of it
+  };
+  const std::vector<TCase> cases = {
+      {"empty", "", "not a Tiled map: it is neither XML nor JSON"},
+      {"truncated tmx", good.substr(0, good.size() / 2), "not a Tiled map: "},
+      {"truncated json", WriteTiledJson(map).substr(0, 300), "not a Tiled map: "},
+      {"no map element", "<tileset/>", "not a Tiled map: no <map> element"},
+      {"base64 of the wrong length", WriteTmx(shortLayer, {true, TTiledCompression::None}),
+       "layer 'a': its data holds 56 bytes, not 4 x 15 for its cells"},
+      {"zlib of the wrong length", WriteTmx(shortLayer, {true, TTiledCompression::Zlib}),
+       "layer 'a': its zlib data holds 56 bytes, not 60"},
+      {"csv of the wrong length", WriteTmx(shortLayer), "layer 'a': its CSV data holds 14 cells"},
+      {"json of the wrong length", WriteTiledJson(shortLayer),
+       "layer 'a': its data holds 14 cells, not 15"},
+      {"csv with a word", replaced(WriteTmx(map), "0,1,2", "0,x,2"),
+       "layer 'a': its CSV data has 'x,2"},
+      {"unknown compression", replaced(good, "compression=\"zlib\"", "compression=\"lzma\""),
+       "layer 'a': compression 'lzma' is not known"},
+      {"missing tileset", replaced(good, "grid.tsx", "nowhere.tsx"),
+       "tileset 'nowhere.tsx' cannot be opened"},
+      {"infinite", replaced(good, "infinite=\"0\"", "infinite=\"1\""), "the map is infinite"},
+      {"width not a number", replaced(good, "width=\"5\"", "width=\"five\""),
+       "the map: width 'five' is not a number"},
+      {"too many cells", WriteTmx(bigLayer), "layer 'a' is 5000 x 5000 cells, more than"},
+      {"json not an object", "{\"type\":\"map\",\"layers\":[3]}", "a layer is not an object"},
+      {"json wrong kinds", replaced(WriteTiledJson(map), "\"width\": 5", "\"width\": \"5\""),
+       "layer 'a': width is not a whole number"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string problem;
+    EXPECT_FALSE(Read(c.text, files, problem));
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vantor
