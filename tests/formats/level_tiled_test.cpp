@@ -1,0 +1,377 @@
+// A level as a Tiled map and back: the round trip of every kind of level, what edits in the
+// map do to the level, and the maps a level cannot hold.
+#include "formats/level_tiled.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/level_map.h"
+#include "formats/tiled_map.h"
+#include "platform/input.h"
+
+namespace vantor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Pictures of a few actor types, with handles on every side of the picture.
+TActorPictures SomePictures() {
+  TActorPictures pictures;
+  pictures[0] = TActorPicture{16, 32, 0, 24};
+  pictures[1] = TActorPicture{40, 8, 16, 0};
+  pictures[31] = TActorPicture{8, 8, 0, 0};
+  pictures[99] = TActorPicture{24, 16, -4, 20};
+  pictures[303] = TActorPicture{8, 48, 3, 47};
+  return pictures;
+}
+
+struct TFixture {
+  const char* name = "";
+  uint16_t width = 64;
+  int words = kLevelCellWords;
+  std::vector<TVantorActorStruct> actors = {};
+  std::function<void(std::vector<uint16_t>&)> cells = {};  // fills the file's cell words
+  int leftOverActorWords = 0;
+  std::optional<uint8_t> trailing = std::nullopt;
+};
+
+// Solid, masked and empty cells in a pattern that differs from cell to cell.
+void Mixed(std::vector<uint16_t>& cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const size_t k = i * 2654435761u >> 7;
+    cells[i] = k % 5 == 0   ? 0
+               : k % 5 == 1 ? static_cast<uint16_t>(16000 + 40 * (k % 1000))
+                            : static_cast<uint16_t>(8 * (1 + k % 1999));
+  }
+}
+
+TLevelFile Build(const TFixture& f) {
+  TLevelFile level;
+  TVantorMap& m = level.map;
+  m.Backdrop = 0xE5;
+  m.Music = 0x1B;
+  m.MapWidth = f.width;
+  m.Actors = f.actors;
+  m.ActorSize = static_cast<uint16_t>(f.actors.size() * 3 + f.leftOverActorWords);
+  m.TileMap.assign(static_cast<size_t>(f.words), 0);
+  if (f.cells) f.cells(m.TileMap);
+  m.TileMap.resize(m.TileMap.size() + 4, 0);
+  m.MapHeight = static_cast<uint16_t>((f.words + 4) / f.width);
+  level.trailingByte = f.trailing;
+  return level;
+}
+
+std::vector<TFixture> Fixtures() {
+  std::vector<TVantorActorStruct> everyType;
+  for (uint16_t t = 0; t < 304; ++t) {
+    everyType.push_back({t, static_cast<uint16_t>(t % 60 + 1), static_cast<uint16_t>(t / 4)});
+  }
+  return {
+      {"width 64, every actor type", 64, kLevelCellWords, everyType, Mixed},
+      {"width 128, words no tile shows, actors far out",
+       128,
+       kLevelCellWords,
+       {{0, 0, 0}, {99, 65535, 65535}, {304, 3, 4}, {65535, 200, 60000}, {1, 127, 255}},
+       [](std::vector<uint16_t>& c) {
+         Mixed(c);
+         c[5] = 16008;  // masked tile 0, not its first word
+         c[6] = 55992;  // masked tile 999's last word
+         c[7] = 56000;  // the first word that shows nothing
+         c[8] = 65528;
+         c[128 * 255 + 100] = 16032;  // in the last full row
+       }},
+      {"width 256", 256, kLevelCellWords, {{5, 10, 20}, {31, 255, 127}}, Mixed},
+      {"width 100, an incomplete last row and a trailing byte",
+       100,
+       kLevelCellWords,
+       {{31, 99, 326}, {99, 0, 327}},
+       [](std::vector<uint16_t>& c) {
+         Mixed(c);
+         c[32700] = 16008;  // past the last full row: no tile shows it, no extra needed
+         c[32763] = 65528;
+       },
+       0,
+       0xAB},
+      {"left-over actor words", 64, kLevelCellWords, {{3, 1, 2}}, Mixed, 2},
+      {"a short level", 64, 1000, {}, Mixed, 1, 0x00},
+      {"no actors, no cells", 64, 0, {}, nullptr},
+  };
+}
+
+// The map of a level, written and read back as TMX or JSON through its tileset files.
+std::unique_ptr<TTiledMap> ThroughFiles(const TTiledMap& map, const TLevelTilesets& tilesets,
+                                        bool json, TTiledDataFormat format, std::string& problem) {
+  std::map<std::string, std::string> files;
+  for (const TTiledTileset* t :
+       {&tilesets.solid, &tilesets.masked, &tilesets.placeholders, &tilesets.actors}) {
+    files[t->source] = WriteTsx(*t);
+  }
+  const std::string text = json ? WriteTiledJson(map, format) : WriteTmx(map, format);
+  TMemoryStream stream(Bytes(text.begin(), text.end()));
+  return ReadTiledMap(
+      stream,
+      [&files](const std::string& source) -> TStreamPtr {
+        const auto it = files.find(source);
+        if (it == files.end()) return nullptr;
+        return std::make_unique<TMemoryStream>(Bytes(it->second.begin(), it->second.end()));
+      },
+      problem);
+}
+
+TEST(LevelTiled, EveryLevelComesBackByteForByte) {
+  const TLevelTilesets tilesets = BuildLevelTilesets(SomePictures());
+  for (const TFixture& f : Fixtures()) {
+    SCOPED_TRACE(f.name);
+    const TLevelFile level = Build(f);
+    const Bytes bytes = WriteLevelFile(level);
+    // The fixture is what the loader makes of its bytes.
+    TScriptedDialogs quiet;
+    TMemoryStream stream(bytes);
+    const auto loaded = LoadMap(stream, quiet);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->TileMap, level.map.TileMap);
+    EXPECT_EQ(loaded->Actors, level.map.Actors);
+    EXPECT_EQ(loaded->MapHeight, level.map.MapHeight);
+
+    TTiledMap map;
+    std::string problem;
+    ASSERT_TRUE(LevelToTiledMap(level, tilesets, map, problem)) << problem;
+    for (bool json : {false, true}) {
+      for (TTiledDataFormat format :
+           {TTiledDataFormat{}, TTiledDataFormat{true, TTiledCompression::Zstd}}) {
+        const auto read = ThroughFiles(map, tilesets, json, format, problem);
+        ASSERT_TRUE(read) << problem;
+        TLevelFile back;
+        ASSERT_TRUE(TiledMapToLevel(*read, back, problem)) << problem;
+        EXPECT_EQ(WriteLevelFile(back), bytes);
+      }
+    }
+  }
+}
+
+TEST(LevelTiled, ActorsStandWhereTheViewerDrawsThem) {
+  const TLevelTilesets tilesets = BuildLevelTilesets(SomePictures());
+  TFixture f;
+  f.actors = {{0, 10, 20}, {1, 0, 0}, {7, 3, 4}, {400, 5, 6}};
+  TTiledMap map;
+  std::string problem;
+  ASSERT_TRUE(LevelToTiledMap(Build(f), tilesets, map, problem));
+  const std::vector<TTiledObject>& o = map.layers[2].objects;
+  ASSERT_EQ(o.size(), 4u);
+  // Type 0's picture (16 x 32, handle 0,24) from its tile: bottom-left at (80, 160 - 24 + 32).
+  EXPECT_EQ(o[0].gid, static_cast<uint32_t>(tilesets.actors.firstGid + 0));
+  EXPECT_EQ(o[0].x, 80);
+  EXPECT_EQ(o[0].y, 168);
+  EXPECT_EQ(o[0].width, 16);
+  EXPECT_EQ(o[0].height, 32);
+  EXPECT_EQ(o[1].x, -16);
+  EXPECT_EQ(o[1].y, 8);
+  // Type 7 has no picture: its placeholder cell covers the actor's cell.
+  EXPECT_EQ(o[2].gid, static_cast<uint32_t>(tilesets.placeholders.firstGid + 7));
+  EXPECT_EQ(o[2].x, 24);
+  EXPECT_EQ(o[2].y, 40);
+  // Type 400 has no slot: a point on its cell.
+  EXPECT_EQ(o[3].shape, TTiledShape::Point);
+  EXPECT_EQ(o[3].gid, 0u);
+  EXPECT_EQ(o[3].x, 40);
+  EXPECT_EQ(o[3].y, 48);
+  for (const TTiledObject& object : o) {
+    EXPECT_EQ(object.type, "actor");
+    ASSERT_EQ(object.properties.size(), 1u);
+    EXPECT_EQ(object.properties[0].name, "actor");
+  }
+}
+
+// The level after `edit` changed the map of the fixture.
+TLevelFile Edited(const TFixture& f, const std::function<void(TTiledMap&)>& edit) {
+  const TLevelTilesets tilesets = BuildLevelTilesets(SomePictures());
+  TTiledMap map;
+  std::string problem;
+  EXPECT_TRUE(LevelToTiledMap(Build(f), tilesets, map, problem));
+  edit(map);
+  TLevelFile back;
+  EXPECT_TRUE(TiledMapToLevel(map, back, problem)) << problem;
+  return back;
+}
+
+TEST(LevelTiled, EditsInTheMapChangeTheLevel) {
+  TFixture f;
+  f.actors = {{0, 10, 20}, {7, 3, 4}, {400, 5, 6}};
+  f.cells = [](std::vector<uint16_t>& c) {
+    c[0] = 16008;  // masked tile 0, not its first word
+    c[1] = 56000;  // shows nothing
+    c[2] = 16016;
+    c[3] = 56008;
+  };
+  // Untouched, the words no tile shows come back.
+  TLevelFile same = Edited(f, [](TTiledMap&) {});
+  EXPECT_EQ((std::vector<uint16_t>(same.map.TileMap.begin(), same.map.TileMap.begin() + 4)),
+            (std::vector<uint16_t>{16008, 56000, 16016, 56008}));
+
+  // Cells painted over lose their words: another masked tile, a solid tile, nothing, and a
+  // masked tile where nothing was shown.
+  TLevelFile painted = Edited(f, [](TTiledMap& map) {
+    const uint32_t masked = static_cast<uint32_t>(map.tilesets[1].firstGid);
+    map.layers[1].gids[0] = masked + 1;
+    map.layers[0].gids[1] = 5;
+    map.layers[1].gids[2] = 0;
+    map.layers[1].gids[3] = masked + 999;
+  });
+  EXPECT_EQ((std::vector<uint16_t>(painted.map.TileMap.begin(), painted.map.TileMap.begin() + 4)),
+            (std::vector<uint16_t>{16040, 32, 0, 55960}));
+
+  // Objects moved by a few pixels move their actors to the nearest cell; a new object with
+  // only its tile takes the tile's type; the point keeps its type property.
+  TLevelFile moved = Edited(f, [](TTiledMap& map) {
+    std::vector<TTiledObject>& o = map.layers[2].objects;
+    o[0].x += 13;  // 1.625 cells: 2 to the right
+    o[0].y -= 3;   // 0.375 cells: stays
+    o[1].x -= 4;   // half a cell: rounds up, stays
+    o[1].y += 20;  // 2.5 cells: 3 down
+    o[2].x = 1000;
+    TTiledObject added;
+    added.id = 9;
+    added.gid = static_cast<uint32_t>(map.tilesets[3].firstGid + 99);
+    added.x = 800 + 4;         // type 99's handle is (-4, 20): its cell is at x 800
+    added.y = 1600 - 20 + 16;  // and y 1600
+    o.push_back(added);
+  });
+  EXPECT_EQ(moved.map.Actors, (std::vector<TVantorActorStruct>{
+                                  {0, 12, 20}, {7, 3, 7}, {400, 125, 6}, {99, 100, 200}}));
+  EXPECT_EQ(moved.map.ActorSize, 12);
+
+  // The header comes from the two int properties.
+  TLevelFile header = Edited(f, [](TTiledMap& map) {
+    for (TTiledProperty& p : map.properties) {
+      if (p.name == "Backdrop") p.value = "7";
+      if (p.name == "Music") p.value = "255";
+    }
+  });
+  EXPECT_EQ(header.map.Backdrop, 7);
+  EXPECT_EQ(header.map.Music, 255);
+}
+
+TEST(LevelTiled, MapsALevelCannotHoldAreRefusedNamingTheLayerAndCellOrObject) {
+  TFixture f;
+  f.actors = {{0, 10, 20}, {7, 3, 4}, {400, 5, 6}};
+  f.cells = Mixed;
+  auto prop = [](TTiledMap& map, const std::string& name, const std::string& value) {
+    for (TTiledProperty& p : map.properties) {
+      if (p.name == name) {
+        p.value = value;
+        return;
+      }
+    }
+    map.properties.push_back({name, "string", value});
+  };
+  struct TCase {
+    const char* name;
+    std::function<void(TTiledMap&)> edit;
+    std::string problem;
+  };
+  const std::vector<TCase> cases = {
+      {"flipped tile", [](TTiledMap& m) { m.layers[0].gids[65] = 5 | kTiledFlipHorizontal; },
+       "layer 'solid': cell (1,1) holds a flipped or rotated tile; a level has no flips"},
+      {"rotated tile", [](TTiledMap& m) { m.layers[1].gids[130] = 2005 | kTiledFlipDiagonal; },
+       "layer 'masked': cell (2,2) holds a flipped or rotated tile"},
+      {"flipped object", [](TTiledMap& m) { m.layers[2].objects[1].gid |= kTiledFlipVertical; },
+       "layer 'actors': object 2 is flipped or rotated"},
+      {"rotated object", [](TTiledMap& m) { m.layers[2].objects[0].rotation = 90; },
+       "layer 'actors': object 1 is flipped or rotated"},
+      {"foreign tileset",
+       [](TTiledMap& m) {
+         TTiledTileset grass;
+         grass.firstGid = 5000;
+         grass.name = "grass";
+         grass.tileCount = 4;
+         grass.columns = 2;
+         m.tilesets.push_back(grass);
+         m.layers[0].gids[3] = 5002;
+       },
+       "layer 'solid': cell (3,0) holds tile 2 of tileset 'grass', which is no solid or masked "
+       "tile this tool wrote"},
+      {"an actor picture in a tile layer", [](TTiledMap& m) { m.layers[1].gids[4] = 3001; },
+       "layer 'masked': cell (4,0) holds tile 0 of tileset 'placeholders'"},
+      {"a tile no tileset has", [](TTiledMap& m) { m.layers[0].gids[6] = 9999; },
+       "layer 'solid': cell (6,0) holds tile 9999, which no tileset of the map has"},
+      {"solid tile 0", [](TTiledMap& m) { m.layers[0].gids[7] = 1; },
+       "layer 'solid': cell (7,0) holds solid tile 0, which no cell word shows"},
+      {"both layers",
+       [](TTiledMap& m) {
+         m.layers[0].gids[64 * 3 + 9] = 2;
+         m.layers[1].gids[64 * 3 + 9] = 2001;
+       },
+       "layer 'masked': cell (9,3) is painted in layer 'solid' too"},
+      {"a cell past the level's words", [](TTiledMap& m) { m.layers[0].gids.back() = 2; },
+       "layer 'solid': cell (63,511) lies past the 32764 cell words of the level"},
+      {"the wrong height",
+       [](TTiledMap& m) {
+         m.height = 100;
+         for (int i : {0, 1}) {
+           m.layers[static_cast<size_t>(i)].height = 100;
+           m.layers[static_cast<size_t>(i)].gids.resize(6400);
+         }
+       },
+       "the map is 64 x 100 cells; a level of 32764 cell words that is 64 wide has 512 rows"},
+      {"too wide", [](TTiledMap& m) { m.width = 70000; },
+       "the map is 70000 cells wide; a level is 1 to 65535 cells wide"},
+      {"tiles of 16 pixels", [](TTiledMap& m) { m.tileWidth = 16; },
+       "the map's tiles are 16 x 8 pixels; a level's are 8 x 8"},
+      {"too many actors",
+       [](TTiledMap& m) {
+         std::vector<TTiledObject>& o = m.layers[2].objects;
+         while (o.size() < 21846) {
+           o.push_back(o[0]);
+           o.back().id = static_cast<int>(o.size());
+         }
+       },
+       "layer 'actors': object 21846 is actor 21846; a level lists at most 21845"},
+      {"no actor type", [](TTiledMap& m) { m.layers[2].objects[2].properties.clear(); },
+       "layer 'actors': object 3 has no actor type"},
+      {"an actor type too large",
+       [](TTiledMap& m) { m.layers[2].objects[0].properties[0].value = "65536"; },
+       "layer 'actors': object 1: its actor type '65536' is not a number from 0 to 65535"},
+      {"outside every cell", [](TTiledMap& m) { m.layers[2].objects[2].x = -8; },
+       "layer 'actors': object 3 marks the point (-8, 48) in pixels, outside the cells"},
+      {"another kind of object", [](TTiledMap& m) { m.layers[2].objects[1].type = "door"; },
+       "layer 'actors': object 2 is of type 'door', not actor"},
+      {"a solid tile as an object", [](TTiledMap& m) { m.layers[2].objects[1].gid = 7; },
+       "layer 'actors': object 2 shows tile 6 of tileset 'solid', which is no actor picture"},
+      {"another layer with tiles",
+       [](TTiledMap& m) {
+         TTiledLayer extra = m.layers[0];
+         extra.name = "decor";
+         m.layers.push_back(extra);
+       },
+       "layer 'decor' is not one of the layers a level has (solid, masked, actors)"},
+      {"two solid layers", [](TTiledMap& m) { m.layers.push_back(m.layers[0]); },
+       "the map has two layers named 'solid'"},
+      {"a bad backdrop", [&prop](TTiledMap& m) { prop(m, "Backdrop", "256"); },
+       "map property 'Backdrop': '256' is not a number from 0 to 255"},
+      {"a bad extra cell", [&prop](TTiledMap& m) { prop(m, "ExtraCells", "1,2"); },
+       "map property 'ExtraCells': '1,2' is not x,y=word"},
+      {"an extra word not a multiple of 8",
+       [&prop](TTiledMap& m) { prop(m, "ExtraCells", "1,2=56001"); },
+       "map property 'ExtraCells': the word 56001 of cell (1,2) is not a multiple of 8"},
+      {"tail cells that do not fit", [&prop](TTiledMap& m) { prop(m, "TailCells", "8 16"); },
+       "map property 'TailCells' holds 2 words; the level has 0 past its last full row"},
+  };
+  const TLevelTilesets tilesets = BuildLevelTilesets(SomePictures());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTiledMap map;
+    std::string problem;
+    ASSERT_TRUE(LevelToTiledMap(Build(f), tilesets, map, problem));
+    c.edit(map);
+    TLevelFile level;
+    EXPECT_FALSE(TiledMapToLevel(map, level, problem));
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << problem;
+  }
+}
+
+}  // namespace
+}  // namespace vantor
