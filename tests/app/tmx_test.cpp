@@ -1,0 +1,257 @@
+// vantor-tool tmx export and import on the demo game and levels made here, checked by Tiled's
+// own tools: the round trip through Tiled's reader and writer, and Tiled's picture of the
+// export against the whole-map render.
+#include "app/tmx.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/demo.h"
+#include "app/tiled_run.h"
+#include "app/tool_commands.h"
+#include "formats/level_tiled.h"
+#include "formats/tiled_map.h"
+#include "formats/writers.h"
+#include "graphics/placeholder_sheet.h"
+#include "platform/path.h"
+#include "platform/png.h"
+#include "support/temp_folder.h"
+
+namespace vantor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using fixtures::FileBytes;
+using fixtures::TTempFolder;
+using fixtures::TTiledRunner;
+
+struct TRun {
+  int status;
+  std::string err;
+};
+
+// A level of `width` with solid, masked and empty cells.
+std::vector<uint16_t> MixedCells(int count) {
+  std::vector<uint16_t> cells(static_cast<size_t>(count));
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const size_t k = i * 2654435761u >> 9;
+    cells[i] = k % 4 == 0   ? 0
+               : k % 4 == 1 ? static_cast<uint16_t>(16000 + 40 * (k % 1000))
+                            : static_cast<uint16_t>(8 * (1 + k % 1999));
+  }
+  return cells;
+}
+
+struct TLevelCase {
+  std::string name;    // file name in the game folder
+  bool picturesMatch;  // all actors below type 304: Tiled's picture equals ours
+};
+
+// The demo game, objects.png beside "the program", and the levels below; made once.
+class TmxTool : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    temp_ = new TTempFolder;
+    std::string error;
+    ASSERT_TRUE(WriteDemoGame(Game(""), error)) << error;
+    TPixmapPtr sheet = BuildPlaceholderSheet();
+    ASSERT_TRUE(sheet && SavePng(*sheet, temp_->File("objects.png")));
+
+    // Width 100: 327 full rows and 64 words past them; a trailing odd byte.
+    std::vector<uint16_t> cells = MixedCells(kLevelCellWords);
+    cells[32700] = 16008;
+    cells[32763] = 65528;
+    Bytes w100 = WriteLevel(0x25, 0x42, 100, {{31, 99, 326}, {99, 0, 326}, {0, 50, 10}}, cells);
+    w100.push_back(0xAB);
+    ASSERT_TRUE(WriteWholeFile(Game("W100.MNI"), w100));
+
+    // Width 128: words no tile shows, actors outside the map and of types without a slot.
+    cells = MixedCells(kLevelCellWords);
+    for (auto [at, word] : std::initializer_list<std::pair<size_t, uint16_t>>{
+             {5, 16008}, {6, 55992}, {7, 56000}, {8, 65528}, {128 * 254 + 127, 16032}}) {
+      cells[at] = word;
+    }
+    ASSERT_TRUE(WriteWholeFile(Game("X128.MNI"), WriteLevel(0xE5, 0x1B, 128,
+                                                            {{1, 0, 0},
+                                                             {99, 65535, 65535},
+                                                             {304, 3, 4},
+                                                             {65535, 200, 60000},
+                                                             {303, 127, 255},
+                                                             {50, 400, 2}},
+                                                            cells)));
+
+    // Every type with a slot or a placeholder, some partly outside the map.
+    std::vector<TVantorActorStruct> every;
+    for (uint16_t t = 0; t < 304; ++t) {
+      every.push_back({t, static_cast<uint16_t>(t % 32 * 2), static_cast<uint16_t>(t / 32 * 12)});
+    }
+    every.push_back({0, 63, 511});
+    every.push_back({17, 70, 3});
+    ASSERT_TRUE(WriteWholeFile(Game("EVERY.MNI"),
+                               WriteLevel(0, 0, 64, every, MixedCells(kLevelCellWords))));
+
+    // Two actor words left over, which the loader reads as the first cells.
+    Bytes leftOver = WriteLevel(0, 0, 64, {{3, 1, 2}}, MixedCells(kLevelCellWords));
+    leftOver[4] = 5;
+    ASSERT_TRUE(WriteWholeFile(Game("LEFT.MNI"), leftOver));
+  }
+  static void TearDownTestSuite() {
+    delete temp_;
+    temp_ = nullptr;
+  }
+
+  static std::string Game(const std::string& name) { return temp_->Path() + "/game/" + name; }
+  static std::string File(const std::string& name) { return temp_->File(name); }
+  static std::string Folder(const std::string& name) { return temp_->Folder(name); }
+
+  static const std::vector<TLevelCase>& Levels() {
+    static const std::vector<TLevelCase> levels = {
+        {"A1.MNI", false},  {"A2.MNI", true},    {"A3.MNI", false},  {"EVERY.MNI", true},
+        {"W100.MNI", true}, {"X128.MNI", false}, {"LEFT.MNI", true},
+    };
+    return levels;
+  }
+
+  static TRun Tool(std::vector<std::string> args) {
+    ::testing::internal::CaptureStderr();
+    TToolContext ctx;
+    ctx.args = std::move(args);
+    ctx.programFolder = temp_->Path();
+    const int status = CmdTmx(ctx);
+    return {status, ::testing::internal::GetCapturedStderr()};
+  }
+
+  // Exports every level into its own folder under `under`; the maps' paths by level.
+  static std::map<std::string, std::string> ExportAll(const std::string& under) {
+    std::map<std::string, std::string> maps;
+    for (const TLevelCase& level : Levels()) {
+      const std::string folder = Folder(under + "/" + level.name);
+      const std::string map = folder + "/" + level.name + ".tmx";
+      const TRun run = Tool({"export", Game(level.name), map});
+      EXPECT_EQ(run.status, 0) << level.name << ": " << run.err;
+      maps[level.name] = map;
+    }
+    return maps;
+  }
+
+  static TTempFolder* temp_;
+};
+TTempFolder* TmxTool::temp_ = nullptr;
+
+TEST_F(TmxTool, ExportThenImportGivesBackEveryLevelByteForByte) {
+  const auto maps = ExportAll("plain");
+  for (const TLevelCase& level : Levels()) {
+    SCOPED_TRACE(level.name);
+    const std::string back = File("plain/" + level.name + "/BACK.MNI");
+    const TRun run = Tool({"import", maps.at(level.name), back});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileBytes(back), FileBytes(Game(level.name)));
+  }
+  // The tilesets lie beside the map: a TSX and a PNG each, the actor pictures in a folder.
+  const std::set<std::string> names = fixtures::FolderNames(File("plain/A1.MNI"));
+  for (const char* name : {"solid.tsx", "solid.png", "masked.tsx", "masked.png", "placeholders.tsx",
+                           "placeholders.png", "actors.tsx", "actors"}) {
+    EXPECT_TRUE(names.count(name)) << name;
+  }
+  EXPECT_GT(fixtures::FolderNames(File("plain/A1.MNI/actors")).size(), 200u);
+}
+
+TEST_F(TmxTool, TiledsOwnResaveInTmxAndJsonComesBackByteForByte) {
+  const auto maps = ExportAll("resaved");
+  TTiledRunner tiled(Folder("tiled-home"));
+  struct TJob {
+    std::string level;
+    std::string out;
+    TTiledRunner::TChild child;
+  };
+  std::vector<TJob> jobs;
+  for (const TLevelCase& level : Levels()) {
+    for (const char* format : {"tmx", "json"}) {
+      const std::string& map = maps.at(level.name);
+      const std::string out = ExtractDir(map) + "/resaved." + format;
+      jobs.push_back({level.name, out, tiled.Start({"tiled", "--export-map", format, map, out})});
+      ASSERT_GE(jobs.back().child.pid, 0) << "tiled is not installed (scripts/install-deps)";
+    }
+  }
+  for (const TJob& job : jobs) {
+    SCOPED_TRACE(job.out);
+    ASSERT_EQ(TTiledRunner::Wait(job.child), 0) << TTiledRunner::Errors(job.child);
+    const std::string back = job.out + ".MNI";
+    const TRun run = Tool({"import", job.out, back});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileBytes(back), FileBytes(Game(job.level)));
+  }
+}
+
+// Tiled's picture, whose empty pixels are transparent, over the viewer's clear colour.
+TPixmap OverClearColour(const TPixmap& picture) {
+  TPixmap out(picture.Width(), picture.Height());
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const uint32_t p = picture.ReadPixel(x, y);
+      const uint32_t a = p >> 24;
+      auto mix = [a](uint32_t c, uint32_t back) {
+        return static_cast<uint8_t>((c * a + back * (255 - a) + 127) / 255);
+      };
+      out.WritePixel(x, y,
+                     Argb(255, mix(p >> 16 & 255, 128), mix(p >> 8 & 255, 0), mix(p & 255, 128)));
+    }
+  }
+  return out;
+}
+
+TEST_F(TmxTool, TiledsPictureOfTheExportIsTheWholeMapRender) {
+  const auto maps = ExportAll("pictures");
+  TTiledRunner tiled(Folder("raster-home"));
+  struct TJob {
+    std::string level;
+    std::string picture;
+    TTiledRunner::TChild child;
+  };
+  std::vector<TJob> jobs;
+  for (const TLevelCase& level : Levels()) {
+    if (!level.picturesMatch) continue;
+    const std::string picture = File("pictures/" + level.name + "/tiled.png");
+    jobs.push_back(
+        {level.name, picture,
+         tiled.Start({"tmxrasterizer", "--no-smoothing", maps.at(level.name), picture})});
+    ASSERT_GE(jobs.back().child.pid, 0) << "tmxrasterizer is not installed (scripts/install-deps)";
+  }
+  for (const TJob& job : jobs) {
+    SCOPED_TRACE(job.level);
+    ASSERT_EQ(TTiledRunner::Wait(job.child), 0) << TTiledRunner::Errors(job.child);
+    const std::string ours = File("pictures/" + job.level + "/ours.png");
+    TToolContext ctx;
+    ctx.args = {Game(job.level), ours, "--whole", "--mode", "0"};
+    ctx.programFolder = temp_->Path();
+    ::testing::internal::CaptureStderr();
+    const int status = CmdRender(ctx);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, 0);
+    const TPixmapPtr theirs = LoadPng(job.picture);
+    const TPixmapPtr mine = LoadPng(ours);
+    ASSERT_TRUE(theirs && mine);
+    ASSERT_EQ(theirs->Width(), mine->Width());
+    ASSERT_EQ(theirs->Height(), mine->Height());
+    const TPixmap composed = OverClearColour(*theirs);
+    int differing = 0;
+    for (int y = 0; y < mine->Height(); ++y) {
+      for (int x = 0; x < mine->Width(); ++x) {
+        if (composed.ReadPixel(x, y) != mine->ReadPixel(x, y) && ++differing <= 5) {
+          ADD_FAILURE() << "pixel (" << x << ", " << y << "): Tiled " << std::hex
+                        << composed.ReadPixel(x, y) << ", ours " << mine->ReadPixel(x, y);
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+}  // namespace
+}  // namespace vantor
