@@ -255,3 +255,187 @@ TEST_F(TmxTool, TiledsPictureOfTheExportIsTheWholeMapRender) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// A map of `level` exported into a folder of its own, read back as a model to damage.
+struct TExported {
+  std::string folder;
+  TTiledMap map;
+};
+
+class TmxRefusals : public TmxTool {
+ protected:
+  static TExported Export(const std::string& level, const std::string& under) {
+    TExported out;
+    out.folder = Folder(under);
+    const TRun run = Tool({"export", Game(level), out.folder + "/map.tmx"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    TStreamPtr stream = OpenRead(out.folder + "/map.tmx");
+    std::string problem;
+    auto map =
+        stream
+            ? ReadTiledMap(
+                  *stream,
+                  [&out](const std::string& source) { return OpenRead(out.folder + "/" + source); },
+                  problem)
+            : nullptr;
+    EXPECT_TRUE(map) << problem;
+    if (map) out.map = std::move(*map);
+    return out;
+  }
+};
+
+std::string Text(const std::string& path) {
+  const Bytes bytes = FileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  return WriteWholeFile(path, Bytes(text.begin(), text.end()));
+}
+
+TEST_F(TmxRefusals, EachBadMapGivesOneLineAndExitOneAndWritesNothing) {
+  const TExported good = Export("A2.MNI", "refusals");
+  const std::string goodText = Text(good.folder + "/map.tmx");
+  auto edited = [&good](const std::function<void(TTiledMap&)>& edit) {
+    TTiledMap map = good.map;
+    edit(map);
+    return WriteTmx(map);
+  };
+  auto replaced = [&goodText](const std::string& from, const std::string& to) {
+    std::string text = goodText;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  TTiledMap shortLayer = good.map;
+  shortLayer.layers[0].gids.resize(shortLayer.layers[0].gids.size() - 3);
+  struct TCase {
+    std::string name;
+    std::string text;
+    std::string problem;
+  };
+  const std::vector<TCase> cases = {
+      {"flipped tile",
+       edited([](TTiledMap& m) { m.layers[0].gids[130] = 9 | kTiledFlipHorizontal; }),
+       "layer 'solid': cell (2,1) holds a flipped or rotated tile; a level has no flips"},
+      {"flipped object",
+       edited([](TTiledMap& m) { m.layers[2].objects[0].gid |= kTiledFlipVertical; }),
+       "layer 'actors': object 1 is flipped or rotated; a level has no flips"},
+      {"a tileset the tool did not write", edited([](TTiledMap& m) {
+         TTiledTileset other;
+         other.firstGid = 9000;
+         other.name = "grass";
+         other.tileWidth = other.tileHeight = 8;
+         other.tileCount = 1;
+         other.columns = 1;
+         other.image = "grass.png";
+         other.imageWidth = other.imageHeight = 8;
+         m.tilesets.push_back(other);
+         m.layers[1].gids[5] = 9000;
+       }),
+       "layer 'masked': cell (5,0) holds tile 0 of tileset 'grass', which is no solid or masked "
+       "tile this tool wrote"},
+      {"both layers", edited([](TTiledMap& m) {
+         m.layers[0].gids[128 * 4 + 7] = 12;
+         m.layers[1].gids[128 * 4 + 7] = 2012;
+       }),
+       "layer 'masked': cell (7,4) is painted in layer 'solid' too; a cell holds one tile"},
+      {"a height the level cannot have", edited([](TTiledMap& m) {
+         m.height = 200;
+         for (size_t i : {0u, 1u}) {
+           m.layers[i].height = 200;
+           m.layers[i].gids.resize(128 * 200);
+         }
+       }),
+       "the map is 128 x 200 cells; a level of 32764 cell words that is 128 wide has 256 rows"},
+      {"more actors than a level lists", edited([](TTiledMap& m) {
+         std::vector<TTiledObject>& o = m.layers[2].objects;
+         while (o.size() < 21846) {
+           o.push_back(o[0]);
+           o.back().id = static_cast<int>(o.size());
+         }
+       }),
+       "layer 'actors': object 21846 is actor 21846; a level lists at most 21845"},
+      {"a truncated file", goodText.substr(0, goodText.size() / 3), "not a Tiled map: "},
+      {"a base64 layer of the wrong length", WriteTmx(shortLayer, {true, TTiledCompression::Gzip}),
+       "layer 'solid': its gzip data holds 131060 bytes, not 131072"},
+      {"a missing tileset", replaced("masked.tsx", "gone.tsx"),
+       "tileset 'gone.tsx' cannot be opened"},
+  };
+  const std::string out = good.folder + "/OUT.MNI";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = good.folder + "/bad.tmx";
+    ASSERT_TRUE(WriteText(in, c.text));
+    const TRun run = Tool({"import", in, out});
+    EXPECT_EQ(run.status, 1);
+    const std::string prefix = "vantor-tool: " + in + ": ";
+    EXPECT_EQ(run.err.substr(0, prefix.size() + c.problem.size()), prefix + c.problem) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(FileType(out), TFileType::None);
+  }
+  // A level already there stays as it was.
+  ASSERT_TRUE(WriteWholeFile(out, Bytes{1, 2, 3}));
+  ASSERT_TRUE(WriteText(good.folder + "/bad.tmx", cases[0].text));
+  EXPECT_EQ(Tool({"import", good.folder + "/bad.tmx", out}).status, 1);
+  EXPECT_EQ(FileBytes(out), (Bytes{1, 2, 3}));
+  EXPECT_EQ(fixtures::FolderNames(good.folder).count(".OUT.MNI"), 0u);
+}
+
+TEST_F(TmxRefusals, TilesetFilesThatHoldTheSameBytesAreKept) {
+  namespace fs = std::filesystem;
+  const std::string folder = Export("A1.MNI", "kept").folder;
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  const std::vector<std::string> files = {"solid.tsx",        "solid.png",  "masked.png",
+                                          "placeholders.tsx", "actors.tsx", "actors/actor_000.png"};
+  for (const std::string& f : files) fs::last_write_time(folder + "/" + f, old);
+  ASSERT_TRUE(WriteText(folder + "/masked.png", "not the picture"));
+  // Another level of the same game exported beside the first one.
+  ASSERT_EQ(Tool({"export", Game("A3.MNI"), folder + "/other.tmx"}).status, 0);
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    const bool rewritten = f == "masked.png";
+    EXPECT_EQ(fs::last_write_time(folder + "/" + f) == old, !rewritten);
+  }
+  EXPECT_TRUE(LoadPng(folder + "/masked.png"));
+  // Both maps still import.
+  EXPECT_EQ(Tool({"import", folder + "/map.tmx", folder + "/A1.MNI"}).status, 0);
+  EXPECT_EQ(FileBytes(folder + "/A1.MNI"), FileBytes(Game("A1.MNI")));
+}
+
+TEST_F(TmxRefusals, ExportNamesWhatItCannotUse) {
+  std::vector<uint16_t> cells(kLevelCellWords, 0);
+  cells[3] = 5;
+  ASSERT_TRUE(WriteWholeFile(Game("BAD.MNI"), WriteLevel(0, 0, 64, {}, cells)));
+  const std::string out = Folder("export-errors") + "/m.tmx";
+  struct TCase {
+    std::vector<std::string> args;
+    int status;
+    std::string line;  // what standard error ends with
+  };
+  const TCase cases[] = {
+      {{"export", Game("NONE.MNI"), out}, 1, Game("NONE.MNI") + ": no such file"},
+      {{"export", Game("BAD.MNI"), out}, 1, Game("BAD.MNI") + ": is not a usable level map"},
+      {{"export", Game("A1.MNI"), File("no/such/folder/m.tmx")}, 1, "no such folder"},
+      {{"export", Game("A1.MNI")}, 2, ""},
+      {{"convert", Game("A1.MNI"), out}, 2, ""},
+      {{"import", File("none.tmx"), out}, 1, File("none.tmx") + ": no such file"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const TRun run = Tool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 1) {
+      const std::string last = run.err.substr(run.err.rfind("vantor-tool: "));
+      EXPECT_NE(last.find(c.line), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_EQ(FileType(out), TFileType::None);
+}
+
+}  // namespace
+}  // namespace vantor
