@@ -69,9 +69,7 @@ bool Inflate(std::span<const uint8_t> data, int windowBits, size_t expected,
     out.resize(expected);
     return true;
   }
-  if (produced > expected) {
-    problem = LengthProblem(produced, expected);
-  } else if (rc == Z_STREAM_END) {
+  if (produced > expected || rc == Z_STREAM_END) {
     problem = LengthProblem(produced, expected);
   } else if (rc == Z_BUF_ERROR || rc == Z_OK) {
     problem = "ends early: " + LengthProblem(produced, expected);
@@ -110,16 +108,11 @@ bool ZstdDecompress(std::span<const uint8_t> data, size_t expected, std::vector<
     if (rc == 0 && in.pos == in.size) break;  // the last frame is complete
     if (in.pos == in.size && o.pos < o.size) break;
   }
-  if (o.pos > expected) {
-    problem = LengthProblem(o.pos, expected);
-  } else if (rc != 0) {
-    problem = "ends early: " + LengthProblem(o.pos, expected);
-  } else if (o.pos != expected) {
-    problem = LengthProblem(o.pos, expected);
-  } else {
+  if (o.pos == expected && rc == 0) {
     out.resize(expected);
     return true;
   }
+  problem = (o.pos <= expected && rc != 0 ? "ends early: " : "") + LengthProblem(o.pos, expected);
   out.clear();
   return false;
 }

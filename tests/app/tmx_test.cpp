@@ -392,14 +392,15 @@ TEST_F(TmxRefusals, TilesetFilesThatHoldTheSameBytesAreKept) {
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
   const std::vector<std::string> files = {"solid.tsx",        "solid.png",  "masked.png",
                                           "placeholders.tsx", "actors.tsx", "actors/actor_000.png"};
-  for (const std::string& f : files) fs::last_write_time(folder + "/" + f, old);
+  const std::string prefix = folder + "/";
+  for (const std::string& f : files) fs::last_write_time(prefix + f, old);
   ASSERT_TRUE(WriteText(folder + "/masked.png", "not the picture"));
   // Another level of the same game exported beside the first one.
   ASSERT_EQ(Tool({"export", Game("A3.MNI"), folder + "/other.tmx"}).status, 0);
   for (const std::string& f : files) {
     SCOPED_TRACE(f);
     const bool rewritten = f == "masked.png";
-    EXPECT_EQ(fs::last_write_time(folder + "/" + f) == old, !rewritten);
+    EXPECT_EQ(fs::last_write_time(prefix + f) == old, !rewritten);
   }
   EXPECT_TRUE(LoadPng(folder + "/masked.png"));
   // Both maps still import.

@@ -163,8 +163,8 @@ TEST(TiledMap, EveryFormatAndEncodingReadsBackTheSameMap) {
   const TTiledMap map = SampleMap();
   const std::map<std::string, std::string> files = {{"grid.tsx", WriteTsx(map.tilesets[0])}};
   struct TCase {
-    const char* name;
-    bool json;
+    const char* name = "";
+    bool json = false;
     TTiledDataFormat format;
   };
   const TCase cases[] = {
