@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,15 +8,18 @@
 
 int main(int argc, char** argv) {
   using namespace vantor;
-  // Relative paths (the argument, "objects.png", extracted files) resolve against the
-  // folder that holds the program. Should that folder not be found or entered, the current
-  // folder stays, and it is the one the archive confirmation names.
+  const std::vector<std::string> args(argv, argv + argc);
+  if (const std::optional<int> status = ViewerOption(args)) return *status;
+  // A relative argument means a path from the folder the user started the program in. The
+  // other relative paths ("objects.png", extracted files) resolve against the folder that
+  // holds the program, which becomes the current one. Should that folder not be found or
+  // entered, the current folder stays, and it is the one the archive confirmation names.
+  const std::string start = CurrentDir();
   std::string folder = ProgramFolder();
   if (folder.empty() || !ChangeDir(folder)) folder = CurrentDir();
   TSteadyClock clock;
   auto dialogs = CreateGtkDialogs();
   auto windows = CreateSdlWindowSystem(clock);
-  TPlatform platform{*dialogs, *windows, clock, std::vector<std::string>(argv, argv + argc),
-                     folder};
+  TPlatform platform{*dialogs, *windows, clock, AbsoluteArguments(args, start), folder};
   return RunViewer(platform);
 }

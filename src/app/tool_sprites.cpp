@@ -80,9 +80,16 @@ int CmdBrowse(const TToolContext& ctx) {
   TSteadyClock clock;
   std::unique_ptr<TWindowSystem> windows = ctx.makeWindows(clock);
   if (!windows) return Failure("cannot open a window: no window system is available");
+  if (const std::string why = windows->Unavailable(); !why.empty()) {
+    return Failure("cannot open a window: " + why);
+  }
   TKeyRepeat repeat;
   TConsoleDialogs notify;
   const TSpriteStatus status = BrowseSprites(*windows, clock, repeat, graphics, info, notify);
+  if (status == TSpriteStatus::NoWindow) {
+    const std::string why = windows->OpenError();
+    return Failure("cannot open a window: " + (why.empty() ? std::string("no reason given") : why));
+  }
   return SourceError(status, graphics, info);
 }
 

@@ -1,5 +1,6 @@
 #include "app/viewer.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "app/draw_pass.h"
@@ -64,11 +65,95 @@ void RunMainLoop(TViewerLoop& v) {
   }
 }
 
+// Dialogs that give the window the keyboard focus back each time one of them closes. The
+// caption is the title of this object, as for any TDialogs.
+class TFocusReturningDialogs final : public TDialogs {
+ public:
+  TFocusReturningDialogs(TDialogs& dialogs, TWindow& window) : dialogs_(dialogs), window_(window) {
+    SetAppTitle(dialogs.AppTitle());
+  }
+  void Notify(const std::string& text) override {
+    dialogs_.SetAppTitle(AppTitle());
+    dialogs_.Notify(text);
+    window_.TakeFocus();
+  }
+  bool Confirm(const std::string& text) override {
+    dialogs_.SetAppTitle(AppTitle());
+    const bool ok = dialogs_.Confirm(text);
+    window_.TakeFocus();
+    return ok;
+  }
+  std::string RequestFile(const std::string& title, const std::string& filter,
+                          const std::string& initialPath) override {
+    dialogs_.SetAppTitle(AppTitle());
+    std::string chosen = dialogs_.RequestFile(title, filter, initialPath);
+    window_.TakeFocus();
+    return chosen;
+  }
+
+ private:
+  TDialogs& dialogs_;
+  TWindow& window_;
+};
+
+// One line on standard error; the status of a viewer that could not go on.
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "vantor-viewer: %s\n", message.c_str());
+  std::fflush(stderr);
+  return 1;
+}
+
 }  // namespace
+
+std::string ChooserStart(const std::vector<std::string>& args) {
+  if (args.size() != 2 || args[1].empty()) return {};
+  if (FileType(args[1]) == TFileType::Folder) return args[1];
+  const std::string folder = ExtractDir(args[1]);
+  return !folder.empty() && FileType(folder) == TFileType::Folder ? folder : std::string();
+}
 
 std::string ChooseFile(const std::vector<std::string>& args, TDialogs& dialogs) {
   if (args.size() == 2 && FileType(args[1]) == TFileType::File) return args[1];
-  return dialogs.RequestFile(kOpenFileTitle, kOpenFileFilter, "");
+  return dialogs.RequestFile(kOpenFileTitle, kOpenFileFilter, ChooserStart(args));
+}
+
+std::optional<int> ViewerOption(const std::vector<std::string>& args) {
+  if (args.size() != 2) return std::nullopt;
+  const std::string& option = args[1];
+  std::string text;
+  if (option == "--help" || option == "-h") {
+    text =
+        "usage: vantor-viewer [LEVEL | ARCHIVE]\n"
+        "\n"
+        "Shows the level map LEVEL (a .MNI file; its graphics files are read from its\n"
+        "folder) in a window of 640 x 480 pixels: the arrow keys scroll by 2 cells, Tab\n"
+        "cycles how actors are shown (sprites, type numbers, placeholder cells), F1 shows\n"
+        "the level's report, F5 to F8 zoom 1 to 4, Escape or the close box ends it.\n"
+        "Given a packed archive ARCHIVE (.STN or .VOL), it asks once and extracts every\n"
+        "file into the program's folder. Without an argument, or given a folder or a\n"
+        "missing file, a file chooser asks for the file.\n"
+        "\n"
+        "Exit status: 0 when the user ends it, 1 when something could not be used.\n"
+        "vantor-tool renders the same frames to PNG files without a window.\n";
+  } else if (option == "--version") {
+    text = std::string("vantor-viewer ") + VANTOR_VERSION + "\n";
+  } else {
+    return std::nullopt;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+std::vector<std::string> AbsoluteArguments(std::vector<std::string> args,
+                                           const std::string& startFolder) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string& a = args[i];
+    if (a.empty() || a.front() == '/' || startFolder.empty()) continue;
+    std::string absolute = startFolder;
+    if (absolute.back() != '/') absolute += '/';
+    a = absolute += a;
+  }
+  return args;
 }
 
 bool IsArchivePath(const std::string& path) {
@@ -89,39 +174,59 @@ std::string PlaceholderSheetPath(const std::string& programFolder) {
 }
 
 int RunViewer(TPlatform& platform) {
+  // Without a display neither the dialogs nor the window can be shown: say so at once
+  // instead of waiting for answers no one can give.
+  if (const std::string why = platform.windows.Unavailable(); !why.empty()) {
+    return Fail("cannot open a window: " + why);
+  }
   TDialogs& dialogs = platform.dialogs;
   dialogs.SetAppTitle(kAppTitle);
 
   const std::string path = ChooseFile(platform.args, dialogs);
+  if (path.empty()) return 0;  // the chooser was cancelled
   if (IsArchivePath(path)) {
-    ExtractArchive(path, dialogs, platform.programFolder);
-    return 0;
+    switch (ExtractArchive(path, dialogs, platform.programFolder)) {
+      case TExtractOutcome::Cancelled:
+      case TExtractOutcome::Extracted:
+        return 0;
+      case TExtractOutcome::Failed:
+        return 1;
+      case TExtractOutcome::NotOpened:
+        break;
+    }
+    const std::string problem = FileReadProblem(path);
+    return Fail(path + ": " + (problem.empty() ? "cannot be opened" : problem));
   }
 
   TStreamPtr stream = OpenRead(path);
-  if (!stream) return 0;
+  if (!stream) {
+    const std::string problem = FileReadProblem(path);
+    return Fail(path + ": " + (problem.empty() ? "cannot be opened" : problem));
+  }
   dialogs.SetAppTitle(dialogs.AppTitle() + " - " + ExtractFile(path));
   const std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
-  if (!level) return 0;
+  if (!level) return 1;
   stream.reset();
 
   const std::string folder = GraphicsFolder(path);
   const std::unique_ptr<TWindow> window =
       platform.windows.OpenWindow(dialogs.AppTitle(), kViewWidth, kViewHeight, kViewerHz);
   if (!window) {
-    dialogs.Notify("The viewer window could not be opened.");
-    return 1;
+    const std::string why = platform.windows.OpenError();
+    return Fail("cannot open a window: " + (why.empty() ? std::string("no reason given") : why));
   }
+  // From here on every box or chooser hands the keyboard back to the window when it closes.
+  TFocusReturningDialogs boxes(dialogs, *window);
   TVirtualDraw draw(window->Layer());
   TViewState view;
   SetZoom(draw, view, 1, *level);
 
   const std::unique_ptr<TLevelGraphics> graphics =
-      LoadLevelGraphics(folder, PlaceholderSheetPath(platform.programFolder), dialogs);
-  if (!graphics) return 0;
+      LoadLevelGraphics(folder, PlaceholderSheetPath(platform.programFolder), boxes);
+  if (!graphics) return 1;
   draw.SetClsColorPacked(kViewerClsColor);
 
-  TViewerLoop loop{*level, *graphics, draw, window->Keyboard(), platform.clock, dialogs, view};
+  TViewerLoop loop{*level, *graphics, draw, window->Keyboard(), platform.clock, boxes, view};
   RunMainLoop(loop);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The viewer's start-up, file choice, dispatch and main loop.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ inline constexpr int kIdleSleepMs = 50;
 // The path to open: args[1] when it is the only argument and names a regular file,
 // otherwise what the open-file dialog returns ("" when cancelled).
 std::string ChooseFile(const std::vector<std::string>& args, TDialogs& dialogs);
+// Where the open-file dialog starts: the folder the only argument names, or the folder of the
+// missing file it names when that folder exists; otherwise "" (the dialog's own choice).
+std::string ChooserStart(const std::vector<std::string>& args);
+
+// The argument list with every argument after the program's own path made absolute against
+// `startFolder` (the folder the program was started in), before the program makes its own
+// folder the current one. Empty and absolute arguments stay as they are.
+std::vector<std::string> AbsoluteArguments(std::vector<std::string> args,
+                                           const std::string& startFolder);
 
 // True for the archive extensions VOL and STN, in any case.
 bool IsArchivePath(const std::string& path);
@@ -36,7 +46,14 @@ std::string GraphicsFolder(const std::string& levelPath);
 // installed data folder of the program.
 std::string PlaceholderSheetPath(const std::string& programFolder);
 
-// Runs the whole program on the given platform; returns the process's exit status.
+// `vantor-viewer --help` and `--version` (the only argument): prints the usage or the version
+// on standard output and gives the exit status; nothing for any other argument list.
+std::optional<int> ViewerOption(const std::vector<std::string>& args);
+
+// Runs the whole program on the given platform; returns the process's exit status: 0 when
+// the user ended it (Escape, the close box, Cancel in the chooser, an archive extracted or
+// its extraction cancelled), 1 when it ended because something could not be used (after the
+// message boxes, or with one line on standard error when no box says it).
 int RunViewer(TPlatform& platform);
 
 }  // namespace vantor

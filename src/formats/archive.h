@@ -66,6 +66,13 @@ std::string ExtractFailureText(const TExtractResult& result);
 // (the program's folder). Reports entries that could not be written in one message; when
 // files could not be created there (an installed program's folder is not writable), the
 // message ends with a line that names `vantor-tool extract` for another folder.
-void ExtractArchive(const std::string& path, TDialogs& dialogs, const std::string& programFolder);
+enum class TExtractOutcome {
+  NotOpened,  // the archive could not be opened: nothing was shown
+  Cancelled,  // the user did not agree: nothing was written
+  Extracted,  // every entry with a name was written
+  Failed,     // some entries could not be written, and the message said so
+};
+TExtractOutcome ExtractArchive(const std::string& path, TDialogs& dialogs,
+                               const std::string& programFolder);
 
 }  // namespace vantor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace vantor {
@@ -56,12 +57,34 @@ TSdlContext::~TSdlContext() {
 
 bool TSdlContext::Init() {
   if (initialised_) return true;
+  if (!error_.empty()) return false;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool haveX11 = x11 && *x11;
+  const bool haveWayland = wayland && *wayland;
+  if (!haveX11 && !haveWayland) {
+    error_ = "no display (DISPLAY is not set)";
+    return false;
+  }
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // Only the back ends of the displays that are named (unless the user chose one): SDL would
+  // otherwise fall back to a back end that shows nothing, and the program would run unseen.
+  if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                haveX11 && haveWayland ? "x11,wayland" : (haveX11 ? "x11" : "wayland"));
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "Cannot open a window: %s\n", SDL_GetError());
+    error_ = "the display " + std::string(haveX11 ? x11 : wayland) + " cannot be reached (" +
+             SDL_GetError() + ")";
+    return false;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error_ = "no display (SDL's video driver " + driver + " shows nothing)";
     return false;
   }
   SDL_StopTextInput();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/input.h"
 
@@ -27,7 +28,10 @@ class TSdlContext {
   TSdlContext& operator=(const TSdlContext&) = delete;
   ~TSdlContext();
 
+  // Starts SDL's video on a back end that shows windows; false when there is none, and
+  // Error() says why.
   bool Init();
+  const std::string& Error() const { return error_; }
 
   void Attach(Uint32 windowId, TSdlEvents* events) { windows_[windowId] = events; }
   void Detach(Uint32 windowId) { windows_.erase(windowId); }
@@ -41,6 +45,7 @@ class TSdlContext {
   TSdlEvents* Find(Uint32 windowId);
 
   bool initialised_ = false;
+  std::string error_;
   std::map<Uint32, TSdlEvents*> windows_;
 };
 

@@ -24,6 +24,9 @@ class TWindow {
   // The number of draw submissions (clears, batched geometry, the copy to the screen) of the
   // last presented frame; -1 when the window does not count them.
   virtual int DrawCallsLastFrame() const { return -1; }
+  // Raises the window and gives it the keyboard focus, for after a dialog of another toolkit
+  // has closed: without a window manager the keys would otherwise go to no window.
+  virtual void TakeFocus() {}
 };
 
 class TWindowSystem {
@@ -33,6 +36,11 @@ class TWindowSystem {
   // second; null when no window can be opened.
   virtual std::unique_ptr<TWindow> OpenWindow(const std::string& caption, int width, int height,
                                               int hz) = 0;
+  // Why no window can be opened here at all, in a few words ("no display (DISPLAY is not
+  // set)"); empty when windows may be opened. Asked before anything is shown.
+  virtual std::string Unavailable() { return {}; }
+  // Why the last OpenWindow gave no window; empty when it gave one.
+  virtual std::string OpenError() const { return {}; }
 };
 
 // Windows drawn on software canvases with scripted keyboards. The canvases stay readable
@@ -43,6 +51,8 @@ class THeadlessWindowSystem final : public TWindowSystem {
       : script_(std::move(script)) {}
   std::unique_ptr<TWindow> OpenWindow(const std::string& caption, int width, int height,
                                       int hz) override;
+  std::string Unavailable() override { return unavailable; }
+  std::string OpenError() const override { return unavailable; }
 
   struct TOpened {
     std::string caption;
@@ -50,8 +60,12 @@ class THeadlessWindowSystem final : public TWindowSystem {
     std::shared_ptr<TSoftwareCanvas> canvas;
     std::shared_ptr<TScriptedKeyboard> keyboard;
     std::shared_ptr<std::vector<std::string>> captions;  // each caption set after opening
+    std::shared_ptr<int> focusTaken;                     // how often the window took the focus back
   };
   const std::vector<TOpened>& Opened() const { return opened_; }
+
+  // When set, no window opens, and this is why.
+  std::string unavailable;
 
  private:
   std::vector<TPassInput> script_;

@@ -43,6 +43,10 @@ class TSdlWindow final : public TWindow {
   void SetCaption(const std::string& caption) override {
     SDL_SetWindowTitle(window_, caption.c_str());
   }
+  void TakeFocus() override {
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+  }
 
  private:
   std::shared_ptr<TSdlContext> context_;
@@ -80,9 +84,23 @@ class TSdlWindowSystem final : public TWindowSystem {
   explicit TSdlWindowSystem(TClock& clock)
       : clock_(clock), context_(std::make_shared<TSdlContext>()) {}
 
+  std::string Unavailable() override {
+    return context_->Init() ? std::string() : context_->Error();
+  }
+  std::string OpenError() const override { return openError_; }
+
   std::unique_ptr<TWindow> OpenWindow(const std::string& caption, int width, int height,
                                       int hz) override {
-    if (width <= 0 || height <= 0 || !context_->Init()) return nullptr;
+    openError_.clear();
+    if (width <= 0 || height <= 0) {
+      openError_ = "a window of " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels cannot be made";
+      return nullptr;
+    }
+    if (!context_->Init()) {
+      openError_ = context_->Error();
+      return nullptr;
+    }
     // An OpenGL window from the start, so that the renderer need not make the window again;
     // a plain one where OpenGL is missing.
     SDL_Window* window = nullptr;
@@ -93,23 +111,25 @@ class TSdlWindowSystem final : public TWindowSystem {
       if (window) break;
     }
     if (!window) {
-      std::fprintf(stderr, "Cannot open a window: %s\n", SDL_GetError());
+      openError_ = std::string("SDL cannot make the window (") + SDL_GetError() + ")";
       return nullptr;
     }
     SetProgramIcon(window);
     SDL_Renderer* renderer = CreateRenderer(window);
     if (!renderer) {
-      std::fprintf(stderr, "Cannot draw in the window: %s\n", SDL_GetError());
+      openError_ = std::string("SDL cannot draw in the window (") + SDL_GetError() + ")";
       SDL_DestroyWindow(window);
       return nullptr;
     }
     SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
     return std::make_unique<TSdlWindow>(context_, window, renderer, width, height, clock_, hz);
   }
 
  private:
   TClock& clock_;
   std::shared_ptr<TSdlContext> context_;
+  std::string openError_;
 };
 
 }  // namespace

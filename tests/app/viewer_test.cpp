@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -139,7 +140,7 @@ class ViewerTest : public ::testing::Test {
 
   // Runs the viewer as if its executable lay in `programFolder` (the work folder if empty).
   std::unique_ptr<TRun> Run(std::vector<std::string> args, std::vector<TPassInput> script = {},
-                            std::vector<std::string> fileAnswers = {},
+                            const std::vector<std::string>& fileAnswers = {},
                             std::string programFolder = {}) {
     auto run = std::make_unique<TRun>(std::move(script));
     for (auto& answer : fileAnswers) run->dialogs.fileAnswers.push_back(answer);
@@ -178,19 +179,23 @@ class ViewerTest : public ::testing::Test {
 TEST_F(ViewerTest, PathChoiceTakesOneRegularFileArgumentElseAsksWithTheDialog) {
   const std::string level = PutLevel("A1.MNI", GridLevel(64));
   PutLevel("A2.MNI", GridLevel(64));
-  const std::string openText =
-      std::string(kOpenFileFilter) + "|";  // the scripted dialog logs "filter|initial path"
+  // The scripted dialog logs "filter|initial path". A folder, or a missing file in a folder
+  // that exists, is where the dialog starts.
+  const std::string openText = std::string(kOpenFileFilter) + "|";
   struct TCase {
     const char* what;
     std::vector<std::string> args;
     bool dialog;
+    std::string start;
   };
   const TCase cases[] = {
-      {"no argument", {}, true},
-      {"two arguments", {level, "game/A2.MNI"}, true},
-      {"a folder", {"game"}, true},
-      {"a missing file", {"game/NONE.MNI"}, true},
-      {"one regular file", {level}, false},
+      {"no argument", {}, true, ""},
+      {"two arguments", {level, "game/A2.MNI"}, true, ""},
+      {"a folder", {"game"}, true, "game"},
+      {"a missing file", {"game/NONE.MNI"}, true, "game"},
+      {"a missing file in a missing folder", {"none/NONE.MNI"}, true, ""},
+      {"a missing bare name", {"NONE.MNI"}, true, ""},
+      {"one regular file", {level}, false, ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,7 +204,7 @@ TEST_F(ViewerTest, PathChoiceTakesOneRegularFileArgumentElseAsksWithTheDialog) {
     EXPECT_EQ(run->status, 0);
     if (c.dialog) {
       ASSERT_EQ(run->dialogs.shown.size(), 1u);
-      EXPECT_EQ(run->dialogs.shown[0], (TShownText{"open", "Open File", openText}));
+      EXPECT_EQ(run->dialogs.shown[0], (TShownText{"open", "Open File", openText + c.start}));
       EXPECT_FALSE(run->Opened());
     } else {
       for (const auto& s : run->dialogs.shown) EXPECT_NE(s.kind, "open");
@@ -261,18 +266,156 @@ TEST_F(ViewerTest, OtherExtensionsAreLevelsAndLoaderMessagesCarryTheFileName) {
   const std::string bad = PutLevel("BAD.LVL", WriteLevel(0, 0, 64, {}, cells));
   auto rejected = Run({bad});
   EXPECT_FALSE(rejected->Opened());
-  EXPECT_EQ(rejected->status, 0);
+  EXPECT_EQ(rejected->status, 1);
   ASSERT_EQ(rejected->dialogs.shown.size(), 1u);
   EXPECT_EQ(rejected->dialogs.shown[0], (TShownText{"notify", std::string(kAppTitle) + " - BAD.LVL",
                                                     "ERROR: Map element 5 is not 0 (mod 8)"}));
 }
 
-TEST_F(ViewerTest, AFileThatCannotBeReadEndsSilentlyWithoutAWindow) {
+TEST_F(ViewerTest, AFileThatCannotBeReadEndsWithoutAWindowOrABox) {
   // The dialog hands back a path that is not there.
+  ::testing::internal::CaptureStderr();
   auto run = Run({}, {}, {"game/GONE.MNI"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "vantor-viewer: game/GONE.MNI: no such file\n");
+  EXPECT_EQ(run->status, 1);
   EXPECT_FALSE(run->Opened());
   EXPECT_EQ(run->dialogs.shown.size(), 1u);  // only the dialog
   EXPECT_EQ(run->dialogs.AppTitle(), kAppTitle);
+}
+
+// 0 when the user ended the viewer, 1 when it ended because something could not be used;
+// the boxes come first, and an ending no box explains gets one line on standard error.
+TEST_F(ViewerTest, EveryEndingHasItsExitStatus) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64));
+  const std::string empty = PutLevel("EMPTY.MNI", {});
+  std::vector<uint16_t> faulty(kLevelCellWords, 0);
+  faulty[5] = 3;
+  const std::string noMap = PutLevel("FAULTY.MNI", WriteLevel(0, 0, 64, {}, faulty));
+  std::filesystem::create_directory(temp_.File("bare"));
+  const std::string noTiles = temp_.Write("bare/A1.MNI", GridLevel(64));
+  const std::string archive = temp_.Write("GAME.STN", WriteArchive({{"X.MNI", {1}}}, 1));
+  const std::string unsafe = temp_.Write("BAD.VOL", WriteArchive({{"../X.MNI", {1}}}, 1));
+  TPassInput close;
+  close.close = true;
+  struct TCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<TPassInput> script;
+    std::deque<std::string> fileAnswers;
+    std::deque<bool> confirmAnswers;
+    std::string unavailable;
+    int status;
+    size_t boxes;  // notifications and confirmations shown (a level's folder without actor
+                   // info files shows "error" once the window is open)
+    std::string err;
+  };
+  const std::vector<TCase> cases = {
+      {"Escape", {level}, {Pass({}, {kKeyEscape})}, {}, {}, "", 0, 1, ""},
+      {"the close box", {level}, {close}, {}, {}, "", 0, 1, ""},
+      {"the chooser cancelled", {}, {}, {}, {}, "", 0, 0, ""},
+      {"an archive extracted", {archive}, {}, {}, {true}, "", 0, 1, ""},
+      {"the extraction cancelled", {archive}, {}, {}, {false}, "", 0, 1, ""},
+      {"entries not written", {unsafe}, {}, {}, {true}, "", 1, 2, ""},
+      {"an archive that cannot be opened",
+       {},
+       {},
+       {"game/GONE.VOL"},
+       {},
+       "",
+       1,
+       0,
+       "vantor-viewer: game/GONE.VOL: no such file\n"},
+      {"a level that is a folder",
+       {},
+       {},
+       {"game"},
+       {},
+       "",
+       1,
+       0,
+       "vantor-viewer: game: is a folder, not a file\n"},
+      {"a 0-byte level", {empty}, {}, {}, {}, "", 1, 2, ""},
+      {"a level without a map", {noMap}, {}, {}, {}, "", 1, 1, ""},
+      {"tile sheets missing", {noTiles}, {}, {}, {}, "", 1, 1, ""},
+      {"no display",
+       {level},
+       {},
+       {},
+       {},
+       "no display (DISPLAY is not set)",
+       1,
+       0,
+       "vantor-viewer: cannot open a window: no display (DISPLAY is not set)\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TScriptedDialogs dialogs;
+    dialogs.fileAnswers = c.fileAnswers;
+    dialogs.confirmAnswers = c.confirmAnswers;
+    THeadlessWindowSystem windows(c.script);
+    windows.unavailable = c.unavailable;
+    TFakeClock clock;
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), temp_.File("vantor-viewer"));
+    TPlatform platform{dialogs, windows, clock, args, temp_.Path()};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunViewer(platform), c.status);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+    size_t boxes = 0;
+    for (const TShownText& shown : dialogs.shown) boxes += shown.kind != "open";
+    EXPECT_EQ(boxes, c.boxes);
+    // Without a display nothing at all is shown, not even the chooser.
+    if (!c.unavailable.empty()) {
+      EXPECT_TRUE(dialogs.shown.empty());
+    }
+  }
+}
+
+TEST_F(ViewerTest, TheWindowTakesTheKeyboardBackAfterEveryBox) {
+  // The loader's message comes before the window and has no window to hand back to; every
+  // box after it does.
+  std::vector<uint16_t> cells(100, 8);
+  const std::string level = PutLevel("SHORT.MNI", WriteLevel(0, 0, 10, {}, cells));
+  auto run = Run({level}, {Pass({}, {kKeyF1}), Pass(), Pass({}, {kKeyF1}), Pass()});
+  ASSERT_TRUE(run->Opened());
+  // The game folder holds no actor info files: the image table's message comes once the
+  // window is open.
+  EXPECT_EQ(
+      run->dialogs.Notifications(),
+      (std::vector<std::string>{" has unexpected size of MapData:: 100", "error",
+                                run->dialogs.Notifications()[2], run->dialogs.Notifications()[2]}));
+  EXPECT_EQ(run->dialogs.Notifications()[2].rfind("Map size:", 0), 0u);
+  EXPECT_EQ(*run->Window().focusTaken, 3);
+  // The boxes after the window opened carry the level's caption too.
+  EXPECT_EQ(run->dialogs.shown.back().caption, std::string(kAppTitle) + " - SHORT.MNI");
+}
+
+TEST(ViewerArguments, RelativeArgumentsAreTakenFromTheStartFolder) {
+  EXPECT_EQ(AbsoluteArguments({"/opt/v/vantor-viewer", "demo/A1.MNI"}, "/home/u"),
+            (std::vector<std::string>{"/opt/v/vantor-viewer", "/home/u/demo/A1.MNI"}));
+  EXPECT_EQ(AbsoluteArguments({"v", "/abs/A1.MNI", "", "../B.MNI"}, "/"),
+            (std::vector<std::string>{"v", "/abs/A1.MNI", "", "/../B.MNI"}));
+  // Without a known start folder the arguments stay as they are.
+  EXPECT_EQ(AbsoluteArguments({"v", "A1.MNI"}, ""), (std::vector<std::string>{"v", "A1.MNI"}));
+}
+
+TEST(ViewerArguments, HelpAndVersionPrintAndEndWithoutAWindow) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(ViewerOption({"vantor-viewer", "--help"}), 0);
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(help.rfind("usage: vantor-viewer [LEVEL | ARCHIVE]\n", 0), 0u) << help;
+  for (const char* key : {"arrow keys", "Tab", "F1", "F5 to F8", "Escape"}) {
+    EXPECT_NE(help.find(key), std::string::npos) << key;
+  }
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(ViewerOption({"vantor-viewer", "--version"}), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            std::string("vantor-viewer ") + VANTOR_VERSION + "\n");
+  // Anything else is for the viewer itself, as are two arguments.
+  EXPECT_EQ(ViewerOption({"vantor-viewer"}), std::nullopt);
+  EXPECT_EQ(ViewerOption({"vantor-viewer", "A1.MNI"}), std::nullopt);
+  EXPECT_EQ(ViewerOption({"vantor-viewer", "--help", "A1.MNI"}), std::nullopt);
 }
 
 TEST_F(ViewerTest, MissingTileFileIsReportedWithItsPathAndNothingIsDrawn) {
@@ -530,7 +673,7 @@ TEST_F(ViewerTest, RenderMakesTheFrameTheViewerShows) {
 TEST_F(ViewerTest, RenderWholeDrawsEveryCellAt1x) {
   // Width 16: 2048 rows, a picture of 128 x 16384.
   std::vector<uint16_t> cells(16 * 20, 0);
-  for (int x = 0; x < 16; ++x) cells[static_cast<size_t>(x + 16 * 19)] = 8 * (1 + x);
+  for (int x = 0; x < 16; ++x) cells[static_cast<size_t>(x) + 16 * 19] = 8 * (1 + x);
   cells[3] = 16000;  // masked tile 0: its left half shows the clear colour
   const std::string level =
       PutLevel("W.MNI", WriteLevel(0, 0, 16, {{2, 15, 19}}, cells));  // 20 rows + 4 words

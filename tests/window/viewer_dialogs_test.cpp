@@ -252,7 +252,8 @@ TEST_F(ViewerDialogs, AMissingTileFileShowsTheMessageAndNeverTheLevel) {
     ASSERT_TRUE(watch.box) << "no message box appeared\n" << viewer->Output();
     EXPECT_FALSE(watch.drawn) << "the window showed something before the box was closed";
     Press(*watch.box, "Return");
-    EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+    // The level could not be shown: a failure.
+    EXPECT_EQ(viewer->WaitExit(kExitTimeout), 1) << viewer->Output();
     EXPECT_FALSE(AnyViewerWindow(*x_, "")) << "a window stayed after the program ended";
   }
 }
@@ -289,7 +290,7 @@ TEST_F(ViewerDialogs, LevelMessagesComeBeforeTheWindowAndAFaultyCellEndsTheProgr
     Press(*watch.box, "Return");
     EXPECT_TRUE(x_->WaitUntilGone(*watch.box, kWindowTimeout)) << "the box did not close";
     if (!l.opens) {
-      EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+      EXPECT_EQ(viewer->WaitExit(kExitTimeout), 1) << viewer->Output();
       EXPECT_FALSE(AnyViewerWindow(*x_, "")) << "a window appeared for a level without a map";
       continue;
     }

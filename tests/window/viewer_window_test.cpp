@@ -37,11 +37,13 @@ TEST_F(ViewerWindow, StartsOnTheArgumentCaptionedWithTheLevelShowingTheRenderAtZ
   ASSERT_FALSE(HasFailure());
   TPixmapPtr start = Render(demo + "/A1.MNI", {}, "start");
   ASSERT_TRUE(start);
-  // A copy of the program with the demo game in its own folder: a relative argument is
-  // taken from there, not from the folder the program was started in.
+  // A copy of the program in a folder of its own, started in another folder that holds the
+  // demo game: a relative argument is taken from the folder the program was started in.
   const std::string program = CopyViewer(WorkDir() + "/program");
   ASSERT_FALSE(program.empty());
-  std::filesystem::copy(demo, WorkDir() + "/program/game");
+  const std::string startFolder = WorkDir() + "/start";
+  std::filesystem::create_directories(startFolder);
+  std::filesystem::copy(demo, startFolder + "/game");
 
   struct TCase {
     const char* name;
@@ -49,7 +51,8 @@ TEST_F(ViewerWindow, StartsOnTheArgumentCaptionedWithTheLevelShowingTheRenderAtZ
   };
   const TCase cases[] = {
       {"absolute path", {VANTOR_VIEWER_PATH, demo + "/A1.MNI"}},
-      {"path relative to the program's folder", {program, "game/A1.MNI"}},
+      {"path relative to the start folder",
+       {"/bin/sh", "-c", "cd '" + startFolder + "' && exec '" + program + "' game/A1.MNI"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,6 +269,40 @@ TEST_F(ViewerWindow, F1ShowsTheReportBoxAndKeysPressedMeanwhileAreDropped) {
   ASSERT_TRUE(ScreenShows(*window, *start, "after Escape on the box"));
   EXPECT_TRUE(StaysShowing(*x_, *window, *start, TMs(500)));
   EXPECT_TRUE(viewer->Running()) << "Escape on the box ended the viewer";
+
+  Press(*window, "Escape");
+  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+}
+
+// Without a window manager nobody gives the focus back when a box closes: the viewer takes it
+// itself, so the next key reaches the viewer wherever the pointer is.
+TEST_F(ViewerWindow, AfterTheReportBoxTheKeysGoToTheViewerAgain) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string level = demo + "/A1.MNI";
+  TPixmapPtr start = Render(level, {}, "start");
+  TPixmapPtr numbers = Render(level, {"--mode", "1"}, "numbers");
+  ASSERT_TRUE(start && numbers);
+  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
+  ASSERT_TRUE(viewer);
+  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+  ASSERT_TRUE(window);
+  // The new window has the focus from the start.
+  EXPECT_TRUE(x_->WaitForFocus(*window, kScreenTimeout)) << "the window did not take the focus";
+  ASSERT_TRUE(ScreenShows(*window, *start, "start"));
+
+  Press(*window, "F1");
+  const std::optional<TWindowId> box = WaitForBox(kLevelCaption, *viewer, {*window});
+  ASSERT_TRUE(box);
+  Press(*box, "Return");
+  ASSERT_TRUE(x_->WaitUntilGone(*box, kWindowTimeout)) << "the report box did not close";
+  EXPECT_TRUE(x_->WaitForFocus(*window, kScreenTimeout))
+      << "the focus stayed on window " << x_->FocusedWindow();
+  // The pointer in a corner of the screen, away from the viewer, and no focus set by the
+  // harness: Tab is typed into whatever has the focus.
+  ASSERT_TRUE(x_->MovePointer(1020, 760));
+  ASSERT_TRUE(x_->PressKey("Tab", kShortPress));
+  EXPECT_TRUE(ScreenShows(*window, *numbers, "Tab after the box"));
 
   Press(*window, "Escape");
   EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();

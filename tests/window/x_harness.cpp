@@ -26,8 +26,6 @@
 
 #include "platform/png.h"
 
-extern char** environ;
-
 namespace vantor::wintest {
 
 namespace {
@@ -61,7 +59,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat st;
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -99,12 +97,16 @@ std::unique_ptr<TProcess> TProcess::Start(const std::vector<std::string>& argv,
     for (const std::string& extra : env) replaced = replaced || nameOf(extra) == nameOf(entry);
     if (!replaced) environment.push_back(entry);
   }
-  environment.insert(environment.end(), env.begin(), env.end());
+  for (const std::string& extra : env) {
+    if (extra.find('=') != std::string::npos) environment.push_back(extra);
+  }
 
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
@@ -256,7 +258,7 @@ std::unique_ptr<TXDisplay> TXDisplay::Start(const std::string& logDir, TMs timeo
     result->name_ = ":" + n;
     result->impl_->server = TProcess::Start(
         {"Xvfb", result->name_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {},
-        logDir + "/xvfb" + n, error);
+        (logDir + "/xvfb").append(n), error);
     if (!result->impl_->server) return nullptr;  // no Xvfb at all: no other number helps
     const TClockPoint serverDeadline = std::min(deadline, Deadline(TMs(15000)));
     while (!Passed(serverDeadline) && result->impl_->server->Running()) {
@@ -424,6 +426,42 @@ bool TXDisplay::Focus(TWindowId window) {
   XRaiseWindow(d, window);
   XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
   XWarpPointer(d, None, window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+  XSync(d, False);
+  return gLastXError == 0;
+}
+
+TWindowId TXDisplay::FocusedWindow() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(impl_->display, &focus, &revert);
+  return focus;
+}
+
+bool TXDisplay::WaitForFocus(TWindowId window, TMs timeout) {
+  Display* d = impl_->display;
+  const TClockPoint deadline = Deadline(timeout);
+  for (;;) {
+    // The focus may be on a child of the window (a toolkit's own input window).
+    for (Window w = FocusedWindow(); w > PointerRoot;) {
+      if (w == window) return true;
+      Window root = 0, parent = 0;
+      Window* kids = nullptr;
+      unsigned int n = 0;
+      gLastXError = 0;
+      if (!XQueryTree(d, w, &root, &parent, &kids, &n)) break;
+      if (kids) XFree(kids);
+      if (parent == root) break;
+      w = parent;
+    }
+    if (Passed(deadline)) return false;
+    std::this_thread::sleep_for(TMs(20));
+  }
+}
+
+bool TXDisplay::MovePointer(int x, int y) {
+  Display* d = impl_->display;
+  gLastXError = 0;
+  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
   XSync(d, False);
   return gLastXError == 0;
 }

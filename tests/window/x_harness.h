@@ -23,7 +23,8 @@ using TMs = std::chrono::milliseconds;
 class TProcess {
  public:
   // Starts argv[0] (a path) with the current environment plus `env` ("NAME=value" entries
-  // replace variables of the same name). Null when it cannot be started; `error` says why.
+  // replace variables of the same name, a bare "NAME" removes the variable). Null when it
+  // cannot be started; `error` says why.
   static std::unique_ptr<TProcess> Start(const std::vector<std::string>& argv,
                                          const std::vector<std::string>& env,
                                          const std::string& logPrefix, std::string& error);
@@ -90,6 +91,13 @@ class TXDisplay {
 
   // Gives the window the keyboard focus and moves the pointer into it.
   bool Focus(TWindowId window);
+  // Polls until the keyboard focus is on the window (or inside it); false on timeout.
+  bool WaitForFocus(TWindowId window, TMs timeout);
+  // The window that has the keyboard focus: 0 for none, 1 for "the window under the
+  // pointer" (PointerRoot), else a window id.
+  TWindowId FocusedWindow();
+  // Moves the pointer to a point of the screen.
+  bool MovePointer(int x, int y);
   // Presses the key named by its X keysym name ("Escape", "Right", "F6"), holds it for
   // `hold`, and releases it. False when the name has no key on this display.
   bool PressKey(const std::string& keysym, TMs hold);
