@@ -1,6 +1,8 @@
 #include "app/scan.h"
 
 #include "formats/level_map.h"
+#include "platform/path.h"
+#include "platform/stream.h"
 
 namespace vantor {
 
@@ -12,7 +14,9 @@ void ScanActorType(int32_t actorType, const std::string& folder, TNotifier& find
   for (const char* episode : kEpisodes) {
     for (int n = 1; n <= kLevelsPerEpisode; ++n) {
       const std::string path = folder + "/" + episode + std::to_string(n) + ".MNI";
-      const std::unique_ptr<TVantorMap> map = LoadMap(path, loader);
+      // Found in any case; the messages name the path as formed here.
+      const TStreamPtr stream = OpenRead(FindIgnoringCase(path));
+      const std::unique_ptr<TVantorMap> map = stream ? LoadMap(*stream, loader, path) : nullptr;
       if (!map) break;  // the rest of this episode is not tried
       if (!matchable) continue;
       for (const TVantorActorStruct& actor : map->Actors) {

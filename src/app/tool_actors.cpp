@@ -33,12 +33,12 @@ int CmdActors(const TToolContext& ctx) {
   }
 
   const std::string prefix = folder + "/";
-  if (FileType(prefix + "ACTRINFO.MNI") != TFileType::File &&
-      FileType(prefix + "PLYRINFO.MNI") != TFileType::File) {
+  if (FileType(FindIgnoringCase(prefix + "ACTRINFO.MNI")) != TFileType::File &&
+      FileType(FindIgnoringCase(prefix + "PLYRINFO.MNI")) != TFileType::File) {
     return InputError(folder, "holds neither ACTRINFO.MNI nor PLYRINFO.MNI");
   }
-  const TPixmapPtr tileStrip = LoadPlanarPixmap(prefix + "TILES.MNI", 0);
-  const TPixmapPtr fontStrip = LoadPlanarPixmap(prefix + "FONTS.MNI", 1);
+  const TPixmapPtr tileStrip = LoadPlanarPixmap(FindIgnoringCase(prefix + "TILES.MNI"), 0);
+  const TPixmapPtr fontStrip = LoadPlanarPixmap(FindIgnoringCase(prefix + "FONTS.MNI"), 1);
   const TImagePtr font = fontStrip ? LoadImageFrames(*fontStrip, 8, 8, 0, 100) : nullptr;
 
   TConsoleDialogs dialogs;

@@ -100,8 +100,9 @@ std::unique_ptr<TVantorImageEntry> ReadImageEntry(TStream* stream) {
   return entry;
 }
 
-std::unique_ptr<TImageInfo> LoadImageInfo(TStream& stream, TNotifier& notify) {
-  return LoadImageInfoFrom(stream, notify, "");
+std::unique_ptr<TImageInfo> LoadImageInfo(TStream& stream, TNotifier& notify,
+                                          const std::string& sourceName) {
+  return LoadImageInfoFrom(stream, notify, sourceName);
 }
 
 std::unique_ptr<TImageInfo> LoadImageInfo(const std::string& path, TNotifier& notify) {

@@ -36,7 +36,9 @@ std::unique_ptr<TVantorImageEntry> ReadImageEntry(TStream* stream);
 
 // Null when the length is odd. A row with more than 255 frames shows its row number through
 // `notify`. A row whose offset lies beyond the end of the file has no frames.
-std::unique_ptr<TImageInfo> LoadImageInfo(TStream& stream, TNotifier& notify);
+// `sourceName` is the path its messages name, for a stream opened from one.
+std::unique_ptr<TImageInfo> LoadImageInfo(TStream& stream, TNotifier& notify,
+                                          const std::string& sourceName = {});
 std::unique_ptr<TImageInfo> LoadImageInfo(const std::string& path, TNotifier& notify);
 
 }  // namespace vantor

@@ -80,8 +80,9 @@ std::unique_ptr<TVantorActorStruct> ReadActorStruct(TStream* stream) {
   return actor;
 }
 
-std::unique_ptr<TVantorMap> LoadMap(TStream& stream, TNotifier& notify) {
-  return LoadMapFrom(stream, notify, "");
+std::unique_ptr<TVantorMap> LoadMap(TStream& stream, TNotifier& notify,
+                                    const std::string& sourceName) {
+  return LoadMapFrom(stream, notify, sourceName);
 }
 
 std::unique_ptr<TVantorMap> LoadMap(const std::string& path, TNotifier& notify) {

@@ -36,7 +36,9 @@ std::unique_ptr<TVantorActorStruct> ReadActorStruct(TStream* stream);
 
 // Reads a level from the stream's current position; messages go to `notify`. Null when the
 // map is rejected (a cell word that is not a multiple of 8, a width of 0).
-std::unique_ptr<TVantorMap> LoadMap(TStream& stream, TNotifier& notify);
+// `sourceName` is the path the size message begins with, for a stream opened from one.
+std::unique_ptr<TVantorMap> LoadMap(TStream& stream, TNotifier& notify,
+                                    const std::string& sourceName = {});
 // The same from a path; null also when the file cannot be opened (no message then). The
 // size message begins with the path.
 std::unique_ptr<TVantorMap> LoadMap(const std::string& path, TNotifier& notify);

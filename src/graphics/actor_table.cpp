@@ -9,6 +9,7 @@
 #include "graphics/frame_image.h"
 #include "graphics/sheets.h"
 #include "platform/image.h"
+#include "platform/path.h"
 #include "platform/stream.h"
 
 namespace vantor {
@@ -375,18 +376,24 @@ TImagePtr TileCellsImage(const TPixmap* tileStrip) {
   return image;
 }
 
+// An actor info file of the level's folder, found in any case; its messages name `path`.
+std::unique_ptr<TImageInfo> LoadCompanionInfo(const std::string& path, TNotifier& notify) {
+  const TStreamPtr stream = OpenRead(FindIgnoringCase(path));
+  return stream ? LoadImageInfo(*stream, notify, path) : nullptr;
+}
+
 }  // namespace
 
 void FillActorImageTable(TActorImageTable& table, TComposer& composer, const std::string& folder,
                          const TPixmap* tileStrip, TNotifier& notify) {
   {
-    const std::unique_ptr<TImageInfo> info = LoadImageInfo(folder + "ACTRINFO.MNI", notify);
-    const TStreamPtr actors = OpenRead(folder + "ACTORS.MNI");
+    const std::unique_ptr<TImageInfo> info = LoadCompanionInfo(folder + "ACTRINFO.MNI", notify);
+    const TStreamPtr actors = OpenRead(FindIgnoringCase(folder + "ACTORS.MNI"));
     if (info && actors) FillActorSlots(table, composer, info.get(), actors.get());
   }
   {
-    const std::unique_ptr<TImageInfo> info = LoadImageInfo(folder + "PLYRINFO.MNI", notify);
-    const TStreamPtr players = OpenRead(folder + "PLAYERS.MNI");
+    const std::unique_ptr<TImageInfo> info = LoadCompanionInfo(folder + "PLYRINFO.MNI", notify);
+    const TStreamPtr players = OpenRead(FindIgnoringCase(folder + "PLAYERS.MNI"));
     const TSlotRule& player = PlayerRule();
     table[0] = GetFrameImage(info.get(), players.get(), player.row, player.column, player.anchor,
                              player.flip);

@@ -2,6 +2,7 @@
 
 #include "graphics/actor_table.h"
 #include "graphics/sheets.h"
+#include "platform/path.h"
 
 namespace vantor {
 
@@ -23,9 +24,11 @@ std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
                                                   TNotifier& notify) {
   auto graphics = std::make_unique<TLevelGraphics>();
 
-  // The solid tile strip stays until the actor table has cut actor type 1 out of it.
+  // The game's files are found in any case (a copy from a case-insensitive file system);
+  // messages name them as formed here. The solid tile strip stays until the actor table has
+  // cut actor type 1 out of it.
   const std::string tilesPath = folder + "TILES.MNI";
-  TPixmapPtr tileStrip = LoadPlanarPixmap(tilesPath, 0);
+  TPixmapPtr tileStrip = LoadPlanarPixmap(FindIgnoringCase(tilesPath), 0);
   if (!tileStrip) {
     notify.Notify("Error loading '" + tilesPath + "' as pixmap!");
     return nullptr;
@@ -34,7 +37,7 @@ std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
 
   const std::string maskedPath = folder + "MASKTILE.MNI";
   {
-    TPixmapPtr maskedStrip = LoadMaskedPlanarPixmap(maskedPath);
+    TPixmapPtr maskedStrip = LoadMaskedPlanarPixmap(FindIgnoringCase(maskedPath));
     if (!maskedStrip) {
       notify.Notify("Error loading '" + maskedPath + "' as pixmap!");
       return nullptr;
@@ -45,7 +48,7 @@ std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
   graphics->Placeholders = LoadImageFramesPng(objectsPng, 8, 8, 0, kActorTypes);
 
   {
-    TPixmapPtr fontStrip = LoadPlanarPixmap(folder + "FONTS.MNI", 1);
+    TPixmapPtr fontStrip = LoadPlanarPixmap(FindIgnoringCase(folder + "FONTS.MNI"), 1);
     graphics->Font = StripFrames(fontStrip.get(), kFontGlyphs);
   }
 

@@ -1,5 +1,6 @@
 #include "platform/path.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,29 @@ bool IsPlainFileName(std::string_view name) {
     const auto u = static_cast<unsigned char>(c);
     return c == '/' || c == '\\' || c == ':' || u < 32 || u == 127;
   });
+}
+
+std::string FindIgnoringCase(const std::string& path) {
+  if (path.empty()) return path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return path;
+  const std::string name = ExtractFile(path);
+  if (name.empty()) return path;
+  const std::string folder = ExtractDir(path);
+  const std::string wanted = UpperCase(name);
+  std::string best;
+  if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string candidate = entry->d_name;
+      if (UpperCase(candidate) != wanted) continue;
+      // std::string compares bytes as unsigned char: byte order.
+      if (best.empty() || candidate < best) best = candidate;
+    }
+    ::closedir(dir);
+  }
+  if (best.empty()) return path;
+  if (folder.empty()) return best;
+  return folder.back() == '/' ? folder + best : folder + "/" + best;
 }
 
 std::string EscapedName(std::string_view name) {

@@ -31,6 +31,12 @@ std::vector<std::string> FolderFileNames(const std::string& folder);
 // only, and no control characters.
 bool IsPlainFileName(std::string_view name);
 
+// A file the game names, found as the game's own case-insensitive file system would: `path`
+// itself when something has that exact name, else the one entry of its folder whose name
+// equals the file-name part ignoring ASCII case (the first in byte order if several), else
+// `path`. Only the file-name part is compared that way, not the folders above it.
+std::string FindIgnoringCase(const std::string& path);
+
 // A name read from a file, fit to print: every byte outside printable ASCII, and the
 // backslash, becomes "\xNN" (two upper-case hex digits), so no byte of it reaches a terminal
 // as a control code and the text maps back to the bytes.

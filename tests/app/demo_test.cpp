@@ -51,6 +51,42 @@ class DemoGameTest : public ::testing::Test {
 };
 TTempFolder* DemoGameTest::folder_ = nullptr;
 
+// A copy of the game with lower-case names, as copied from the game's own disks onto a file
+// system that minds case: the viewer's frame, the whole map and the actor table are the same.
+TEST_F(DemoGameTest, ALowerCaseCopyRendersTheSame) {
+  const std::string lower = folder_->Folder("lower");
+  for (const auto& entry : std::filesystem::directory_iterator(folder_->Path() + "/game")) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+      return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    std::filesystem::copy_file(entry.path(), std::filesystem::path(lower) / name);
+  }
+  ASSERT_EQ(FileBytes(lower + "/a1.mni"), FileBytes(File("A1.MNI")));
+  const std::string out = folder_->Path() + "/out";
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--mode", "2"}, {"--whole"}}) {
+    SCOPED_TRACE(::testing::PrintToString(options));
+    std::vector<std::string> original = {File("A1.MNI"), out + "_original.png"};
+    std::vector<std::string> copy = {lower + "/a1.mni", out + "_lower.png"};
+    original.insert(original.end(), options.begin(), options.end());
+    copy.insert(copy.end(), options.begin(), options.end());
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(CmdRender(Context(original)), 0);
+    ASSERT_EQ(CmdRender(Context(copy)), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    auto a = LoadPng(out + "_original.png");
+    auto b = LoadPng(out + "_lower.png");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(*a == *b);
+  }
+  ASSERT_EQ(CmdActors(Context({File(""), out + "_actors_original"})), 0);
+  ASSERT_EQ(CmdActors(Context({lower, out + "_actors_lower"})), 0);
+  EXPECT_EQ(FileBytes(out + "_actors_lower/manifest.tsv"),
+            FileBytes(out + "_actors_original/manifest.tsv"));
+  EXPECT_FALSE(FileBytes(out + "_actors_lower/manifest.tsv").empty());
+}
+
 TEST_F(DemoGameTest, LevelsAreWellFormedAndVaried) {
   struct Case {
     std::string name;

@@ -148,6 +148,18 @@ TEST_F(ScanTest, BadCellWordEndsTheEpisodeAfterItsMessage) {
                                                   Found(9, "C1.MNI", 4, 4)}));
 }
 
+TEST_F(ScanTest, LevelsAreFoundInAnyCaseAndNamedAsFormed) {
+  Put("a1.mni", Level({{7, 1, 2}}));
+  Put("A2.Mni", Level({{7, 3, 4}}));
+  Put("bonus1.MNI", Level({{7, 5, 6}}));
+  TRecorder findings, loader;
+  ScanActorType(7, Folder(), findings, loader);
+  EXPECT_EQ(findings.texts,
+            (std::vector<std::string>{Found(7, "A1.MNI", 1, 2), Found(7, "A2.MNI", 3, 4),
+                                      Found(7, "BONUS1.MNI", 5, 6)}));
+  EXPECT_TRUE(loader.texts.empty());
+}
+
 TEST_F(ScanTest, MissingFolderGivesNoMessage) {
   TRecorder findings, loader;
   ScanActorType(0, temp_.File("nowhere"), findings, loader);

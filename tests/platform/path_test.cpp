@@ -83,6 +83,36 @@ TEST(FileSystem, TypesOfPathsAndFolders) {
   EXPECT_EQ(CurrentDir(), before);
 }
 
+TEST(FileSystem, GameFilesAreFoundInAnyCaseExactNameFirst) {
+  const fixtures::TTempFolder dir;
+  const std::string game = dir.Folder("game");
+  for (const char* name : {"tiles.mni", "Fonts.Mni", "FONTS.mni", "ACTORS.MNI", "actors.mni",
+                           "players.mni.bak", "Sub"}) {
+    ASSERT_TRUE(WriteWholeFile(game + "/" + name, std::vector<uint8_t>{1}));
+  }
+  dir.Folder("game/masktile.mni");  // a folder has a name too
+  struct TCase {
+    std::string asked, found;
+  };
+  const std::vector<TCase> cases = {
+      {game + "/TILES.MNI", game + "/tiles.mni"},
+      {game + "/FONTS.MNI", game + "/FONTS.mni"},    // of two, the first in byte order
+      {game + "/ACTORS.MNI", game + "/ACTORS.MNI"},  // the exact name first
+      {game + "/actors.mni", game + "/actors.mni"},
+      {game + "/MASKTILE.MNI", game + "/masktile.mni"},
+      {game + "/PLAYERS.MNI", game + "/PLAYERS.MNI"},  // nothing else: the path as asked
+      {game + "//TILES.MNI", game + "/tiles.mni"},
+      {dir.File("GAME/TILES.MNI"), dir.File("GAME/TILES.MNI")},  // folders keep their case
+      {"", ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(FindIgnoringCase(c.asked), c.found) << c.asked;
+  // A bare name is looked for in the current folder.
+  const std::string before = CurrentDir();
+  ASSERT_TRUE(ChangeDir(game));
+  EXPECT_EQ(FindIgnoringCase("TILES.MNI"), "tiles.mni");
+  EXPECT_TRUE(ChangeDir(before));
+}
+
 TEST(FileSystem, ProgramFolderHoldsTheTestExecutable) {
   const std::string folder = ProgramFolder();
   ASSERT_FALSE(folder.empty());
