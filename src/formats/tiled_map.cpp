@@ -117,7 +117,7 @@ bool GidsFromCsv(std::string_view text, TTiledLayer& layer, std::string& problem
           LayerLabel(layer) + ": its CSV data has " +
           (static_cast<unsigned char>(text[i]) < 0x20 || static_cast<unsigned char>(text[i]) > 0x7E
                ? std::string("an unexpected byte")
-               : "'" + std::string(1, text[i]) + "'") +
+               : std::string{'\'', text[i], '\''}) +
           " after cell " + std::to_string(layer.gids.size() - 1);
       return false;
     }

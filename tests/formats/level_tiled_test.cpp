@@ -246,9 +246,11 @@ TEST(LevelTiled, EditsInTheMapChangeTheLevel) {
 
   // The header comes from the two int properties.
   TLevelFile header = Edited(f, [](TTiledMap& map) {
+    // Strings, not literals, are assigned: GCC 12 at -O3 sees a false overlap (-Wrestrict) in
+    // assigning a literal here.
     for (TTiledProperty& p : map.properties) {
-      if (p.name == "Backdrop") p.value = "7";
-      if (p.name == "Music") p.value = "255";
+      if (p.name == "Backdrop") p.value = std::string("7");
+      if (p.name == "Music") p.value = std::string("255");
     }
   });
   EXPECT_EQ(header.map.Backdrop, 7);
