@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/draw_pass.h"
+#include "app/navigate.h"
 #include "app/report.h"
 #include "app/view.h"
 #include "draw/virtual_draw.h"
@@ -23,25 +24,34 @@ struct TViewerLoop {
   const TVantorMap& level;
   const TLevelGraphics& graphics;
   TVirtualDraw& draw;
-  TKeyboard& keyboard;
+  TWindow& window;
   TClock& clock;
   TNotifier& notify;
   TViewState view;
   TKeyRepeat repeat{};
+  TNavigator navigator{};
   uint8_t mode = kModeSprites;
   bool redraw = true;
 };
 
 constexpr int kZoomKeys[] = {kKeyF5, kKeyF6, kKeyF7, kKeyF8};
 
+// The window's centre, about which the keys zoom.
+void ZoomAboutCentre(TViewerLoop& v, int steps) {
+  ZoomAbout(v.draw, v.view, ZoomStepBy(v.view.Zoom, steps), v.view.Width / 2, v.view.Height / 2,
+            v.level);
+  v.redraw = true;
+}
+
 void RunMainLoop(TViewerLoop& v) {
-  TKeyboard& kb = v.keyboard;
+  TEventSource& kb = v.window.Events();
   for (;;) {
     if (v.redraw) {
       DrawLevel(v.draw, v.level, v.view, v.graphics, v.mode);
       v.redraw = false;
     } else {
-      v.clock.Sleep(kIdleSleepMs);
+      // A new key press, button, wheel notch, drag, resize or expose ends the wait at once.
+      kb.WaitEvent(v.clock, kIdleSleepMs);
     }
     if (ScrollView(v.view, v.repeat, kb)) v.redraw = true;
     if (kb.KeyHit(kKeyTab) > 0) {
@@ -57,6 +67,13 @@ void RunMainLoop(TViewerLoop& v) {
         SetZoom(v.draw, v.view, static_cast<uint8_t>(i + 1), v.level);
         v.redraw = true;
       }
+    }
+    if (kb.KeyHit(kKeyMinus) + kb.KeyHit(kKeyKeypadMinus) > 0) ZoomAboutCentre(v, -1);
+    if (kb.KeyHit(kKeyPlus) + kb.KeyHit(kKeyKeypadPlus) > 0) ZoomAboutCentre(v, 1);
+    if (kb.KeyHit(kKeyF11) > 0) v.window.SetFullscreen(!v.window.Fullscreen());
+    TEvent event;
+    while (kb.PollEvent(event)) {
+      if (v.navigator.Apply(v.draw, v.view, v.level, event)) v.redraw = true;
     }
     ClampView(v.view);
     // Escape is only asked for when no close was requested.
@@ -215,10 +232,13 @@ int RunViewer(TPlatform& platform) {
     const std::string why = platform.windows.OpenError();
     return Fail("cannot open a window: " + (why.empty() ? std::string("no reason given") : why));
   }
+  window->SetResizable(kMinViewWidth, kMinViewHeight);
   // From here on every box or chooser hands the keyboard back to the window when it closes.
   TFocusReturningDialogs boxes(dialogs, *window);
   TVirtualDraw draw(window->Layer());
   TViewState view;
+  view.Width = window->Layer().Width();
+  view.Height = window->Layer().Height();
   SetZoom(draw, view, 1, *level);
 
   const std::unique_ptr<TLevelGraphics> graphics =
@@ -226,7 +246,7 @@ int RunViewer(TPlatform& platform) {
   if (!graphics) return 1;
   draw.SetClsColorPacked(kViewerClsColor);
 
-  TViewerLoop loop{*level, *graphics, draw, window->Keyboard(), platform.clock, boxes, view};
+  TViewerLoop loop{*level, *graphics, draw, *window, platform.clock, boxes, view};
   RunMainLoop(loop);
   return 0;
 }

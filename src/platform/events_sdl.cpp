@@ -25,7 +25,8 @@ constexpr std::pair<SDL_Keycode, int> kKeyTable[] = {
     {SDLK_DELETE, 46},         {SDLK_KP_0, 96},
     {SDLK_KP_MULTIPLY, 106},   {SDLK_KP_PLUS, 107},
     {SDLK_KP_MINUS, 109},      {SDLK_KP_PERIOD, 110},
-    {SDLK_KP_DIVIDE, 111},
+    {SDLK_KP_DIVIDE, 111},     {SDLK_MINUS, kKeyMinus},
+    {SDLK_EQUALS, kKeyPlus},   {SDLK_PLUS, kKeyPlus},
 };
 
 }  // namespace
@@ -156,11 +157,12 @@ void TSdlEvents::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      mods_ = Modifiers(e.key.keysym.mod);
       const int vk = VirtualKey(e.key.keysym.sym);
       if (vk < 0 || vk > 255) break;
       // The system's own key repetition is not a press.
       queue_.Push(TEvent::Key(e.type == SDL_KEYDOWN ? TEventType::KeyDown : TEventType::KeyUp, vk,
-                              Modifiers(e.key.keysym.mod), e.key.repeat != 0));
+                              mods_, e.key.repeat != 0));
       break;
     }
     case SDL_MOUSEMOTION:
@@ -174,7 +176,7 @@ void TSdlEvents::Handle(const SDL_Event& e) {
       pointerY_ = e.button.y;
       queue_.Push(TEvent::Button(
           e.type == SDL_MOUSEBUTTONDOWN ? TEventType::ButtonDown : TEventType::ButtonUp,
-          e.button.button, e.button.x, e.button.y, Modifiers(SDL_GetModState())));
+          e.button.button, e.button.x, e.button.y, mods_));
       break;
     case SDL_MOUSEWHEEL: {
       const int sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
@@ -182,8 +184,7 @@ void TSdlEvents::Handle(const SDL_Event& e) {
       pointerX_ = e.wheel.mouseX;
       pointerY_ = e.wheel.mouseY;
 #endif
-      queue_.Push(TEvent::Wheel(sign * e.wheel.x, sign * e.wheel.y, pointerX_, pointerY_,
-                                Modifiers(SDL_GetModState())));
+      queue_.Push(TEvent::Wheel(sign * e.wheel.x, sign * e.wheel.y, pointerX_, pointerY_, mods_));
       break;
     }
     case SDL_DROPFILE:
@@ -206,14 +207,13 @@ void TSdlEvents::Handle(const SDL_Event& e) {
           queue_.Push(TEvent::Of(TEventType::FocusGained));
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          mods_ = 0;
           queue_.Push(TEvent::Of(TEventType::FocusLost));
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-          int w = e.window.data1, h = e.window.data2;
-          if (hooks_.resized) hooks_.resized(w, h);
-          queue_.Push(TEvent::Resize(w, h));
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // A window being resized by hand sends many; the drawing target follows the last.
+          resized_ = true;
           break;
-        }
         default:
           break;
       }
@@ -262,6 +262,12 @@ void TSdlEvents::WaitEvent(TClock& /*clock*/, int milliseconds) {
 
 void TSdlEvents::Pump(int waitMs) {
   context_->Pump(waitMs);
+  if (std::exchange(resized_, false)) {
+    int w = 0, h = 0;
+    if (hooks_.resized) hooks_.resized(w, h);
+    queue_.Push(TEvent::Resize(w, h));
+    exposed_ = false;  // nothing is left to show again until the next frame
+  }
   if (std::exchange(exposed_, false) && hooks_.repaint) hooks_.repaint();
 }
 

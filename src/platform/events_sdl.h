@@ -82,7 +82,11 @@ class TSdlEvents final : public TEventSource {
   TWindowHooks hooks_;
   TEventQueue queue_;
   bool exposed_ = false;
+  bool resized_ = false;
   int pointerX_ = 0, pointerY_ = 0;
+  // The modifiers as the last key event left them: SDL's own state may already hold the
+  // events it has read ahead.
+  uint16_t mods_ = 0;
 };
 
 }  // namespace vantor

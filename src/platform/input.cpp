@@ -59,6 +59,12 @@ bool TScriptedKeyboard::CloseRequested() {
   return close;
 }
 
+void TScriptedKeyboard::Arrive(const TEvent& event) {
+  Begin();
+  if (arrival_) arrival_(event);
+  queue_.Push(event);
+}
+
 bool TScriptedKeyboard::PollEvent(TEvent& event) {
   Begin();
   return queue_.Take(event);

@@ -128,6 +128,8 @@ class TScriptedKeyboard final : public TEventSource {
   // Called with each event of a pass as it arrives, before the loop can take it (the
   // headless window resizes its canvas on a resize).
   void SetArrival(std::function<void(const TEvent&)> arrival) { arrival_ = std::move(arrival); }
+  // An event the window makes itself (a fullscreen window's resize), in the current pass.
+  void Arrive(const TEvent& event);
 
   // How many passes have reached their close-request query.
   int Pass() const { return pass_ + (closeAsked_ ? 1 : 0); }

@@ -108,6 +108,19 @@ void WriteFrameCell(const TImage& image, int index, uint8_t* dest, int pitch) {
   }
 }
 
+// The texels by which the texture coordinates of a quad drawn at `scale` are moved on. At
+// scale 1/k with k even, the centre of a window pixel i maps to texel coordinate
+// (i + 0.5 - L) k, a whole number whenever the left edge L is a multiple of 1/k (which the
+// draw pass's positions always are at those zooms): exactly the boundary between the texel
+// the pixel rules give and the one before it, where the rasteriser's interpolation may fall
+// either way. Half a texel further on it lands in the middle of the right one.
+double TexelBias(double scale) {
+  if (!(scale < 1.0)) return 0.0;
+  const double k = 1.0 / scale;
+  const double whole = std::round(k);
+  return whole == k && static_cast<int64_t>(whole) % 2 == 0 ? 0.5 : 0.0;
+}
+
 // The 8 texels a font row can hold; wider advances have no ink beyond them.
 constexpr int kFontCellW = 8;
 
@@ -143,17 +156,36 @@ TSdlRenderer::TSdlRenderer(SDL_Renderer* renderer, int width, int height, TClock
     if (info.max_texture_height > 0) maxTextureH_ = info.max_texture_height;
     targetSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
   }
-  if (targetSupported_) {
-    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_,
-                                height_);
-    if (target_ && SDL_SetRenderTarget(renderer_, target_) != 0) {
-      SDL_DestroyTexture(target_);
-      target_ = nullptr;
-    }
-  }
+  MakeTarget();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   Cls();
   drawCalls_ = 0;
+}
+
+void TSdlRenderer::MakeTarget() {
+  if (!targetSupported_) return;
+  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_,
+                              height_);
+  if (target_ && SDL_SetRenderTarget(renderer_, target_) != 0) {
+    SDL_DestroyTexture(target_);
+    target_ = nullptr;
+  }
+}
+
+void TSdlRenderer::Resize(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width == width_ && height == height_) return;
+  FlushBatch();
+  if (target_) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_DestroyTexture(target_);
+    target_ = nullptr;
+  }
+  width_ = width;
+  height_ = height;
+  MakeTarget();
+  Cls();
 }
 
 TSdlRenderer::~TSdlRenderer() {
@@ -188,10 +220,12 @@ void TSdlRenderer::DrawImage(const TImage& image, float x, float y, int frame) {
   SDL_Texture* page = atlas->Cell(frame, tx, ty);
   const size_t p = static_cast<size_t>(atlas->layout.CellPage(frame));
   const TColor t = Color();
-  AddQuad(page, left, top, left + image.Width() * sx, top + image.Height() * sy,
-          static_cast<double>(tx) / atlas->pageW[p], static_cast<double>(ty) / atlas->pageH[p],
-          static_cast<double>(tx + image.Width()) / atlas->pageW[p],
-          static_cast<double>(ty + image.Height()) / atlas->pageH[p], {t.r, t.g, t.b, 255});
+  const double u = tx + TexelBias(sx);
+  const double v = ty + TexelBias(sy);
+  const double pw = atlas->pageW[p];
+  const double ph = atlas->pageH[p];
+  AddQuad(page, left, top, left + image.Width() * sx, top + image.Height() * sy, u / pw, v / ph,
+          (u + image.Width()) / pw, (v + image.Height()) / ph, {t.r, t.g, t.b, 255});
 }
 
 void TSdlRenderer::DrawText(std::string_view text, float x, float y) {
@@ -204,6 +238,8 @@ void TSdlRenderer::DrawText(std::string_view text, float x, float y) {
   const TColor t = Color();
   const SDL_Color colour{t.r, t.g, t.b, 255};
   const double bottom = y + f.Height() * sy;
+  const double biasU = TexelBias(sx);
+  const double biasV = TexelBias(sy);
   double penX = x;
   for (const char ch : text) {
     const auto code = static_cast<uint8_t>(ch);
@@ -215,8 +251,10 @@ void TSdlRenderer::DrawText(std::string_view text, float x, float y) {
       const size_t p = static_cast<size_t>(font->atlas.layout.CellPage(code));
       const double pw = font->atlas.pageW[p];
       const double ph = font->atlas.pageH[p];
-      AddQuad(page, penX, y, penX + texels * sx, bottom, tx / pw, ty / ph, (tx + texels) / pw,
-              (ty + f.Height()) / ph, colour);
+      const double u = tx + biasU;
+      const double v = ty + biasV;
+      AddQuad(page, penX, y, penX + texels * sx, bottom, u / pw, v / ph, (u + texels) / pw,
+              (v + f.Height()) / ph, colour);
     }
     penX += advance * sx;
   }

@@ -88,6 +88,10 @@ class TSdlRenderer final : public TDrawLayer {
   // frame or in the draw calls.
   void ShowLastFrameAgain();
 
+  // A new size of the target: the off-screen texture is made again, cleared, and the last
+  // frame is gone.
+  void Resize(int width, int height);
+
   int DrawCallsLastFrame() const { return drawCallsLastFrame_; }
 
  private:
@@ -118,6 +122,8 @@ class TSdlRenderer final : public TDrawLayer {
   void AddQuad(SDL_Texture* texture, double l, double t, double r, double b, double u0, double v0,
                double u1, double v1, SDL_Color colour);
   void FlushBatch();
+  // The off-screen target of the window's size, when the renderer can draw into textures.
+  void MakeTarget();
 
   SDL_Renderer* renderer_;
   int width_, height_;

@@ -21,6 +21,12 @@ class TWindow {
   TKeyboard& Keyboard() { return Events(); }
   // Changes the window's caption.
   virtual void SetCaption(const std::string& caption) = 0;
+  // Lets the user resize and maximise the window, down to minWidth x minHeight. Each change
+  // of the drawable size resizes the layer and comes as a Resize event.
+  virtual void SetResizable(int minWidth, int minHeight) = 0;
+  // Desktop fullscreen on or off; the new size comes as a Resize event.
+  virtual void SetFullscreen(bool on) = 0;
+  virtual bool Fullscreen() const = 0;
   // The number of draw submissions (clears, batched geometry, the copy to the screen) of the
   // last presented frame; -1 when the window does not count them.
   virtual int DrawCallsLastFrame() const { return -1; }
@@ -49,6 +55,11 @@ class THeadlessWindowSystem final : public TWindowSystem {
  public:
   explicit THeadlessWindowSystem(std::vector<TPassInput> script = {})
       : script_(std::move(script)) {}
+  // The size a window takes in fullscreen (1920 x 1080 unless set).
+  void SetDesktopSize(int width, int height) {
+    desktopWidth_ = width;
+    desktopHeight_ = height;
+  }
   std::unique_ptr<TWindow> OpenWindow(const std::string& caption, int width, int height,
                                       int hz) override;
   std::string Unavailable() override { return unavailable; }
@@ -61,6 +72,7 @@ class THeadlessWindowSystem final : public TWindowSystem {
     std::shared_ptr<TScriptedKeyboard> keyboard;
     std::shared_ptr<std::vector<std::string>> captions;  // each caption set after opening
     std::shared_ptr<int> focusTaken;                     // how often the window took the focus back
+    std::shared_ptr<bool> resizable;
   };
   const std::vector<TOpened>& Opened() const { return opened_; }
 
@@ -70,6 +82,8 @@ class THeadlessWindowSystem final : public TWindowSystem {
  private:
   std::vector<TPassInput> script_;
   std::vector<TOpened> opened_;
+  int desktopWidth_ = 1920;
+  int desktopHeight_ = 1080;
 };
 
 // Everything the application takes from outside.

@@ -28,7 +28,8 @@ class TSdlWindow final : public TWindow {
         layer_(std::make_unique<TSdlRenderer>(renderer, width, height, clock, hz)),
         events_(std::make_unique<TSdlEvents>(
             context_, SDL_GetWindowID(window),
-            TWindowHooks{{}, [layer = layer_.get()] { layer->ShowLastFrameAgain(); }})) {}
+            TWindowHooks{[this](int& w, int& h) { Resized(w, h); },
+                         [layer = layer_.get()] { layer->ShowLastFrameAgain(); }})) {}
 
   ~TSdlWindow() override {
     events_.reset();
@@ -47,8 +48,31 @@ class TSdlWindow final : public TWindow {
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
   }
+  void SetResizable(int minWidth, int minHeight) override {
+    SDL_SetWindowMinimumSize(window_, minWidth, minHeight);
+    SDL_SetWindowResizable(window_, SDL_TRUE);
+  }
+  void SetFullscreen(bool on) override {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  bool Fullscreen() const override {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  }
 
  private:
+  // The drawing target follows the window's drawable size. (The renderer's output size is
+  // that of its target texture while one is set.)
+  void Resized(int& width, int& height) {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+#else
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+#endif
+    layer_->Resize(width, height);
+    width = layer_->Width();
+    height = layer_->Height();
+  }
+
   std::shared_ptr<TSdlContext> context_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;

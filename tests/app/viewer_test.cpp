@@ -670,6 +670,78 @@ TEST_F(ViewerTest, RenderMakesTheFrameTheViewerShows) {
   }
 }
 
+// Events scripted per pass, against the render of the state the view arithmetic gives.
+TEST_F(ViewerTest, PointerWheelResizeAndZoomKeysGiveTheRendersFrame) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(101, kActors));  // 101 x 324 cells
+  const int left = ButtonBit(kButtonLeft);
+  auto events = [](std::vector<TEvent> e) { return TPassInput({}, {}, false, std::move(e)); };
+  struct TCase {
+    const char* what;
+    std::vector<std::string> options;
+    std::vector<TPassInput> script;
+  };
+  const TCase cases[] = {
+      {"a resize", {"--size", "800,600"}, {events({TEvent::Resize(800, 600)})}},
+      {"two notches down", {"--view", "0,4"}, {events({TEvent::Wheel(0, -2, 10, 10)})}},
+      {"Shift and the horizontal wheel",
+       {"--view", "4,0"},
+       {events({TEvent::Wheel(0, -1, 10, 10, kModShift), TEvent::Wheel(1, 0, 10, 10)})}},
+      {"a drag over two passes",
+       {"--view", "5,3"},
+       {events({TEvent::Button(TEventType::ButtonDown, kButtonLeft, 300, 200),
+                TEvent::Motion(290, 190, left)}),
+        events({TEvent::Motion(260, 176, left),
+                TEvent::Button(TEventType::ButtonUp, kButtonLeft, 260, 176)})}},
+      // 1 to 2 about (200, 100): 0 + 25 - 12, 0 + 12 - 6.
+      {"Ctrl and a notch up",
+       {"--zoom", "2", "--view", "13,6"},
+       {events({TEvent::Wheel(0, 1, 200, 100, kModCtrl)})}},
+      {"minus and keypad minus in two passes",
+       {"--zoom", "1/4"},
+       {Pass({}, {kKeyMinus}), Pass({}, {kKeyKeypadMinus})}},
+      // Out to 1/2 (the origin clamps at 0, 0), then in about the centre: 0 + 80 - 40 clamped to
+      // 21, 0 + 60 - 30.
+      {"plus and minus in one pass: out, then in",
+       {"--view", "21,30"},
+       {Pass({}, {kKeyPlus, kKeyMinus})}},
+      {"at 1/2 an arrow step is 4 cells",
+       {"--zoom", "1/2", "--view", "0,4"},
+       {Pass({}, {kKeyMinus}), Pass({kKeyDown})}},
+      // The headless desktop is 1920 x 1080.
+      {"F11", {"--size", "1920,1080"}, {Pass({}, {kKeyF11})}},
+      {"F11 twice", {}, {Pass({}, {kKeyF11}), Pass({}, {kKeyF11})}},
+      {"F11, then a notch down at 1920 x 1080",
+       {"--size", "1920,1080", "--view", "0,2"},
+       {Pass({}, {kKeyF11}), events({TEvent::Wheel(0, -1, 10, 10)})}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {level, temp_.File("out.png")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(CmdRender({args, temp_.Path(), {}}), 0);
+    auto png = LoadPng(temp_.File("out.png"));
+    ASSERT_TRUE(png);
+    auto run = Run({level}, Join({c.script, {Pass()}}));
+    EXPECT_TRUE(*run->Window().resizable);
+    EXPECT_TRUE(*png == run->Canvas().Pixels());
+  }
+}
+
+// A pass whose events wake the loop does not sleep; held keys, hits and plain motion do not
+// wake it, so the passes of key repetition stay as they are.
+TEST_F(ViewerTest, EventsThatWakeEndTheIdleWaitAtOnce) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64));
+  auto events = [](std::vector<TEvent> e) { return TPassInput({}, {}, false, std::move(e)); };
+  // Pass 0 draws; pass 1 waits (plain motion); pass 2 a wheel notch at the top: wakes, moves
+  // nothing; pass 3 waits; pass 4 a key press event: wakes; pass 5 draws; the pass after
+  // the script waits.
+  auto run =
+      Run({level}, {Pass(), events({TEvent::Motion(5, 5)}), events({TEvent::Wheel(0, 1, 5, 5)}),
+                    Pass(), events({TEvent::Key(TEventType::KeyDown, kKeyTab)}), Pass()});
+  EXPECT_EQ(run->clock.Sleeps(), 3);
+  EXPECT_EQ(run->Canvas().Flips(), 2);
+}
+
 TEST_F(ViewerTest, RenderWholeDrawsEveryCellAt1x) {
   // Width 16: 2048 rows, a picture of 128 x 16384.
   std::vector<uint16_t> cells(16 * 20, 0);

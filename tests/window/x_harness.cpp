@@ -531,6 +531,56 @@ bool TXDisplay::TypeText(const std::string& text) {
   return true;
 }
 
+bool TXDisplay::MovePointer(TWindowId window, int x, int y) {
+  Display* d = impl_->display;
+  gLastXError = 0;
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), x, y, &rootX, &rootY, &child)) {
+    return false;
+  }
+  XTestFakeMotionEvent(d, DefaultScreen(d), rootX, rootY, CurrentTime);
+  XSync(d, False);
+  return gLastXError == 0;
+}
+
+bool TXDisplay::ButtonDown(int button) {
+  XTestFakeButtonEvent(impl_->display, static_cast<unsigned>(button), True, CurrentTime);
+  XSync(impl_->display, False);
+  return true;
+}
+
+bool TXDisplay::ButtonUp(int button) {
+  XTestFakeButtonEvent(impl_->display, static_cast<unsigned>(button), False, CurrentTime);
+  XSync(impl_->display, False);
+  return true;
+}
+
+bool TXDisplay::Wheel(int notches, bool horizontal) {
+  // X reports wheel notches as presses of buttons 4 (up), 5 (down), 6 (left) and 7 (right).
+  const int button = horizontal ? (notches > 0 ? 7 : 6) : (notches > 0 ? 4 : 5);
+  for (int n = 0; n < std::abs(notches); ++n) {
+    ButtonDown(button);
+    ButtonUp(button);
+  }
+  return true;
+}
+
+bool TXDisplay::ResizeWindow(TWindowId window, int width, int height) {
+  Display* d = impl_->display;
+  gLastXError = 0;
+  XResizeWindow(d, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(d, False);
+  if (gLastXError != 0) return false;
+  const TClockPoint deadline = Deadline(TMs(5000));
+  while (!Passed(deadline)) {
+    const std::optional<TGeometry> g = Geometry(window);
+    if (g && g->width == width && g->height == height) return true;
+    std::this_thread::sleep_for(TMs(10));
+  }
+  return false;
+}
+
 bool TXDisplay::RequestClose(TWindowId window) {
   Display* d = impl_->display;
   const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);

@@ -110,6 +110,19 @@ class TXDisplay {
   // Types printable ASCII text, with Shift for the characters that need it. False when a
   // character has no key on this display.
   bool TypeText(const std::string& text);
+  // Moves the pointer to window pixel (x, y) of `window`, as a mouse does: the server sends
+  // the motion to whichever window is under it.
+  bool MovePointer(TWindowId window, int x, int y);
+  // Presses or releases pointer button `button` (1 left, 2 middle, 3 right) where the pointer
+  // is.
+  bool ButtonDown(int button);
+  bool ButtonUp(int button);
+  // Turns the wheel `notches` notches where the pointer is: up (away from the user) when
+  // positive; the horizontal wheel, right when positive, when `horizontal`.
+  bool Wheel(int notches, bool horizontal = false);
+  // Asks the server to give the window a client area of width x height, as a window manager
+  // does when the user drags its border; true once the server has done so.
+  bool ResizeWindow(TWindowId window, int width, int height);
   // Asks the window to close as a window manager's close box does: a WM_DELETE_WINDOW client
   // message sent through the server. False when the window does not take that protocol.
   bool RequestClose(TWindowId window);

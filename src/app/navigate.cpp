@@ -1,0 +1,71 @@
+#include "app/navigate.h"
+
+#include <utility>
+
+namespace vantor {
+
+bool TNavigator::Apply(TVirtualDraw& draw, TViewState& view, const TVantorMap& level,
+                       const TEvent& event) {
+  const TViewState before = view;
+  switch (event.type) {
+    case TEventType::Resize:
+      ResizeView(draw, view, event.width, event.height, level);
+      if (drag_.Active()) drag_.Restart(view, pointerX_, pointerY_);
+      return true;
+    case TEventType::Wheel:
+      pointerX_ = event.x;
+      pointerY_ = event.y;
+      if (event.mods & kModCtrl) {
+        for (int n = event.wheelY; n != 0; n += n > 0 ? -1 : 1) {
+          ZoomAbout(draw, view, ZoomStepBy(view.Zoom, n > 0 ? 1 : -1), event.x, event.y, level);
+        }
+      } else {
+        const int step = ScrollStep(view);
+        int cols = event.wheelX * step;
+        int rows = -event.wheelY * step;
+        if (event.mods & kModShift) {
+          cols += rows;
+          rows = 0;
+        }
+        view.ViewCol += cols;
+        view.ViewRow += rows;
+        ClampView(view);
+      }
+      if (drag_.Active()) drag_.Restart(view, pointerX_, pointerY_);
+      break;
+    case TEventType::ButtonDown:
+      pointerX_ = event.x;
+      pointerY_ = event.y;
+      if (!drag_.Active() && (event.button == kButtonLeft || event.button == kButtonMiddle)) {
+        drag_.Begin(view, event.button, event.x, event.y);
+        downX_ = event.x;
+        downY_ = event.y;
+      }
+      break;
+    case TEventType::Motion:
+      pointerX_ = event.x;
+      pointerY_ = event.y;
+      drag_.MoveTo(view, event.x, event.y);
+      break;
+    case TEventType::ButtonUp:
+      pointerX_ = event.x;
+      pointerY_ = event.y;
+      if (drag_.Active() && event.button == drag_.Button()) {
+        const int button = drag_.Button();
+        if (drag_.End(view, event.x, event.y)) click_ = TClick{downX_, downY_, button};
+      }
+      break;
+    case TEventType::FocusLost:
+      drag_.Cancel();
+      break;
+    default:
+      break;
+  }
+  return !(view == before);
+}
+
+std::optional<TClick> TNavigator::TakeClick() {
+  return std::exchange(click_, std::nullopt);
+}
+
+}  // namespace vantor
