@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "codec/rle.h"
+#include "formats/level_tiled.h"
+#include "formats/tiled_map.h"
 #include "formats/writers.h"
 #include "graphics/placeholder_sheet.h"
 #include "graphics/planar.h"
@@ -176,5 +178,46 @@ int main(int argc, char** argv) {
   }
   SavePng(picture, (root / "fuzz_png" / "rgba.png").string());
   SavePng(picture, (root / "fuzz_png" / "palette.png").string(), TPngOptions{.allowPalette = true});
+
+  // Tiled maps as the export writes them, of a small level with actors of every kind and
+  // words no tile shows, in each layer encoding, with their tileset files.
+  {
+    TLevelFile tiny;
+    tiny.map.MapWidth = 8;
+    tiny.map.Actors = {{0, 1, 1}, {5, 7, 2}, {303, 9, 0}, {400, 2, 3}};
+    tiny.map.ActorSize = 13;
+    tiny.map.TileMap = {8,  16, 16000, 16008, 56000, 0,  8,   15992, 16040, 24,  0, 0, 32, 40, 48,
+                        56, 64, 72,    80,    88,    96, 104, 112,   120,   128, 0, 0, 0,  0};
+    tiny.map.MapHeight = static_cast<uint16_t>(tiny.map.TileMap.size() / 8);
+    tiny.trailingByte = 7;
+    TActorPictures pictures;
+    pictures[0] = TActorPicture{16, 24, 0, 16};
+    pictures[303] = TActorPicture{8, 8, 4, 4};
+    const TLevelTilesets tilesets = BuildLevelTilesets(pictures);
+    TTiledMap map;
+    std::string problem;
+    if (LevelToTiledMap(tiny, tilesets, map, problem)) {
+      auto text = [](const std::string& t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+      const std::vector<uint8_t> solid = text(WriteTsx(tilesets.solid));
+      const std::vector<uint8_t> masked = text(WriteTsx(tilesets.masked));
+      const std::vector<uint8_t> placeholders = text(WriteTsx(tilesets.placeholders));
+      const std::vector<uint8_t> actors = text(WriteTsx(tilesets.actors));
+      auto put = [&](const std::string& name, const std::string& mapText) {
+        Put(root / "fuzz_tiled", name, Join({text(mapText), solid, masked, placeholders, actors}));
+      };
+      put("csv.tmx", WriteTmx(map));
+      put("zlib.tmx", WriteTmx(map, {true, TTiledCompression::Zlib}));
+      put("gzip.tmx", WriteTmx(map, {true, TTiledCompression::Gzip}));
+      put("zstd.tmx", WriteTmx(map, {true, TTiledCompression::Zstd}));
+      put("base64.json", WriteTiledJson(map, {true, TTiledCompression::None}));
+      put("csv.json", WriteTiledJson(map));
+      TTiledMap embedded = map;
+      for (TTiledTileset& t : embedded.tilesets) t.source.clear();
+      Put(root / "fuzz_tiled", "embedded.tmx", text(WriteTmx(embedded)));
+      Put(root / "fuzz_tiled", "embedded.json", text(WriteTiledJson(embedded)));
+      Put(root / "fuzz_tiled", "tsj.json",
+          Join({text(WriteTiledJson(map)), text(WriteTsj(tilesets.solid))}));
+    }
+  }
   return 0;
 }
