@@ -62,7 +62,7 @@ class TPaletteLookup {
 // Builds a palette of at most 256 RGBA entries and the index of every pixel; false when the
 // picture has more colours.
 bool BuildPalette(const TPixmap& pixmap, std::vector<uint32_t>& palette,
-                  std::vector<uint8_t>& indices) {
+                  std::vector<uint8_t, TZeroedAllocator<uint8_t>>& indices) {
   TPaletteLookup lookup;
   const size_t count = static_cast<size_t>(pixmap.Width()) * pixmap.Height();
   indices.resize(count);
@@ -97,8 +97,8 @@ void AppendBytes(png_structp png, png_bytep data, size_t length) {
 void NoFlush(png_structp) {}
 
 bool WritePng(std::vector<uint8_t>& out, const TPixmap& pixmap, const TPngOptions& options,
-              const std::vector<uint32_t>& palette, const std::vector<uint8_t>& indices,
-              bool usePalette) {
+              const std::vector<uint32_t>& palette,
+              const std::vector<uint8_t, TZeroedAllocator<uint8_t>>& indices, bool usePalette) {
   const int depth = !usePalette            ? 8
                     : palette.size() <= 2  ? 1
                     : palette.size() <= 4  ? 2
@@ -167,7 +167,7 @@ bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptio
   out.clear();
   if (pixmap.Width() <= 0 || pixmap.Height() <= 0) return false;
   std::vector<uint32_t> palette;
-  std::vector<uint8_t> indices;
+  std::vector<uint8_t, TZeroedAllocator<uint8_t>> indices;
   const bool usePalette = options.allowPalette && BuildPalette(pixmap, palette, indices);
   return WritePng(out, pixmap, options, palette, indices, usePalette);
 }
