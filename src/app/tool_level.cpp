@@ -11,6 +11,7 @@
 #include "app/report.h"
 #include "app/tool_commands.h"
 #include "app/view.h"
+#include "app/whole_render.h"
 #include "app/viewer.h"
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
@@ -186,7 +187,10 @@ int CmdRender(const TToolContext& ctx) {
 
   const auto mode = static_cast<uint8_t>(o.mode);
   bool saved = false;
-  if (o.whole) {
+  if (o.whole && o.overlays == TOverlays{}) {
+    saved = SaveWholeLevel(*level, *graphics, mode, o.out);
+  } else if (o.whole) {
+    // Overlays are drawn over the finished frame of the whole map.
     const auto w = static_cast<int>(wholeWidth);
     const auto h = static_cast<int>(wholeHeight);
     TSoftwareCanvas canvas(w, h);

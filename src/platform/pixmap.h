@@ -6,8 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/zeroed_allocator.h"
-
 namespace vantor {
 
 // The most memory one picture may take: 64 MiB of pixels.
@@ -54,7 +52,7 @@ class TPixmap {
  private:
   int width_;
   int height_;
-  std::vector<uint8_t, TZeroedAllocator<uint8_t>> rgba_;
+  std::vector<uint8_t> rgba_;
 };
 
 using TPixmapPtr = std::unique_ptr<TPixmap>;

@@ -1,13 +1,13 @@
 #include "platform/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
-
-#include "platform/stream.h"
 
 namespace vantor {
 
@@ -30,151 +30,361 @@ TPixmapPtr LoadPng(const std::string& path) {
   return pixmap;
 }
 
-namespace {
+TPngPalette::TPngPalette() {
+  index_.fill(-1);
+}
 
-// Palette indices by RGBA word: open addressing over 1024 slots, which a palette of at most
-// 256 entries never fills beyond a quarter, so probe runs stay short.
-class TPaletteLookup {
- public:
-  TPaletteLookup() { index_.fill(-1); }
-
-  // The index of `v`, appended to `palette` when it is new; -1 when the palette is full.
-  int Find(uint32_t v, std::vector<uint32_t>& palette) {
-    size_t slot = (v * 2654435761u) >> (32 - kBits);
-    while (index_[slot] >= 0) {
-      if (keys_[slot] == v) return index_[slot];
-      slot = (slot + 1) & (kSlots - 1);
-    }
-    if (palette.size() == 256) return -1;
-    keys_[slot] = v;
-    index_[slot] = static_cast<int16_t>(palette.size());
-    palette.push_back(v);
-    return index_[slot];
+int TPngPalette::IndexOf(uint32_t rgba) const {
+  size_t slot = Slot(rgba);
+  while (index_[slot] >= 0) {
+    if (keys_[slot] == rgba) return index_[slot];
+    slot = (slot + 1) & (kSlots - 1);
   }
+  return -1;
+}
 
- private:
-  static constexpr int kBits = 10;
-  static constexpr size_t kSlots = size_t{1} << kBits;
-  std::array<uint32_t, kSlots> keys_{};
-  std::array<int16_t, kSlots> index_{};
-};
+int TPngPalette::Insert(uint32_t v) {
+  size_t slot = Slot(v);
+  while (index_[slot] >= 0) {
+    if (keys_[slot] == v) return index_[slot];
+    slot = (slot + 1) & (kSlots - 1);
+  }
+  if (overflowed_ || colours_.size() == kMaxColours) {
+    overflowed_ = true;
+    return -1;
+  }
+  keys_[slot] = v;
+  index_[slot] = static_cast<int16_t>(colours_.size());
+  colours_.push_back(v);
+  return index_[slot];
+}
 
-// Builds a palette of at most 256 RGBA entries and the index of every pixel; false when the
-// picture has more colours.
-bool BuildPalette(const TPixmap& pixmap, std::vector<uint32_t>& palette,
-                  std::vector<uint8_t, TZeroedAllocator<uint8_t>>& indices) {
-  TPaletteLookup lookup;
-  const size_t count = static_cast<size_t>(pixmap.Width()) * pixmap.Height();
-  indices.resize(count);
-  const uint8_t* p = pixmap.Data();
-  uint32_t last = 0;
-  int lastIndex = -1;
-  for (size_t i = 0; i < count; ++i, p += 4) {
+bool TPngPalette::Add(const uint8_t* rgba, size_t count) {
+  if (overflowed_) return false;
+  for (size_t i = 0; i < count; ++i, rgba += 4) {
     uint32_t v;
-    std::memcpy(&v, p, 4);
-    if (lastIndex < 0 || v != last) {
-      lastIndex = lookup.Find(v, palette);
-      if (lastIndex < 0) return false;
-      last = v;
+    std::memcpy(&v, rgba, 4);
+    if (!colours_.empty() && v == last_) continue;
+    last_ = v;
+    size_t slot = Slot(v);
+    while (index_[slot] >= 0 && keys_[slot] != v) slot = (slot + 1) & (kSlots - 1);
+    if (index_[slot] >= 0) continue;
+    if (colours_.size() == kMaxColours) {
+      overflowed_ = true;
+      return false;
     }
-    indices[i] = static_cast<uint8_t>(lastIndex);
+    keys_[slot] = v;
+    index_[slot] = static_cast<int16_t>(colours_.size());
+    colours_.push_back(v);
   }
   return true;
 }
 
-// None of the locals of WritePng changes after setjmp, so a jump back finds them intact.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wclobbered"
-#endif
-// Writes the PNG; every object with a destructor is made before setjmp, so a libpng error
-// that jumps back skips none of them.
-void AppendBytes(png_structp png, png_bytep data, size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
+// ---- writing ------------------------------------------------------------------------
+
+// The libpng state of one picture being written, and where its bytes go.
+struct TPngRowWriter::TState {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  FILE* file = nullptr;                    // the file written, or
+  std::vector<uint8_t>* memory = nullptr;  // the bytes in memory
+  const TPngPalette* palette = nullptr;
+  int width = 0;
+  int height = 0;
+  int depth = 8;
+  int rows = 0;
+  bool failed = false;
+  std::vector<png_color> colours;
+  std::vector<png_byte> alphas;
+  std::vector<png_byte> row;
+
+  ~TState() {
+    if (png) png_destroy_write_struct(&png, &info);
+    if (file) std::fclose(file);
+  }
+};
+
+namespace {
+
+void WriteBytes(png_structp png, png_bytep data, size_t length) {
+  auto* state = static_cast<TPngRowWriter::TState*>(png_get_io_ptr(png));
+  if (state->memory) {
+    state->memory->insert(state->memory->end(), data, data + length);
+  } else if (std::fwrite(data, 1, length, state->file) != length) {
+    png_error(png, "write failed");
+  }
 }
 
 void NoFlush(png_structp) {}
 
-bool WritePng(std::vector<uint8_t>& out, const TPixmap& pixmap, const TPngOptions& options,
-              const std::vector<uint32_t>& palette,
-              const std::vector<uint8_t, TZeroedAllocator<uint8_t>>& indices, bool usePalette) {
-  const int depth = !usePalette            ? 8
-                    : palette.size() <= 2  ? 1
-                    : palette.size() <= 4  ? 2
-                    : palette.size() <= 16 ? 4
-                                           : 8;
-  const auto w = static_cast<png_uint_32>(pixmap.Width());
-  const auto h = static_cast<png_uint_32>(pixmap.Height());
-  std::vector<png_color> colours(palette.size());
-  std::vector<png_byte> alphas(palette.size());
+}  // namespace
+
+// No local of the functions below changes after setjmp, so a jump back finds them intact;
+// everything with a destructor lives in the state, made before.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wclobbered"
+#endif
+
+std::unique_ptr<TPngRowWriter> TPngRowWriter::Start(std::unique_ptr<TState> s,
+                                                    const TPngOptions& options) {
+  TState& st = *s;
+  const size_t n = st.palette ? st.palette->Colours().size() : 0;
+  st.depth = !st.palette ? 8 : n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+  st.colours.resize(n);
+  st.alphas.resize(n);
   bool anyAlpha = false;
-  for (size_t i = 0; i < palette.size(); ++i) {
-    const auto* c = reinterpret_cast<const uint8_t*>(&palette[i]);
-    colours[i] = {c[0], c[1], c[2]};
-    alphas[i] = c[3];
+  for (size_t i = 0; i < n; ++i) {
+    const auto* c = reinterpret_cast<const uint8_t*>(&st.palette->Colours()[i]);
+    st.colours[i] = {c[0], c[1], c[2]};
+    st.alphas[i] = c[3];
     anyAlpha = anyAlpha || c[3] != 255;
   }
-  std::vector<png_byte> row(usePalette ? (w * static_cast<png_uint_32>(depth) + 7) / 8 : 0);
+  st.row.resize(st.palette ? (static_cast<size_t>(st.width) * st.depth + 7) / 8 : 0);
+  st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!st.png) return nullptr;
+  st.info = png_create_info_struct(st.png);
+  if (!st.info || setjmp(png_jmpbuf(st.png))) return nullptr;
+  png_set_write_fn(st.png, &st, WriteBytes, NoFlush);
+  png_set_compression_level(st.png, options.compressionLevel);
+  if (options.fast) {
+    png_set_filter(st.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_strategy(st.png, 3 /* Z_RLE */);
+  }
+  png_set_IHDR(st.png, st.info, static_cast<png_uint_32>(st.width),
+               static_cast<png_uint_32>(st.height), st.depth,
+               st.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (st.palette) {
+    png_set_PLTE(st.png, st.info, st.colours.data(), static_cast<int>(n));
+    if (anyAlpha) png_set_tRNS(st.png, st.info, st.alphas.data(), static_cast<int>(n), nullptr);
+  }
+  png_write_info(st.png, st.info);
+  return std::unique_ptr<TPngRowWriter>(new TPngRowWriter(std::move(s)));
+}
 
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+bool TPngRowWriter::WriteRow(const uint8_t* rgba) {
+  TState& st = *state_;
+  if (st.failed || st.rows >= st.height) {
+    st.failed = true;
     return false;
   }
-  png_set_write_fn(png, &out, AppendBytes, NoFlush);
-  png_set_compression_level(png, options.compressionLevel);
-  if (options.fast) {
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_strategy(png, 3 /* Z_RLE */);
-  }
-  png_set_IHDR(png, info, w, h, depth, usePalette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (usePalette) {
-    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-    if (anyAlpha) png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
-  }
-  png_write_info(png, info);
-  for (png_uint_32 y = 0; y < h; ++y) {
-    if (usePalette && depth == 8) {
-      // One index a byte: the row of indices is the row of the picture.
-      png_write_row(png, const_cast<png_bytep>(indices.data() + static_cast<size_t>(y) * w));
-    } else if (usePalette) {
-      std::fill(row.begin(), row.end(), 0);
-      const uint8_t* in = indices.data() + static_cast<size_t>(y) * w;
-      for (png_uint_32 x = 0; x < w; ++x) {
-        const size_t bit = static_cast<size_t>(x) * depth;
-        row[bit / 8] |= static_cast<png_byte>(in[x] << (8 - depth - bit % 8));
+  if (st.palette) {
+    std::fill(st.row.begin(), st.row.end(), 0);
+    uint32_t last = 0;
+    int lastIndex = -1;
+    for (int x = 0; x < st.width; ++x) {
+      uint32_t v;
+      std::memcpy(&v, rgba + 4 * static_cast<size_t>(x), 4);
+      if (lastIndex < 0 || v != last) {
+        lastIndex = st.palette->IndexOf(v);
+        last = v;
+        if (lastIndex < 0) {  // a colour the palette lacks
+          st.failed = true;
+          return false;
+        }
       }
-      png_write_row(png, row.data());
-    } else {
-      png_write_row(png, const_cast<png_bytep>(pixmap.Row(static_cast<int>(y))));
+      if (st.depth == 8) {
+        st.row[static_cast<size_t>(x)] = static_cast<png_byte>(lastIndex);
+      } else {
+        const size_t bit = static_cast<size_t>(x) * st.depth;
+        st.row[bit / 8] |= static_cast<png_byte>(lastIndex << (8 - st.depth - bit % 8));
+      }
     }
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  if (setjmp(png_jmpbuf(st.png))) {
+    st.failed = true;
+    return false;
+  }
+  png_write_row(st.png, st.palette ? st.row.data() : const_cast<png_bytep>(rgba));
+  ++st.rows;
   return true;
+}
+
+bool TPngRowWriter::Finish() {
+  TState& st = *state_;
+  bool ok = !st.failed && st.rows == st.height;
+  if (ok) {
+    if (setjmp(png_jmpbuf(st.png))) {
+      ok = false;
+    } else {
+      png_write_end(st.png, nullptr);
+    }
+  }
+  if (st.file) {
+    ok = std::fflush(st.file) == 0 && !std::ferror(st.file) && ok;
+    // Closing can report the last write failing (a full disk).
+    ok = std::fclose(st.file) == 0 && ok;
+    st.file = nullptr;
+  }
+  st.failed = !ok;
+  return ok;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+TPngRowWriter::TPngRowWriter(std::unique_ptr<TState> state) : state_(std::move(state)) {}
+TPngRowWriter::~TPngRowWriter() = default;
+
+std::unique_ptr<TPngRowWriter> TPngRowWriter::Create(const std::string& path, int width, int height,
+                                                     const TPngPalette* palette,
+                                                     const TPngOptions& options) {
+  if (width <= 0 || height <= 0 || (palette && palette->Overflowed())) return nullptr;
+  auto state = std::make_unique<TState>();
+  state->width = width;
+  state->height = height;
+  state->palette = palette;
+  state->file = std::fopen(path.c_str(), "wb");
+  if (!state->file) return nullptr;
+  return Start(std::move(state), options);
+}
+
+std::unique_ptr<TPngRowWriter> TPngRowWriter::CreateInMemory(std::vector<uint8_t>& out, int width,
+                                                             int height, const TPngPalette* palette,
+                                                             const TPngOptions& options) {
+  if (width <= 0 || height <= 0 || (palette && palette->Overflowed())) return nullptr;
+  auto state = std::make_unique<TState>();
+  state->width = width;
+  state->height = height;
+  state->palette = palette;
+  state->memory = &out;
+  return Start(std::move(state), options);
+}
+
+int PngIndexDepth(size_t colours) {
+  return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+void AppendPngScanline(const uint8_t* indices, int width, int depth, std::vector<uint8_t>& out) {
+  out.push_back(0);  // filter: none
+  if (depth == 8) {
+    out.insert(out.end(), indices, indices + width);
+    return;
+  }
+  const size_t start = out.size();
+  out.resize(start + (static_cast<size_t>(width) * depth + 7) / 8, 0);
+  for (int x = 0; x < width; ++x) {
+    const size_t bit = static_cast<size_t>(x) * depth;
+    out[start + bit / 8] |= static_cast<uint8_t>(indices[x] << (8 - depth - bit % 8));
+  }
+}
+
+bool DeflatePngPiece(const std::vector<uint8_t>& scanlines, bool last, TPngPiece& piece) {
+  piece.length = scanlines.size();
+  piece.adler = static_cast<uint32_t>(
+      adler32(adler32(0, nullptr, 0), scanlines.data(), static_cast<uInt>(scanlines.size())));
+  z_stream z{};
+  // Raw deflate: the stream's header and check value are written around the joined pieces.
+  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return false;
+  piece.deflated.resize(deflateBound(&z, static_cast<uLong>(scanlines.size())) + 16);
+  z.next_in = const_cast<Bytef*>(scanlines.data());
+  z.avail_in = static_cast<uInt>(scanlines.size());
+  z.next_out = piece.deflated.data();
+  z.avail_out = static_cast<uInt>(piece.deflated.size());
+  const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
+  piece.deflated.resize(z.total_out);
+  deflateEnd(&z);
+  return ok;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wclobbered"
+#endif
+bool SaveIndexedPng(const std::string& path, int width, int height, const TPngPalette& palette,
+                    const std::vector<TPngPiece>& pieces) {
+  if (width <= 0 || height <= 0 || palette.Colours().empty() || palette.Overflowed()) {
+    return false;
+  }
+  // The zlib stream: its header (deflate, 32 KiB window, no dictionary), the pieces, and the
+  // Adler-32 of all scanlines, most significant byte first.
+  std::vector<uint8_t> data = {0x78, 0x01};
+  uLong adler = adler32(0, nullptr, 0);
+  for (const TPngPiece& piece : pieces) {
+    data.insert(data.end(), piece.deflated.begin(), piece.deflated.end());
+    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.length));
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<uint8_t>(adler >> shift));
+
+  auto state = std::make_unique<TPngRowWriter::TState>();
+  TPngRowWriter::TState& st = *state;
+  const size_t n = palette.Colours().size();
+  st.colours.resize(n);
+  st.alphas.resize(n);
+  bool anyAlpha = false;
+  for (size_t i = 0; i < n; ++i) {
+    const auto* c = reinterpret_cast<const uint8_t*>(&palette.Colours()[i]);
+    st.colours[i] = {c[0], c[1], c[2]};
+    st.alphas[i] = c[3];
+    anyAlpha = anyAlpha || c[3] != 255;
+  }
+  st.file = std::fopen(path.c_str(), "wb");
+  if (!st.file) return false;
+  st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!st.png) return false;
+  st.info = png_create_info_struct(st.png);
+  if (!st.info || setjmp(png_jmpbuf(st.png))) return false;
+  png_set_write_fn(st.png, &st, WriteBytes, NoFlush);
+  png_set_IHDR(st.png, st.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               PngIndexDepth(n), PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(st.png, st.info, st.colours.data(), static_cast<int>(n));
+  if (anyAlpha) png_set_tRNS(st.png, st.info, st.alphas.data(), static_cast<int>(n), nullptr);
+  png_write_info(st.png, st.info);
+  // The image data in chunks of at most 1 MiB, then the end.
+  constexpr size_t kChunk = size_t{1} << 20;
+  for (size_t at = 0; at < data.size(); at += kChunk) {
+    png_write_chunk(st.png, reinterpret_cast<png_const_bytep>("IDAT"), data.data() + at,
+                    std::min(kChunk, data.size() - at));
+  }
+  png_write_chunk(st.png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+  bool ok = std::fflush(st.file) == 0 && !std::ferror(st.file);
+  ok = std::fclose(st.file) == 0 && ok;
+  st.file = nullptr;
+  return ok;
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 
+namespace {
+
+// The palette of `pixmap` when one is asked for and its colours allow.
+std::optional<TPngPalette> PaletteFor(const TPixmap& pixmap, const TPngOptions& options) {
+  if (!options.allowPalette) return std::nullopt;
+  TPngPalette palette;
+  if (!palette.Add(pixmap.Data(), static_cast<size_t>(pixmap.Width()) * pixmap.Height())) {
+    return std::nullopt;
+  }
+  return palette;
+}
+
+bool WriteAllRows(TPngRowWriter* writer, const TPixmap& pixmap) {
+  if (!writer) return false;
+  for (int y = 0; y < pixmap.Height(); ++y) {
+    if (!writer->WriteRow(pixmap.Row(y))) return false;
+  }
+  return writer->Finish();
+}
+
 }  // namespace
 
 bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptions& options) {
   out.clear();
-  if (pixmap.Width() <= 0 || pixmap.Height() <= 0) return false;
-  std::vector<uint32_t> palette;
-  std::vector<uint8_t, TZeroedAllocator<uint8_t>> indices;
-  const bool usePalette = options.allowPalette && BuildPalette(pixmap, palette, indices);
-  return WritePng(out, pixmap, options, palette, indices, usePalette);
+  const std::optional<TPngPalette> palette = PaletteFor(pixmap, options);
+  const auto writer = TPngRowWriter::CreateInMemory(out, pixmap.Width(), pixmap.Height(),
+                                                    palette ? &*palette : nullptr, options);
+  return WriteAllRows(writer.get(), pixmap);
 }
 
 bool SavePng(const TPixmap& pixmap, const std::string& path, const TPngOptions& options) {
-  std::vector<uint8_t> bytes;
-  return EncodePng(pixmap, bytes, options) && WriteWholeFile(path, bytes);
+  const std::optional<TPngPalette> palette = PaletteFor(pixmap, options);
+  const auto writer = TPngRowWriter::Create(path, pixmap.Width(), pixmap.Height(),
+                                            palette ? &*palette : nullptr, options);
+  return WriteAllRows(writer.get(), pixmap);
 }
 
 }  // namespace vantor

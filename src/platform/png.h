@@ -1,7 +1,10 @@
 // PNG reading and writing through libpng.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,89 @@ struct TPngOptions {
   // Fast settings for large pictures: no filtering and a run-length-friendly zlib strategy.
   bool fast = false;
 };
+
+// The distinct colours of pictures, as RGBA words (the bytes red, green, blue, alpha of a
+// pixmap's pixel), in the order they are first seen; at most 256.
+class TPngPalette {
+ public:
+  static constexpr size_t kMaxColours = 256;
+
+  TPngPalette();
+  // Adds `count` RGBA pixels. False, and the palette overflowed for good, once a colour
+  // beyond the 256th is seen.
+  bool Add(const uint8_t* rgba, size_t count);
+  // The index of an RGBA word; -1 when the palette does not hold it.
+  int IndexOf(uint32_t rgba) const;
+  // The index of an RGBA word, added when it is new; -1 (and overflowed) when it is new and
+  // the palette is full.
+  int Insert(uint32_t rgba);
+  const std::vector<uint32_t>& Colours() const { return colours_; }
+  bool Overflowed() const { return overflowed_; }
+
+ private:
+  // Open addressing over 1024 slots, which 256 colours never fill beyond a quarter.
+  static constexpr size_t kSlots = 1024;
+  static size_t Slot(uint32_t v) { return (v * 2654435761u) >> 22; }
+  std::array<uint32_t, kSlots> keys_{};
+  std::array<int16_t, kSlots> index_{};
+  std::vector<uint32_t> colours_;
+  uint32_t last_ = 0;
+  bool overflowed_ = false;
+};
+
+// A PNG written a row at a time, so a picture need never be whole in memory: indexed with
+// `palette` (which must outlive the writer and hold every colour of the rows), RGBA without.
+class TPngRowWriter {
+ public:
+  // Null when the file cannot be created (or for an empty size or an overflowed palette).
+  static std::unique_ptr<TPngRowWriter> Create(const std::string& path, int width, int height,
+                                               const TPngPalette* palette,
+                                               const TPngOptions& options = {});
+  // The same, the file's bytes appended to `out` (which must outlive the writer).
+  static std::unique_ptr<TPngRowWriter> CreateInMemory(std::vector<uint8_t>& out, int width,
+                                                       int height, const TPngPalette* palette,
+                                                       const TPngOptions& options = {});
+  TPngRowWriter(const TPngRowWriter&) = delete;
+  TPngRowWriter& operator=(const TPngRowWriter&) = delete;
+  ~TPngRowWriter();
+
+  // The next of the `height` rows: `width` RGBA pixels. False on any failure, and for a
+  // colour the palette lacks.
+  bool WriteRow(const uint8_t* rgba);
+  // After the last row: ends the file and closes it. False when anything failed or rows are
+  // missing.
+  bool Finish();
+
+  struct TState;
+
+ private:
+  explicit TPngRowWriter(std::unique_ptr<TState> state);
+  static std::unique_ptr<TPngRowWriter> Start(std::unique_ptr<TState> state,
+                                              const TPngOptions& options);
+  std::unique_ptr<TState> state_;
+};
+
+// ---- indexed pictures compressed in pieces -------------------------------------------
+
+// One piece of the image data of an indexed PNG: scanlines (each a filter byte of 0 and the
+// row's packed indices) compressed on their own and ended on a byte boundary, so that pieces
+// compressed at the same time, joined in order, are the picture's one zlib stream.
+struct TPngPiece {
+  std::vector<uint8_t> deflated;
+  uint32_t adler = 1;  // of the piece's scanlines
+  size_t length = 0;   // bytes of scanlines
+};
+
+// The bits an index takes for a palette of `colours` colours: 1, 2, 4 or 8.
+int PngIndexDepth(size_t colours);
+// Appends the scanline of `width` 8-bit indices, packed `depth` bits each, to `out`.
+void AppendPngScanline(const uint8_t* indices, int width, int depth, std::vector<uint8_t>& out);
+// Compresses scanlines as one piece with the fast settings; `last` ends the stream.
+bool DeflatePngPiece(const std::vector<uint8_t>& scanlines, bool last, TPngPiece& piece);
+// Writes the indexed PNG with `palette` whose image data are `pieces`, in order, the last
+// one made with `last`. False on any failure (the file may then be incomplete).
+bool SaveIndexedPng(const std::string& path, int width, int height, const TPngPalette& palette,
+                    const std::vector<TPngPiece>& pieces);
 
 // The PNG file of `pixmap` in memory; false on any failure (an empty pixmap too).
 bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptions& options = {});

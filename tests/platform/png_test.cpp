@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,75 @@ TEST(Png, PaletteOfEveryDepthRoundTrips) {
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == p) << colours << " colours";
   }
+}
+
+// The picture's rows split in pieces of `rowsPerPiece`, each compressed on its own.
+std::vector<TPngPiece> Pieces(const TPixmap& p, const TPngPalette& palette, int rowsPerPiece) {
+  std::vector<TPngPiece> pieces;
+  const int depth = PngIndexDepth(palette.Colours().size());
+  for (int first = 0; first < p.Height(); first += rowsPerPiece) {
+    std::vector<uint8_t> scanlines;
+    for (int y = first; y < std::min(p.Height(), first + rowsPerPiece); ++y) {
+      std::vector<uint8_t> row;
+      for (int x = 0; x < p.Width(); ++x) {
+        uint32_t v;
+        std::memcpy(&v, p.Row(y) + 4 * x, 4);
+        row.push_back(static_cast<uint8_t>(palette.IndexOf(v)));
+      }
+      AppendPngScanline(row.data(), p.Width(), depth, scanlines);
+    }
+    pieces.emplace_back();
+    EXPECT_TRUE(DeflatePngPiece(scanlines, first + rowsPerPiece >= p.Height(), pieces.back()));
+  }
+  return pieces;
+}
+
+TEST(Png, IndexedPicturesWrittenInPiecesReadBackWhole) {
+  const fixtures::TTempFolder dir;
+  for (const int colours : {2, 3, 16, 17, 256}) {
+    for (const int rowsPerPiece : {1, 5, 17}) {
+      SCOPED_TRACE(::testing::Message() << colours << " colours, " << rowsPerPiece << " rows");
+      TPixmap p(19, 17);
+      for (int i = 0; i < 19 * 17; ++i) {
+        const int c = i * 7 % colours;
+        p.WritePixel(i % 19, i / 19, Argb(c == 1 ? 0 : 255, c, 255 - c, c / 3));
+      }
+      TPngPalette palette;
+      ASSERT_TRUE(palette.Add(p.Data(), 19 * 17));
+      ASSERT_EQ(palette.Colours().size(), static_cast<size_t>(colours));
+      const std::string path = dir.File("pieces.png");
+      ASSERT_TRUE(SaveIndexedPng(path, 19, 17, palette, Pieces(p, palette, rowsPerPiece)));
+      EXPECT_EQ(ColourType(path), 3);
+      auto back = LoadPng(path);
+      ASSERT_TRUE(back);
+      EXPECT_TRUE(*back == p);
+    }
+  }
+  TPngPalette full;
+  for (uint32_t v = 0; v < 256; ++v) EXPECT_EQ(full.Insert(v), static_cast<int>(v));
+  EXPECT_EQ(full.Insert(256), -1);
+  EXPECT_TRUE(full.Overflowed());
+  EXPECT_FALSE(SaveIndexedPng(dir.File("o.png"), 1, 1, full, {}));
+}
+
+TEST(Png, RowWriterRefusesWhatDoesNotFit) {
+  const fixtures::TTempFolder dir;
+  TPngPalette palette;
+  const TPixmap p = FewColours();
+  ASSERT_TRUE(palette.Add(p.Data(), 10));  // the first two rows only
+  auto writer = TPngRowWriter::Create(dir.File("w.png"), 5, 2, &palette);
+  ASSERT_TRUE(writer);
+  EXPECT_TRUE(writer->WriteRow(p.Row(0)));
+  EXPECT_FALSE(writer->Finish());  // a row is missing
+  writer = TPngRowWriter::Create(dir.File("w.png"), 5, 3, &palette);
+  ASSERT_TRUE(writer);
+  EXPECT_TRUE(writer->WriteRow(p.Row(0)));
+  EXPECT_TRUE(writer->WriteRow(p.Row(1)));
+  ASSERT_EQ(palette.Colours().size(), 5u);  // row 2 holds no new colour: it is written
+  EXPECT_TRUE(writer->WriteRow(p.Row(2)));
+  EXPECT_FALSE(writer->WriteRow(p.Row(2)));  // one row too many
+  EXPECT_FALSE(writer->Finish());
+  EXPECT_FALSE(TPngRowWriter::Create(dir.File("no/such/folder.png"), 5, 3, nullptr));
 }
 
 TEST(Png, UnusableFilesAndTargets) {
