@@ -33,7 +33,7 @@ struct TTmxContext {
 
 std::string Find(const std::string& name) {
   for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-    const std::string path = folder + name;
+    std::string path = folder + name;
     if (::access(path.c_str(), X_OK) == 0) return path;
   }
   return {};

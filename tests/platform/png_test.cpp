@@ -44,10 +44,10 @@ TPixmap ManyColours() {
 
 TEST(Png, RoundTripIsExactOnEveryPath) {
   struct TCase {
-    const char* name;
+    const char* name = "";
     TPixmap pixmap;
     TPngOptions options;
-    int colourType;
+    int colourType = 0;
   };
   TPngOptions palette;
   palette.allowPalette = true;
