@@ -27,6 +27,8 @@ inline constexpr uint32_t kTiledFlagBits = 0xF0000000u;
 // holds more than 32 MiB of cells whatever a file declares.
 inline constexpr int64_t kTiledMaxMapCells = int64_t{1} << 22;
 inline constexpr int64_t kTiledMaxLayerCells = int64_t{1} << 23;
+// Map and tileset files are read whole, up to this size.
+inline constexpr int64_t kTiledMaxFileBytes = int64_t{256} << 20;
 
 struct TTiledProperty {
   std::string name;

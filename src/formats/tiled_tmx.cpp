@@ -19,12 +19,19 @@ namespace {
 
 using namespace tiled;
 
-// The whole rest of the stream as text.
-std::string ReadRest(TStream& stream) {
-  std::vector<uint8_t> bytes;
+// The whole rest of the stream as text; false for a file larger than any map this program
+// reads needs (the largest map's two CSV layers take well under a tenth of it).
+bool ReadRest(TStream& stream, std::string& text, std::string& problem) {
   const int64_t left = std::max<int64_t>(stream.Size() - stream.Pos(), 0);
+  if (left > kTiledMaxFileBytes) {
+    problem = "is larger than the " + std::to_string(kTiledMaxFileBytes >> 20) +
+              " MiB this program reads";
+    return false;
+  }
+  std::vector<uint8_t> bytes;
   stream.ReadBytes(bytes, left);
-  return std::string(bytes.begin(), bytes.end());
+  text.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 // The first character that is not white space (after a byte order mark), or 0.
@@ -493,7 +500,8 @@ bool WriteLayer(std::string& out, const TTiledLayer& layer, TTiledDataFormat for
 std::unique_ptr<TTiledMap> ReadTiledMap(TStream& stream, const TTilesetOpener& open,
                                         std::string& problem) {
   try {
-    const std::string text = ReadRest(stream);
+    std::string text;
+    if (!ReadRest(stream, text, problem)) return nullptr;
     const char first = FirstCharacter(text);
     if (first == '<') return ReadTmx(text, open, problem);
     if (first == '{') return ReadJsonMap(text, open, problem);
@@ -506,7 +514,8 @@ std::unique_ptr<TTiledMap> ReadTiledMap(TStream& stream, const TTilesetOpener& o
 
 std::unique_ptr<TTiledTileset> ReadTiledTileset(TStream& stream, std::string& problem) {
   try {
-    const std::string text = ReadRest(stream);
+    std::string text;
+    if (!ReadRest(stream, text, problem)) return nullptr;
     const char first = FirstCharacter(text);
     if (first == '<') return ReadTsx(text, problem);
     if (first == '{') return ReadJsonTileset(text, problem);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -294,6 +295,38 @@ TEST(TiledMap, BadMapsAreRefusedWithOneLine) {
     EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
   }
+}
+
+// A stream that claims more bytes than any map file has, and reads as spaces.
+class THugeStream final : public TStream {
+ public:
+  bool Eof() override { return false; }
+  int64_t Pos() override { return 0; }
+  int64_t Size() override { return kTiledMaxFileBytes + 1; }
+  int64_t Seek(int64_t) override { return 0; }
+  int Flush() override { return 0; }
+  int Close() override { return 0; }
+  int64_t Read(void* buffer, int64_t count) override {
+    ++reads;
+    std::memset(buffer, ' ', static_cast<size_t>(count));
+    return count;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int reads = 0;
+};
+
+TEST(TiledMap, FilesLargerThanAnyMapAreNotRead) {
+  THugeStream huge;
+  std::string problem;
+  EXPECT_FALSE(ReadTiledMap(huge, {}, problem));
+  EXPECT_EQ(problem, "is larger than the 256 MiB this program reads");
+  EXPECT_EQ(huge.reads, 0);
+  const std::string map = WriteTmx(SampleMap());
+  TMemoryStream stream(Bytes(map.begin(), map.end()));
+  EXPECT_FALSE(ReadTiledMap(
+      stream, [](const std::string&) -> TStreamPtr { return std::make_unique<THugeStream>(); },
+      problem));
+  EXPECT_EQ(problem, "tileset 'grid.tsx': is larger than the 256 MiB this program reads");
 }
 
 }  // namespace
