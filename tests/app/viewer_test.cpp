@@ -405,7 +405,8 @@ TEST(ViewerArguments, HelpAndVersionPrintAndEndWithoutAWindow) {
   EXPECT_EQ(ViewerOption({"vantor-viewer", "--help"}), 0);
   const std::string help = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(help.rfind("usage: vantor-viewer [LEVEL | ARCHIVE]\n", 0), 0u) << help;
-  for (const char* key : {"arrow keys", "Tab", "F1", "F5 to F8", "Escape"}) {
+  for (const char* key : {"arrow keys", "Tab", "F1", "F5 to F8", "Escape", "wheel", "dragging",
+                          "Ctrl+wheel", "- and +", "F11", "resized"}) {
     EXPECT_NE(help.find(key), std::string::npos) << key;
   }
   ::testing::internal::CaptureStdout();
