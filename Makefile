@@ -34,7 +34,7 @@ bench: build
 	  [ -x "$$b" ] || continue; \
 	  echo "== $${b##*/}"; \
 	  if [ "$${b##*/}" = bench_window ] && command -v xvfb-run >/dev/null; then \
-	    xvfb-run -a -s "-screen 0 1024x768x24" "$$b" $(BENCH_FLAGS) || exit 1; \
+	    xvfb-run -a -s "-screen 0 1920x1080x24" "$$b" $(BENCH_FLAGS) || exit 1; \
 	  else \
 	    "$$b" $(BENCH_FLAGS) || exit 1; \
 	  fi; \

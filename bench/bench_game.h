@@ -107,4 +107,17 @@ inline bool LoadFullView(TBenchGame& game, int actorCount, TNotifier& notify, TF
   return out.level && out.graphics;
 }
 
+// The level of the zoomed-out benchmarks: a dense level of 256 x 128 cells (all 32768 of a
+// level) with `actorCount` actors spread over it, loaded as the viewer loads it.
+inline bool LoadWholeLevel(TBenchGame& game, int actorCount, TNotifier& notify, TFullView& out) {
+  if (!game.Error().empty()) return false;
+  const std::string path =
+      game.AddLevel("WHOLE.MNI", BuildDenseLevel(256, actorCount, 256, kLevelCellWords / 256));
+  out.level = LoadMap(path, notify);
+  if (out.level) {
+    out.graphics = LoadLevelGraphics(GraphicsFolder(path), game.Objects(), notify);
+  }
+  return out.level && out.graphics;
+}
+
 }  // namespace vantor::bench

@@ -1,13 +1,16 @@
 // The draw pass in a real window (the SDL renderer): draw calls per frame for the full view of
-// 80 x 60 non-empty cells and 300 actors, and the time of a frame. Needs a display; without
-// one it says so and measures nothing.
+// 80 x 60 non-empty cells and 300 actors, and the time of a frame; and a whole level of 32768
+// cells with its actors in a 1920 x 1080 window at zoom 1/8 (and 1/4, 1/2 for reference).
+// Needs a display; without one it says so and measures nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/draw_pass.h"
+#include "app/tile_cache.h"
 #include "app/view.h"
 #include "app/viewer.h"
 #include "bench_game.h"
@@ -20,44 +23,76 @@ namespace {
 
 constexpr int kActors = 300;
 
+constexpr int kWideW = 1920;
+constexpr int kWideH = 1080;
+
 struct TWindowContext {
   TBenchGame game;
   TFullView fullView;
+  TFullView wholeLevel;
   TWindow* window = nullptr;
+  TWindow* wide = nullptr;
 };
 
-// Arguments: zoom, display mode. Presentation is not paced (the clock is a fake one), so the
-// time is that of building and submitting the frame.
-void BM_WindowDrawPass(benchmark::State& state, const TWindowContext& ctx) {
-  TVirtualDraw draw(ctx.window->Layer());
-  TViewState view;
-  SetZoom(draw, view, static_cast<uint8_t>(state.range(0)), *ctx.fullView.level);
-  draw.SetClsColorPacked(kViewerClsColor);
-  const auto mode = static_cast<uint8_t>(state.range(1));
-  // The first frame makes the texture atlases.
-  DrawLevel(draw, *ctx.fullView.level, view, *ctx.fullView.graphics, mode);
-  for (auto _ : state) DrawLevel(draw, *ctx.fullView.level, view, *ctx.fullView.graphics, mode);
-  state.counters["draw_calls"] = ctx.window->DrawCallsLastFrame();
-  // Batching must not change a pixel: the frame left in the window's back buffer against the
-  // same pass on the software canvas.
-  TSoftwareCanvas canvas(kViewWidth, kViewHeight);
+// The zoom of an argument: 1 to 4, or -k for 1/k.
+TZoom ZoomOf(int64_t code) {
+  return code < 0 ? TZoom{1, static_cast<int>(-code)} : TZoom{static_cast<int>(code), 1};
+}
+
+// Pixels of the window's last frame that differ from the same pass on the software canvas;
+// -1 when the frame cannot be read back.
+int PixelsDiffering(TWindow& window, const TFullView& level, TZoom zoom, uint8_t mode) {
+  TDrawLayer& layer = window.Layer();
+  const int w = layer.Width(), h = layer.Height();
+  TSoftwareCanvas canvas(w, h);
   TVirtualDraw canvasDraw(canvas);
   TViewState canvasView;
-  SetZoom(canvasDraw, canvasView, static_cast<uint8_t>(state.range(0)), *ctx.fullView.level);
+  canvasView.Width = w;
+  canvasView.Height = h;
+  SetZoom(canvasDraw, canvasView, zoom, *level.level);
   canvasDraw.SetClsColorPacked(kViewerClsColor);
-  DrawLevel(canvasDraw, *ctx.fullView.level, canvasView, *ctx.fullView.graphics, mode);
-  const TPixmapPtr shown = ctx.window->Layer().Grab(0, 0, kViewWidth, kViewHeight);
-  int differ = -1;
-  if (shown) {
-    differ = 0;
-    for (int y = 0; y < kViewHeight; ++y) {
-      for (int x = 0; x < kViewWidth; ++x) {
-        differ += shown->ReadPixel(x, y) != canvas.Pixels().ReadPixel(x, y);
-      }
-    }
+  DrawLevel(canvasDraw, *level.level, canvasView, *level.graphics, mode);
+  const TPixmapPtr shown = layer.Grab(0, 0, w, h);
+  if (!shown) return -1;
+  int differ = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) differ += shown->ReadPixel(x, y) != canvas.Pixels().ReadPixel(x, y);
   }
-  state.counters["pixels_differing"] = differ;
-  state.counters["image_draws"] = view.ViewCols * view.ViewRows + kActors;
+  return differ;
+}
+
+// Frames of `level` in `window` at a zoom and display mode. Presentation is not paced (the
+// clock is a fake one), so the time is that of building, submitting and showing the frame.
+void MeasureFrames(benchmark::State& state, TWindow& window, const TFullView& level, TZoom zoom,
+                   uint8_t mode) {
+  TVirtualDraw draw(window.Layer());
+  TViewState view;
+  view.Width = window.Layer().Width();
+  view.Height = window.Layer().Height();
+  SetZoom(draw, view, zoom, *level.level);
+  draw.SetClsColorPacked(kViewerClsColor);
+  // The viewer's tile blocks; the first frame makes them and the texture atlases.
+  TTileCache tiles;
+  DrawLevel(draw, *level.level, view, *level.graphics, mode, &tiles);
+  for (auto _ : state) DrawLevel(draw, *level.level, view, *level.graphics, mode, &tiles);
+  state.counters["draw_calls"] = window.DrawCallsLastFrame();
+  // Batching must not change a pixel.
+  state.counters["pixels_differing"] = PixelsDiffering(window, level, zoom, mode);
+  const int64_t cells = int64_t{std::min<int32_t>(view.ViewCols, level.level->MapWidth)} *
+                        std::min<int32_t>(view.ViewRows, level.level->MapHeight);
+  state.counters["image_draws"] =
+      static_cast<double>(cells + static_cast<int64_t>(level.level->Actors.size()));
+}
+
+// Arguments: zoom, display mode; the 640 x 480 window.
+void BM_WindowDrawPass(benchmark::State& state, const TWindowContext& ctx) {
+  MeasureFrames(state, *ctx.window, ctx.fullView, ZoomOf(state.range(0)),
+                static_cast<uint8_t>(state.range(1)));
+}
+
+// Argument: zoom (-8, -4, -2 for 1/8, 1/4, 1/2); the whole level in the 1920 x 1080 window.
+void BM_WindowWholeLevel(benchmark::State& state, const TWindowContext& ctx) {
+  MeasureFrames(state, *ctx.wide, ctx.wholeLevel, ZoomOf(state.range(0)), kModeSprites);
 }
 
 std::vector<TFigure> Figures(const TResults& r) {
@@ -84,6 +119,33 @@ std::vector<TFigure> Figures(const TResults& r) {
   std::vector<TFigure> figures{f};
   figures.push_back(
       {"window renderer: one frame (unpaced)", Ms(r.Seconds(main)), "", "-", std::nullopt});
+
+  // The whole level at 1920 x 1080, zoom 1/8.
+  const char* whole = "BM_WindowWholeLevel/-8";
+  const auto seconds = r.Seconds(whole);
+  const auto wholeCalls = r.Counter(whole, "draw_calls");
+  const auto wholeDraws = r.Counter(whole, "image_draws");
+  const auto wholeDiffer = r.Counter(whole, "pixels_differing");
+  TFigure t{"whole level (32768 cells, 300 actors) at 1920 x 1080, zoom 1/8: one frame",
+            Ms(seconds), "<= 8 ms", "", std::nullopt};
+  if (seconds) t.met = *seconds <= 0.008;
+  for (const char* key : {"BM_WindowWholeLevel/-4", "BM_WindowWholeLevel/-2"}) {
+    if (const auto s = r.Seconds(key)) t.reference += Ms(s) + " at 1/" + (key + 21) + "; ";
+  }
+  t.reference += wholeDraws ? Format("%.0f image draws", *wholeDraws) : r.Error(whole);
+  TFigure c{"whole level at 1920 x 1080, zoom 1/8: draw calls per frame",
+            wholeCalls ? Format("%.0f", *wholeCalls) : "-", "<= 4", "", std::nullopt};
+  if (wholeCalls) c.met = *wholeCalls <= 4;
+  if (wholeDiffer) {
+    c.reference = Format("%.0f pixels differ from the software canvas", *wholeDiffer);
+    for (const char* key : {"BM_WindowWholeLevel/-4", "BM_WindowWholeLevel/-2"}) {
+      if (const auto d = r.Counter(key, "pixels_differing")) {
+        c.reference += Format(", %.0f", *d) + " at 1/" + (key + 21);
+      }
+    }
+  }
+  figures.push_back(t);
+  figures.push_back(c);
   return figures;
 }
 
@@ -103,11 +165,15 @@ int main(int argc, char** argv) {
                                    "skipped: no window could be opened", std::nullopt}});
     return 0;
   }
+  const std::unique_ptr<TWindow> wide =
+      system->OpenWindow("bench_window 1920 x 1080", kWideW, kWideH, kViewerHz);
   TWindowContext ctx;
   ctx.window = window.get();
+  ctx.wide = wide.get();
   TQuietNotifier notify;
-  if (!LoadFullView(ctx.game, kActors, notify, ctx.fullView)) {
-    std::fprintf(stderr, "bench_window: the benchmark level did not load %s\n",
+  if (!LoadFullView(ctx.game, kActors, notify, ctx.fullView) ||
+      !LoadWholeLevel(ctx.game, kActors, notify, ctx.wholeLevel)) {
+    std::fprintf(stderr, "bench_window: the benchmark levels did not load %s\n",
                  ctx.game.Error().c_str());
     return 1;
   }
@@ -119,6 +185,13 @@ int main(int argc, char** argv) {
       ->Args({1, kModeNumbers})
       ->Args({1, kModePlaceholders})
       ->Unit(benchmark::kMicrosecond);
+  if (ctx.wide) {
+    Register("BM_WindowWholeLevel", BM_WindowWholeLevel, ctx)
+        ->Arg(-8)
+        ->Arg(-4)
+        ->Arg(-2)
+        ->Unit(benchmark::kMicrosecond);
+  }
   return RunAndReport(argc, argv, "bench_window", Figures);
 }
 

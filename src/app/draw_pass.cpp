@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/actor_picture.h"
+#include "app/tile_cache.h"
 
 namespace vantor {
 
@@ -58,15 +59,17 @@ void DrawActors(TVirtualDraw& draw, const TVantorMap& level, const TViewState& v
 }  // namespace
 
 void DrawLevelScene(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
-                    const TLevelGraphics& graphics, uint8_t mode) {
+                    const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles) {
   draw.Layer().Cls();
-  DrawTiles(draw, level, view, graphics);
+  if (!tiles || !tiles->DrawTiles(draw, level, view, graphics)) {
+    DrawTiles(draw, level, view, graphics);
+  }
   DrawActors(draw, level, view, graphics, mode);
 }
 
 void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
-               const TLevelGraphics& graphics, uint8_t mode) {
-  DrawLevelScene(draw, level, view, graphics, mode);
+               const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles) {
+  DrawLevelScene(draw, level, view, graphics, mode, tiles);
   draw.Layer().Flip();
 }
 

@@ -11,6 +11,8 @@
 
 namespace vantor {
 
+class TTileCache;
+
 // The viewer's clear colour, (128, 0, 128).
 inline constexpr uint32_t kViewerClsColor = 0x800080;
 
@@ -40,10 +42,11 @@ constexpr TCellImage DecodeCell(uint16_t word) {
 // to bottom, each left to right), then every actor in array order at (PosX - ViewCol) * 8,
 // (PosY - ViewRow) * 8 virtual pixels, each by its ActorPicture. A cell whose tile image is
 // missing is not drawn.
+// With `tiles`, views of many cells take their cells from its blocks (the same pixels).
 void DrawLevelScene(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
-                    const TLevelGraphics& graphics, uint8_t mode);
+                    const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles = nullptr);
 // One whole frame: the level part, then presents it.
 void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
-               const TLevelGraphics& graphics, uint8_t mode);
+               const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles = nullptr);
 
 }  // namespace vantor

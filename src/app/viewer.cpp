@@ -6,6 +6,7 @@
 #include "app/draw_pass.h"
 #include "app/navigate.h"
 #include "app/report.h"
+#include "app/tile_cache.h"
 #include "app/view.h"
 #include "draw/virtual_draw.h"
 #include "formats/archive.h"
@@ -30,6 +31,7 @@ struct TViewerLoop {
   TViewState view;
   TKeyRepeat repeat{};
   TNavigator navigator{};
+  TTileCache tiles{};
   uint8_t mode = kModeSprites;
   bool redraw = true;
 };
@@ -47,7 +49,7 @@ void RunMainLoop(TViewerLoop& v) {
   TEventSource& kb = v.window.Events();
   for (;;) {
     if (v.redraw) {
-      DrawLevel(v.draw, v.level, v.view, v.graphics, v.mode);
+      DrawLevel(v.draw, v.level, v.view, v.graphics, v.mode, &v.tiles);
       v.redraw = false;
     } else {
       // A new key press, button, wheel notch, drag, resize or expose ends the wait at once.

@@ -109,7 +109,7 @@ class TSdlRenderer final : public TDrawLayer {
   // The side of a shared page, in texels (at most the renderer's largest texture).
   static constexpr int kSharedPageSize = 2048;
   // Quads are flushed at the latest when a batch holds this many.
-  static constexpr size_t kMaxBatchQuads = 16384;
+  static constexpr size_t kMaxBatchQuads = 65536;
 
   const TAtlas* ImageAtlas(const TImage& image);
   TFontAtlas* FontAtlas(const TFont& font);
