@@ -65,12 +65,12 @@ TEvent TEvent::Of(TEventType type) {
   return e;
 }
 
-bool Wakes(const TEvent& event) {
+bool Wakes(const TEvent& event, bool anyMotion) {
   switch (event.type) {
     case TEventType::KeyDown:
       return !event.repeat;
     case TEventType::Motion:
-      return event.buttons != 0;
+      return anyMotion || event.buttons != 0;
     case TEventType::KeyUp:
     case TEventType::FocusGained:
     case TEventType::FocusLost:
@@ -142,7 +142,8 @@ bool TEventQueue::Take(TEvent& event) {
 }
 
 bool TEventQueue::HasWaking() const {
-  return std::any_of(pending_.begin(), pending_.end(), [](const TEvent& e) { return Wakes(e); });
+  return std::any_of(pending_.begin(), pending_.end(),
+                     [this](const TEvent& e) { return Wakes(e, motionWakes_); });
 }
 
 bool TEventQueue::KeyDown(int key) const {

@@ -61,8 +61,9 @@ struct TEvent {
 
 // Whether the event is worth waking an idle loop for: a key press (not the system's
 // repetition), a button, the wheel, motion with a button held, a resize, an expose, a drop or
-// a close. Key releases, plain motion and focus changes wait for the next pass.
-bool Wakes(const TEvent& event);
+// a close. Key releases, plain motion and focus changes wait for the next pass; with
+// `anyMotion`, plain motion wakes too (for a view that follows the pointer).
+bool Wakes(const TEvent& event, bool anyMotion = false);
 
 // The events of one window not yet taken, and the key state they make.
 class TEventQueue {
@@ -78,6 +79,8 @@ class TEventQueue {
   // The oldest event not yet taken; false when there is none.
   bool Take(TEvent& event);
   bool HasWaking() const;
+  // Whether plain motion wakes (Wakes' `anyMotion`); off at first.
+  void SetMotionWakes(bool wakes) { motionWakes_ = wakes; }
   bool Empty() const { return pending_.empty(); }
 
   bool KeyDown(int key) const;
@@ -98,6 +101,7 @@ class TEventQueue {
  private:
   std::array<bool, 256> down_{};
   std::array<int, 256> hits_{};
+  bool motionWakes_ = false;
   bool close_ = false;
   std::deque<TEvent> pending_;
 };

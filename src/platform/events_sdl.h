@@ -70,6 +70,7 @@ class TSdlEvents final : public TEventSource {
   bool PollEvent(TEvent& event) override;
   // Waits on SDL's own timer: the clock is for scripted windows.
   void WaitEvent(TClock& clock, int milliseconds) override;
+  void SetMotionWakes(bool wakes) override { queue_.SetMotionWakes(wakes); }
 
   // An SDL event of this window, from TSdlContext.
   void Handle(const SDL_Event& e);

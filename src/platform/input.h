@@ -59,6 +59,8 @@ class TEventSource : public TKeyboard {
   // after `milliseconds`. A real window waits for its events on the system's timer; a
   // scripted one sleeps on `clock` unless its pass has such an event.
   virtual void WaitEvent(TClock& clock, int milliseconds) = 0;
+  // Whether plain pointer motion ends that wait too (off at first).
+  virtual void SetMotionWakes(bool wakes) = 0;
 };
 
 // Where messages go. The caption of a box is the application title at that moment.
@@ -124,6 +126,7 @@ class TScriptedKeyboard final : public TEventSource {
   bool PollEvent(TEvent& event) override;
   // Sleeps `milliseconds` on the clock unless the current pass has an event that wakes.
   void WaitEvent(TClock& clock, int milliseconds) override;
+  void SetMotionWakes(bool wakes) override { queue_.SetMotionWakes(wakes); }
 
   // Called with each event of a pass as it arrives, before the loop can take it (the
   // headless window resizes its canvas on a resize).

@@ -120,7 +120,17 @@ TEST(Events, WhatWakesAnIdleLoop) {
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(Wakes(c.event), c.wakes) << static_cast<int>(c.event.type);
+    // A view that follows the pointer is woken by plain motion too, and by nothing else more.
+    const bool motion = c.event.type == TEventType::Motion;
+    EXPECT_EQ(Wakes(c.event, true), c.wakes || motion) << static_cast<int>(c.event.type);
   }
+  TEventQueue q;
+  q.Push(TEvent::Motion(5, 6));
+  EXPECT_FALSE(q.HasWaking());
+  q.SetMotionWakes(true);
+  EXPECT_TRUE(q.HasWaking());
+  q.SetMotionWakes(false);
+  EXPECT_FALSE(q.HasWaking());
 }
 
 // ---- scripted events -------------------------------------------------------------------
