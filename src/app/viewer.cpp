@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/cell_query.h"
 #include "app/draw_pass.h"
+#include "app/level_folder.h"
 #include "app/navigate.h"
+#include "app/open_level.h"
+#include "app/overlays.h"
 #include "app/report.h"
 #include "app/tile_cache.h"
 #include "app/view.h"
@@ -22,37 +26,179 @@ namespace {
 
 // Everything the main loop reads and changes.
 struct TViewerLoop {
-  const TVantorMap& level;
-  const TLevelGraphics& graphics;
+  TShownLevel& shown;
   TVirtualDraw& draw;
   TWindow& window;
   TClock& clock;
-  TNotifier& notify;
+  TDialogs& dialogs;
+  const std::string& programFolder;
+  const std::string& objectsPng;
   TViewState view;
   TKeyRepeat repeat{};
   TNavigator navigator{};
   TTileCache tiles{};
   uint8_t mode = kModeSprites;
+  TOverlays overlays{};
+  int pointerX = 0, pointerY = 0;  // where the pointer was last seen, in window pixels
   bool redraw = true;
+
+  const TVantorMap& Level() const { return *shown.level; }
+  const TLevelGraphics& Graphics() const { return *shown.graphics; }
+};
+
+// What the pass is to do once the events of the pass are taken.
+struct TPassRequests {
+  int levelSteps = 0;   // PageDown +1, PageUp -1 each
+  bool choose = false;  // Ctrl+O
+  std::string dropped;  // the last file dropped on the window
 };
 
 constexpr int kZoomKeys[] = {kKeyF5, kKeyF6, kKeyF7, kKeyF8};
+constexpr int kKeyPageUp = 33;
+constexpr int kKeyPageDown = 34;
 
 // The window's centre, about which the keys zoom.
 void ZoomAboutCentre(TViewerLoop& v, int steps) {
   ZoomAbout(v.draw, v.view, ZoomStepBy(v.view.Zoom, steps), v.view.Width / 2, v.view.Height / 2,
-            v.level);
+            v.Level());
   v.redraw = true;
+}
+
+// The cell under the pointer, which the inspector describes.
+TCellPos PointerCell(const TViewerLoop& v) {
+  return CellAtPixel(v.draw, v.view, v.pointerX, v.pointerY);
+}
+
+void DrawFrame(TViewerLoop& v) {
+  DrawLevelScene(v.draw, v.Level(), v.view, v.Graphics(), v.mode, &v.tiles);
+  if (v.overlays.inspector) {
+    const TCellPos cell = PointerCell(v);
+    v.overlays.inspectCol = cell.col;
+    v.overlays.inspectRow = cell.row;
+  }
+  const std::string zoom = ZoomText(v.view.Zoom);
+  DrawOverlays(v.draw, {v.Level(), v.Graphics(), v.view, v.mode, zoom}, v.overlays);
+  v.draw.Layer().Flip();
+}
+
+// The keys of the overlays and of opening files, from their key-down events. Modifiers other
+// than Shift make the letters mean nothing here.
+void TakeKey(TViewerLoop& v, const TEvent& e, TPassRequests& requests) {
+  const bool ctrl = (e.mods & kModCtrl) != 0;
+  const bool plain = (e.mods & (kModCtrl | kModAlt)) == 0;
+  if (e.key == kKeyPageDown || e.key == kKeyPageUp) {
+    // The system's own repetition steps on through the folder.
+    if (plain) requests.levelSteps += e.key == kKeyPageDown ? 1 : -1;
+    return;
+  }
+  if (e.repeat) return;
+  if (ctrl && (e.mods & kModAlt) == 0 && e.key == 'O') {
+    requests.choose = true;
+  } else if (plain && e.key == 'I') {
+    v.overlays.inspector = !v.overlays.inspector;
+    v.window.Events().SetMotionWakes(v.overlays.inspector);
+    v.redraw = true;
+  } else if (plain && e.key == 'G') {
+    v.overlays.grid = !v.overlays.grid;
+    v.redraw = true;
+  } else if (plain && e.key == 'H') {
+    v.overlays.help = !v.overlays.help;
+    v.redraw = true;
+  }
+}
+
+// Where the pointer is, from every event that says.
+void TakePointer(TViewerLoop& v, const TEvent& e) {
+  switch (e.type) {
+    case TEventType::Motion:
+    case TEventType::ButtonDown:
+    case TEventType::ButtonUp:
+    case TEventType::Wheel: {
+      const TCellPos before = PointerCell(v);
+      v.pointerX = e.x;
+      v.pointerY = e.y;
+      if (v.overlays.inspector && !(PointerCell(v) == before)) v.redraw = true;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// A left click highlights the type of the actor drawn on top in the clicked cell; a click on
+// a cell without one clears the highlight.
+void TakeClick(TViewerLoop& v, const TClick& click) {
+  if (click.button != kButtonLeft) return;
+  const TCellPos cell = CellAtPixel(v.draw, v.view, click.x, click.y);
+  const std::optional<TCellContents> contents =
+      CellContents(v.Level(), v.Graphics(), v.mode, cell.col, cell.row);
+  std::optional<uint16_t> type;
+  if (contents) {
+    if (const std::optional<size_t> top = contents->Top()) type = v.Level().Actors[*top].ActorType;
+  }
+  if (type != v.overlays.highlight) v.redraw = true;
+  v.overlays.highlight = type;
+}
+
+// A new level is shown: its caption, the origin at 0,0, the zoom's arithmetic for its size;
+// zoom, display mode, window size, inspector and grid stay, the highlight goes.
+void Shown(TViewerLoop& v) {
+  v.window.SetCaption(v.dialogs.AppTitle());
+  v.view.ViewCol = 0;
+  v.view.ViewRow = 0;
+  SetZoom(v.draw, v.view, v.view.Zoom, v.Level());
+  v.overlays.highlight.reset();
+  v.redraw = true;
+}
+
+void Open(TViewerLoop& v, const std::string& path) {
+  if (OpenWhileRunning(path, v.shown, v.dialogs, v.programFolder, v.objectsPng) ==
+      TOpenOutcome::Opened) {
+    Shown(v);
+  }
+}
+
+void StepLevel(TViewerLoop& v, int steps) {
+  while (steps != 0) {
+    const int step = steps > 0 ? 1 : -1;
+    steps -= step;
+    std::optional<TFoundLevel> found = SiblingLevel(v.shown.path, step);
+    if (!found) return;
+    // Same folder: the graphics stay, and nothing can fail.
+    if (ShowLoadedLevel(found->path, std::move(found->level), v.shown, v.dialogs, v.objectsPng) ==
+        TOpenOutcome::Opened) {
+      Shown(v);
+    }
+  }
+}
+
+// The chooser and the boxes have the keyboard while they are open: what was held or pressed
+// meanwhile counts no more afterwards, as after the report.
+void TakeRequests(TViewerLoop& v, const TPassRequests& requests, TEventSource& kb) {
+  if (requests.levelSteps != 0) StepLevel(v, requests.levelSteps);
+  if (requests.choose) {
+    const std::string path =
+        v.dialogs.RequestFile(kOpenFileTitle, kOpenFileFilter, ExtractDir(v.shown.path));
+    v.repeat.FlushAllKeys(kb);
+    Open(v, path);
+    v.redraw = true;
+  }
+  if (!requests.dropped.empty()) {
+    Open(v, requests.dropped);
+    v.repeat.FlushAllKeys(kb);
+    v.redraw = true;
+  }
 }
 
 void RunMainLoop(TViewerLoop& v) {
   TEventSource& kb = v.window.Events();
   for (;;) {
     if (v.redraw) {
-      DrawLevel(v.draw, v.level, v.view, v.graphics, v.mode, &v.tiles);
+      DrawFrame(v);
       v.redraw = false;
     } else {
-      // A new key press, button, wheel notch, drag, resize or expose ends the wait at once.
+      // A new key press, button, wheel notch, drag, resize or expose ends the wait at once
+      // (and plain motion too while the inspector follows the pointer).
       kb.WaitEvent(v.clock, kIdleSleepMs);
     }
     if (ScrollView(v.view, v.repeat, kb)) v.redraw = true;
@@ -61,22 +207,28 @@ void RunMainLoop(TViewerLoop& v) {
       v.redraw = true;
     }
     if (kb.KeyHit(kKeyF1) > 0) {
-      ShowLevelReport(v.level, v.notify, v.repeat, kb);
+      ShowLevelReport(v.Level(), v.dialogs, v.repeat, kb);
       v.redraw = true;
     }
     for (int i = 0; i < 4; ++i) {
       if (kb.KeyHit(kZoomKeys[i]) > 0) {
-        SetZoom(v.draw, v.view, static_cast<uint8_t>(i + 1), v.level);
+        SetZoom(v.draw, v.view, static_cast<uint8_t>(i + 1), v.Level());
         v.redraw = true;
       }
     }
     if (kb.KeyHit(kKeyMinus) + kb.KeyHit(kKeyKeypadMinus) > 0) ZoomAboutCentre(v, -1);
     if (kb.KeyHit(kKeyPlus) + kb.KeyHit(kKeyKeypadPlus) > 0) ZoomAboutCentre(v, 1);
     if (kb.KeyHit(kKeyF11) > 0) v.window.SetFullscreen(!v.window.Fullscreen());
+    TPassRequests requests;
     TEvent event;
     while (kb.PollEvent(event)) {
-      if (v.navigator.Apply(v.draw, v.view, v.level, event)) v.redraw = true;
+      if (v.navigator.Apply(v.draw, v.view, v.Level(), event)) v.redraw = true;
+      TakePointer(v, event);
+      if (event.type == TEventType::KeyDown) TakeKey(v, event, requests);
+      if (event.type == TEventType::Drop) requests.dropped = event.path;
     }
+    if (const std::optional<TClick> click = v.navigator.TakeClick()) TakeClick(v, *click);
+    TakeRequests(v, requests, kb);
     ClampView(v.view);
     // Escape is only asked for when no close was requested.
     if (kb.CloseRequested()) break;
@@ -226,7 +378,7 @@ int RunViewer(TPlatform& platform) {
     return Fail(path + ": " + (problem.empty() ? "cannot be opened" : problem));
   }
   dialogs.SetAppTitle(dialogs.AppTitle() + " - " + ExtractFile(path));
-  const std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
+  std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
   if (!level) return 1;
   stream.reset();
 
@@ -246,12 +398,17 @@ int RunViewer(TPlatform& platform) {
   view.Height = window->Layer().Height();
   SetZoom(draw, view, 1, *level);
 
-  const std::unique_ptr<TLevelGraphics> graphics =
-      LoadLevelGraphics(folder, PlaceholderSheetPath(platform.programFolder), boxes);
-  if (!graphics) return 1;
+  const std::string objectsPng = PlaceholderSheetPath(platform.programFolder);
+  TShownLevel shown;
+  shown.graphics = LoadLevelGraphics(folder, objectsPng, boxes);
+  if (!shown.graphics) return 1;
   draw.SetClsColorPacked(kViewerClsColor);
+  shown.path = path;
+  shown.graphicsFolder = folder;
+  shown.level = std::move(level);
 
-  TViewerLoop loop{*level, *graphics, draw, *window, platform.clock, boxes, view};
+  TViewerLoop loop{shown,      draw, *window, platform.clock, boxes, platform.programFolder,
+                   objectsPng, view};
   RunMainLoop(loop);
   return 0;
 }

@@ -813,5 +813,238 @@ TEST_F(ViewerTest, InfoPrintsTheReportAndOneLineFeed) {
             "Animation type:\t0\nRain:\t\tno\nX-scrolling BD:\tno\nY-scrolling BD:\tyes\n");
 }
 
+// ---- inspector, highlight, grid, help; other levels ---------------------------------------
+
+TPassInput Events(std::vector<TEvent> e) {
+  return TPassInput({}, {}, false, std::move(e));
+}
+TEvent Press(int key, uint16_t mods = 0) {
+  return TEvent::Key(TEventType::KeyDown, key, mods);
+}
+// A press and release of the left button at (x, y).
+std::vector<TEvent> Click(int x, int y) {
+  return {TEvent::Button(TEventType::ButtonDown, kButtonLeft, x, y),
+          TEvent::Button(TEventType::ButtonUp, kButtonLeft, x, y)};
+}
+
+// Each key and pointer action against `vantor-tool render` with the matching option.
+TEST_F(ViewerTest, OverlayKeysAndClicksGiveTheRendersFrame) {
+  // Actors: 5 and 40 have placeholder cells at (3, 2) and (10, 4); type 1's image stands on
+  // (20, 5); two more of type 40, one on (3, 2) above 5.
+  std::vector<TVantorActorStruct> actors = kActors;
+  actors.push_back({40, 3, 2});
+  actors.push_back({40, 30, 30});
+  const std::string level = PutLevel("A1.MNI", GridLevel(101, actors));
+  const int left = ButtonBit(kButtonLeft);
+  struct TCase {
+    const char* what;
+    std::vector<std::string> options;
+    std::vector<TPassInput> script;
+  };
+  const TCase cases[] = {
+      {"I: the cell under the pointer",
+       {"--inspect", "12,6"},
+       {Events({TEvent::Motion(100, 50), Press('I')})}},
+      {"I twice", {}, {Events({TEvent::Motion(100, 50), Press('I')}), Events({Press('I')})}},
+      {"I, then the pointer moves",
+       {"--inspect", "79,59"},
+       {Events({Press('I')}), Events({TEvent::Motion(639, 479)})}},
+      // At zoom 3 the cells are 24.04 pixels wide: pixel 600 lies in cell 24, not 25.
+      {"I at zoom 3",
+       {"--zoom", "3", "--inspect", "24,0"},
+       {Pass({}, {kKeyF7}), Events({TEvent::Motion(600, 10), Press('I')})}},
+      {"I, then the view scrolls under the pointer",
+       {"--inspect", "2,0", "--view", "2,0"},
+       {Events({TEvent::Motion(5, 5), Press('I')}), Pass({kKeyRight})}},
+      {"Tab, then I",
+       {"--mode", "1", "--inspect", "0,0"},
+       {Pass({}, {kKeyTab}), Events({Press('I')})}},
+      {"Ctrl+I is not the inspector", {}, {Events({Press('I', kModCtrl)})}},
+      {"G", {"--grid"}, {Events({Press('G')})}},
+      {"G twice", {}, {Events({Press('G')}), Events({Press('G')})}},
+      {"G at zoom 2", {"--zoom", "2", "--grid"}, {Pass({}, {kKeyF6}), Events({Press('G')})}},
+      {"H", {"--keys"}, {Events({Press('H')})}},
+      {"H twice", {}, {Events({Press('H')}), Events({Press('H')})}},
+      {"a click on an actor", {"--highlight", "40"}, {Events(Click(84, 36))}},
+      // (3, 2) holds 5, then 40: the later one is drawn on top.
+      {"a click on two actors", {"--highlight", "40"}, {Events(Click(26, 20))}},
+      {"a click on an empty cell clears it", {}, {Events(Click(84, 36)), Events(Click(300, 300))}},
+      {"a click on a cell outside the map clears it",
+       {"--size", "900,600"},
+       {Events({TEvent::Resize(900, 600)}), Events(Click(84, 36)), Events(Click(890, 10))}},
+      {"a drag is no click",
+       {"--view", "2,0"},
+       {Events({TEvent::Button(TEventType::ButtonDown, kButtonLeft, 100, 36),
+                TEvent::Motion(84, 36, left),
+                TEvent::Button(TEventType::ButtonUp, kButtonLeft, 84, 36)})}},
+      {"the highlight follows the display mode",
+       {"--highlight", "40", "--mode", "1"},
+       {Events(Click(84, 36)), Pass({}, {kKeyTab})}},
+      {"everything at once",
+       {"--inspect", "10,4", "--highlight", "40", "--grid", "--keys"},
+       {Events(Click(84, 36)), Events({Press('I'), Press('G'), Press('H')})}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {level, temp_.File("out.png")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(CmdRender({args, temp_.Path(), {}}), 0);
+    auto png = LoadPng(temp_.File("out.png"));
+    ASSERT_TRUE(png);
+    auto run = Run({level}, Join({c.script, {Pass()}}));
+    EXPECT_TRUE(*png == run->Canvas().Pixels());
+  }
+}
+
+// While the inspector is on, plain pointer motion wakes the idle loop, so the line follows
+// the pointer at once; without it motion waits for the next pass.
+TEST_F(ViewerTest, TheInspectorIsWokenByMotion) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64));
+  // Pass 0 draws; 1 motion: waits; 2 I: wakes; 3 draws; 4 motion in another cell: wakes;
+  // 5 draws; 6 motion in the same cell: wakes, draws nothing; the pass after the script
+  // waits.
+  auto run =
+      Run({level}, {Pass(), Events({TEvent::Motion(5, 5)}), Events({Press('I')}), Pass(),
+                    Events({TEvent::Motion(50, 5)}), Pass(), Events({TEvent::Motion(51, 6)})});
+  EXPECT_EQ(run->clock.Sleeps(), 2);
+  EXPECT_EQ(run->Canvas().Flips(), 3);
+}
+
+TEST_F(ViewerTest, PageDownAndPageUpStepThroughTheFoldersLevels) {
+  // The folder in name order, without regard to case: A1.MNI, a2.mni, BAD.MNI (refused),
+  // MASKTILE.MNI and TILES.MNI (graphics), SHORT.MNI (a size message), z3.Mni.
+  const std::string a1 = PutLevel("A1.MNI", GridLevel(64, kActors));
+  const std::string a2 = PutLevel("a2.mni", GridLevel(128, {{7, 1, 1}}));
+  std::vector<uint16_t> cells(kLevelCellWords, 0);
+  cells[5] = 3;
+  PutLevel("BAD.MNI", WriteLevel(0, 0, 64, {}, cells));
+  PutLevel("SHORT.MNI", WriteLevel(0, 0, 64, {}, {8, 8}));
+  const std::string z3 = PutLevel("z3.Mni", GridLevel(100, {{9, 2, 2}}));
+  const TPassInput down = Events({Press(34)});
+  const TPassInput up = Events({Press(33)});
+  struct TCase {
+    const char* what;
+    std::vector<TPassInput> script;
+    std::vector<std::string> captions;  // set after opening
+    std::string shows;
+    std::vector<std::string> options;
+  };
+  const TCase cases[] = {
+      {"PageUp at the first level", {up}, {}, a1, {}},
+      {"PageDown", {down}, {"a2.mni"}, a2, {}},
+      {"PageDown skips what gives a message", {down, down}, {"a2.mni", "z3.Mni"}, z3, {}},
+      {"PageDown at the last level", {down, down, down}, {"a2.mni", "z3.Mni"}, z3, {}},
+      {"two in one pass, then back",
+       {Events({Press(34), Press(34)}), up},
+       {"a2.mni", "z3.Mni", "a2.mni"},
+       a2,
+       {}},
+      {"the system's repetition steps on",
+       {Events({Press(34), TEvent::Key(TEventType::KeyDown, 34, 0, true)})},
+       {"a2.mni", "z3.Mni"},
+       z3,
+       {}},
+      // Zoom, display mode and grid stay; the origin goes back to 0,0; the highlight goes.
+      {"with a zoom, a mode, the grid, a highlight and the view moved",
+       {Pass({}, {kKeyF6, kKeyTab}), Events({Press('G')}), Pass({kKeyDown}), Events(Click(50, 50)),
+        down},
+       {"a2.mni"},
+       a2,
+       {"--zoom", "2", "--mode", "1", "--grid"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {c.shows, temp_.File("out.png")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(CmdRender({args, temp_.Path(), {}}), 0);
+    auto png = LoadPng(temp_.File("out.png"));
+    ASSERT_TRUE(png);
+    auto run = Run({a1}, Join({c.script, {Pass()}}));
+    EXPECT_TRUE(*png == run->Canvas().Pixels());
+    std::vector<std::string> captions;
+    for (const std::string& name : c.captions)
+      captions.push_back(std::string(kAppTitle) + " - " + name);
+    EXPECT_EQ(*run->Window().captions, captions);
+    // No box: the files that give a message are passed over silently. (The folder has no actor
+    // info files, so loading the first level's graphics gave its one message.)
+    EXPECT_EQ(run->dialogs.Notifications(), std::vector<std::string>{"error"});
+  }
+}
+
+TEST_F(ViewerTest, CtrlOAndADroppedFileOpenALevelWhileTheViewerRuns) {
+  const std::string a1 = PutLevel("A1.MNI", GridLevel(64, kActors));
+  const std::string other = PutLevel("B7.MNI", GridLevel(128, {{7, 1, 1}}));
+  std::vector<uint16_t> cells(kLevelCellWords, 0);
+  cells[5] = 3;
+  const std::string bad = PutLevel("BAD.MNI", WriteLevel(0, 0, 64, {}, cells));
+  const std::string archive = temp_.Write("game/PACK.VOL", WriteArchive({{"X.MNI", {1, 2}}}, 1));
+  const TPassInput ctrlO = Events({Press('O', kModCtrl)});
+  const std::string chooser = std::string(kOpenFileFilter) + "|game";
+  struct TCase {
+    const char* what;
+    std::vector<TPassInput> script;
+    std::vector<std::string> answers;  // of the chooser
+    std::vector<TShownText> shown;     // after the start-up's
+    std::vector<std::string> captions;
+    std::string shows;
+    std::vector<std::string> options;
+  };
+  const std::string a1Caption = std::string(kAppTitle) + " - A1.MNI";
+  const TCase cases[] = {
+      {"Ctrl+O", {ctrlO}, {other}, {{"open", "Open File", chooser}}, {"B7.MNI"}, other, {}},
+      {"Ctrl+O cancelled", {ctrlO}, {}, {{"open", "Open File", chooser}}, {}, a1, {}},
+      {"Ctrl+O keeps zoom, mode and inspector",
+       {Pass({}, {kKeyF6, kKeyTab}), Events({TEvent::Motion(20, 20), Press('I')}), ctrlO},
+       {other},
+       {{"open", "Open File", chooser}},
+       {"B7.MNI"},
+       other,
+       {"--zoom", "2", "--mode", "1", "--inspect", "1,1"}},
+      // The loader's message under the new file's caption; the level shown stays.
+      {"Ctrl+O on a level that does not load",
+       {ctrlO},
+       {bad},
+       {{"open", "Open File", chooser},
+        {"notify", std::string(kAppTitle) + " - BAD.MNI", "ERROR: Map element 5 is not 0 (mod 8)"}},
+       {},
+       a1,
+       {}},
+      {"a dropped level", {Events({TEvent::Drop(other)})}, {}, {}, {"B7.MNI"}, other, {}},
+      {"a dropped level that does not load, then Escape still ends the viewer",
+       {Events({TEvent::Drop(bad)}), Pass({}, {kKeyEscape}), Pass({}, {kKeyTab})},
+       {},
+       {{"notify", std::string(kAppTitle) + " - BAD.MNI", "ERROR: Map element 5 is not 0 (mod 8)"}},
+       {},
+       a1,
+       {}},
+      // An archive is confirmed (cancelled here) and the viewer goes on.
+      {"a dropped archive",
+       {Events({TEvent::Drop(archive)})},
+       {},
+       {{"confirm", a1Caption, "Extract all files from PACK.VOL to folder " + temp_.Path() + "?"}},
+       {},
+       a1,
+       {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {c.shows, temp_.File("out.png")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(CmdRender({args, temp_.Path(), {}}), 0);
+    auto png = LoadPng(temp_.File("out.png"));
+    ASSERT_TRUE(png);
+    auto run = Run({a1}, Join({c.script, {Pass()}}), c.answers);
+    EXPECT_TRUE(*png == run->Canvas().Pixels());
+    std::vector<std::string> captions;
+    for (const std::string& name : c.captions)
+      captions.push_back(std::string(kAppTitle) + " - " + name);
+    EXPECT_EQ(*run->Window().captions, captions);
+    // The start-up's one message: the folder has no actor info files.
+    ASSERT_GE(run->dialogs.shown.size(), 1u);
+    EXPECT_EQ(std::vector<TShownText>(run->dialogs.shown.begin() + 1, run->dialogs.shown.end()),
+              c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace vantor
