@@ -149,7 +149,7 @@ bool GlyphHasInk(const TFont& font, int code) {
 // ---- the renderer --------------------------------------------------------------------
 
 TSdlRenderer::TSdlRenderer(SDL_Renderer* renderer, int width, int height, TClock& clock, int hz)
-    : renderer_(renderer), width_(width), height_(height), pacer_(clock, hz) {
+    : renderer_(renderer), width_(width), height_(height), clock_(clock), pacer_(clock, hz) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     if (info.max_texture_width > 0) maxTextureW_ = info.max_texture_width;
@@ -199,6 +199,7 @@ TSdlRenderer::~TSdlRenderer() {
 }
 
 void TSdlRenderer::Cls() {
+  if (!drawnSinceFlip_) frameStartMs_ = clock_.NowMs();
   drawnSinceFlip_ = true;
   FlushBatch();
   const TColor c = ClsColor();
@@ -275,9 +276,18 @@ void TSdlRenderer::Flip() {
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     ++drawCalls_;
   }
+  TPresent shown;
+  if (observer_) shown.waitMs = clock_.NowMs();
   pacer_.WaitTick();
+  if (observer_) shown.tickMs = clock_.NowMs();
   SDL_RenderPresent(renderer_);
   if (target_) SDL_SetRenderTarget(renderer_, target_);
+  if (observer_) {
+    shown.tick = pacer_.LastTick();
+    shown.startMs = frameStartMs_;
+    shown.shownMs = clock_.NowMs();
+    observer_(shown);
+  }
   drawCallsLastFrame_ = drawCalls_;
   drawCalls_ = 0;
   ++frame_;

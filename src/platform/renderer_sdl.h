@@ -17,6 +17,7 @@
 #include "platform/atlas_packer.h"
 #include "platform/draw_layer.h"
 #include "platform/frame_pacer.h"
+#include "platform/window.h"
 
 namespace vantor {
 
@@ -93,6 +94,9 @@ class TSdlRenderer final : public TDrawLayer {
   void Resize(int width, int height);
 
   int DrawCallsLastFrame() const { return drawCallsLastFrame_; }
+  void SetPresentObserver(std::function<void(const TPresent&)> observer) {
+    observer_ = std::move(observer);
+  }
 
  private:
   struct TFontAtlas {
@@ -127,7 +131,10 @@ class TSdlRenderer final : public TDrawLayer {
 
   SDL_Renderer* renderer_;
   int width_, height_;
+  TClock& clock_;
   TFramePacer pacer_;
+  std::function<void(const TPresent&)> observer_;
+  double frameStartMs_ = 0;
   SDL_Texture* target_ = nullptr;
   bool targetSupported_ = false;
   int maxTextureW_ = 4096;

@@ -3,6 +3,8 @@
 // scripted keyboard.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,15 @@
 #include "platform/input.h"
 
 namespace vantor {
+
+// When a frame was drawn and shown, in milliseconds of the window's clock.
+struct TPresent {
+  int64_t tick = 0;    // the 60 Hz tick it was shown at
+  double startMs = 0;  // the frame's clear
+  double waitMs = 0;   // everything handed over; waiting for the tick begins
+  double tickMs = 0;   // the tick has come; showing begins
+  double shownMs = 0;  // shown
+};
 
 class TWindow {
  public:
@@ -33,6 +44,10 @@ class TWindow {
   // Raises the window and gives it the keyboard focus, for after a dialog of another toolkit
   // has closed: without a window manager the keys would otherwise go to no window.
   virtual void TakeFocus() {}
+  // Called after each frame the window shows (for measurements); windows that do not keep
+  // time never call it.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): the real window keeps it
+  virtual void SetPresentObserver(std::function<void(const TPresent&)> /*observer*/) {}
 };
 
 class TWindowSystem {

@@ -41,6 +41,9 @@ class TSdlWindow final : public TWindow {
   TDrawLayer& Layer() override { return *layer_; }
   TEventSource& Events() override { return *events_; }
   int DrawCallsLastFrame() const override { return layer_->DrawCallsLastFrame(); }
+  void SetPresentObserver(std::function<void(const TPresent&)> observer) override {
+    layer_->SetPresentObserver(std::move(observer));
+  }
   void SetCaption(const std::string& caption) override {
     SDL_SetWindowTitle(window_, caption.c_str());
   }

@@ -232,7 +232,7 @@ struct TXDisplay::TImpl {
 };
 
 std::unique_ptr<TXDisplay> TXDisplay::Start(const std::string& logDir, TMs timeout,
-                                            std::string& error) {
+                                            std::string& error, const std::string& screen) {
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
   std::filesystem::create_directories(logDir);
@@ -257,7 +257,7 @@ std::unique_ptr<TXDisplay> TXDisplay::Start(const std::string& logDir, TMs timeo
     result->impl_->lockFd = fd;
     result->name_ = ":" + n;
     result->impl_->server = TProcess::Start(
-        {"Xvfb", result->name_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {},
+        {"Xvfb", result->name_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {},
         (logDir + "/xvfb").append(n), error);
     if (!result->impl_->server) return nullptr;  // no Xvfb at all: no other number helps
     const TClockPoint serverDeadline = std::min(deadline, Deadline(TMs(15000)));
@@ -576,6 +576,21 @@ bool TXDisplay::ResizeWindow(TWindowId window, int width, int height) {
   while (!Passed(deadline)) {
     const std::optional<TGeometry> g = Geometry(window);
     if (g && g->width == width && g->height == height) return true;
+    std::this_thread::sleep_for(TMs(10));
+  }
+  return false;
+}
+
+bool TXDisplay::PlaceWindow(TWindowId window, int x, int y, int width, int height) {
+  Display* d = impl_->display;
+  gLastXError = 0;
+  XMoveResizeWindow(d, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(d, False);
+  if (gLastXError != 0) return false;
+  const TClockPoint deadline = Deadline(TMs(5000));
+  while (!Passed(deadline)) {
+    const std::optional<TGeometry> g = Geometry(window);
+    if (g && g->x == x && g->y == y && g->width == width && g->height == height) return true;
     std::this_thread::sleep_for(TMs(10));
   }
   return false;

@@ -59,7 +59,8 @@ class TXDisplay {
  public:
   // Starts the server and connects; null when no server could be started within `timeout`.
   static std::unique_ptr<TXDisplay> Start(const std::string& logDir, TMs timeout,
-                                          std::string& error);
+                                          std::string& error,
+                                          const std::string& screen = "1024x768x24");
   ~TXDisplay();
   TXDisplay(const TXDisplay&) = delete;
   TXDisplay& operator=(const TXDisplay&) = delete;
@@ -123,6 +124,8 @@ class TXDisplay {
   // Asks the server to give the window a client area of width x height, as a window manager
   // does when the user drags its border; true once the server has done so.
   bool ResizeWindow(TWindowId window, int width, int height);
+  // The same with the window's top-left corner moved to (x, y) of the screen.
+  bool PlaceWindow(TWindowId window, int x, int y, int width, int height);
   // Asks the window to close as a window manager's close box does: a WM_DELETE_WINDOW client
   // message sent through the server. False when the window does not take that protocol.
   bool RequestClose(TWindowId window);
