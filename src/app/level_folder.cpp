@@ -52,9 +52,26 @@ std::string FolderPath(const std::string& folder, const std::string& name) {
   return folder + kPathSeparator + name;
 }
 
+// Whether the header and the size leave the loader nothing to say about the actor count and
+// the amount of cell data: ActorSize a multiple of 3, and exactly kLevelCellWords cell words
+// after the actors. The stream is left at its start.
+bool SizeIsRight(TStream& stream) {
+  const int64_t size = stream.Size();
+  stream.ReadByte();
+  stream.ReadByte();
+  stream.ReadShort();
+  const int64_t actorWords = stream.ReadShort();
+  stream.Seek(0);
+  if (actorWords % 3 != 0) return false;
+  return (size - 6 - 2 * actorWords) / 2 == kLevelCellWords;
+}
+
 std::unique_ptr<TVantorMap> LoadLevelQuietly(const std::string& path) {
   TStreamPtr stream = OpenRead(path);
   if (!stream) return nullptr;
+  // Graphics files, which are most of the .MNI files of a game's folder, are told by their
+  // size at once instead of being read through.
+  if (!SizeIsRight(*stream)) return nullptr;
   TMessageCounter messages;
   std::unique_ptr<TVantorMap> level = LoadMap(*stream, messages);
   if (messages.count > 0) return nullptr;

@@ -47,6 +47,11 @@ TEST(LevelFolderTest, StepsSkipFilesThatGiveAMessageAndStopAtTheEnds) {
   temp.Write("A3.MNI", WriteLevel(0, 0, 64, {}, cells));
   temp.Write("A4.MNI", WriteLevel(0, 0, 64, {}, {8, 8}));  // loads, with the size message
   temp.Write("A5.MNI", std::vector<uint8_t>(32000, 0));    // a graphics file, by its size
+  // One actor and a word left over, then cells enough for the right count of cell words
+  // after the actor: only the actor-count message.
+  std::vector<uint8_t> leftOver{0, 0, 64, 0, 4, 0, 1, 0, 1, 0, 1, 0, 0, 0};
+  leftOver.resize(leftOver.size() + 2 * (kLevelCellWords - 1), 0);
+  temp.Write("A6.MNI", leftOver);
   temp.Write("b1.Mni", Level(3));
   temp.Write("C1.MNI", WriteLevel(0, 0, 64, {{1, 2, 3}, {4, 5}}, {}));
   temp.Write("README", {1});
