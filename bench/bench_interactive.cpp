@@ -1,8 +1,9 @@
 // The viewer as a person uses it, on an X server of its own: the viewer's main loop runs in
 // this process on the real window system, and a second thread drives it through the server
 // as a mouse and a keyboard do (XTest). Measured: 3 s of dragging at 1920 x 1080 (a frame at
-// every 60 Hz tick, none missed), the time from a key press to the changed frame (median of
-// 50), and the processor time of the idle viewer.
+// every 60 Hz tick, none missed), 3 s of the inspector line following the pointer there, the
+// time from PageDown to the next level shown, the time from a key press to the changed frame
+// (median of 50), and the processor time of the idle viewer.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -176,6 +177,90 @@ void BM_Drag(benchmark::State& state, const TContext& ctx) {
   }
 }
 
+// 3 s of the inspector line following the pointer across a 1920 x 1080 window at zoom 1,
+// about a cell and a quarter a tick: a frame is due at every tick.
+void BM_Inspector(benchmark::State& state, const TContext& ctx) {
+  for (auto _ : state) {
+    TFrames frames;
+    double from = 0, to = 0;
+    const bool ran = RunSession(ctx, ctx.wideLevel, frames, [&](TXDisplay& x, auto window) {
+      x.PlaceWindow(window, 0, 0, 1920, 1080);
+      x.MovePointer(window, 40, 100);
+      x.PressKey("i", TMs(60));
+      std::this_thread::sleep_for(TMs(300));
+      const double start = NowMs();
+      from = start + 100;
+      for (double t = 0; t < 3000; t = NowMs() - start) {
+        x.MovePointer(window, 40 + static_cast<int>(t * 0.6), 100);
+        std::this_thread::sleep_for(TMs(2));
+      }
+      to = NowMs();
+    });
+    if (!ran) {
+      state.SkipWithError("no viewer window appeared");
+      return;
+    }
+    std::vector<TPresent> during;
+    for (const TPresent& p : frames.All()) {
+      if (p.shownMs >= from && p.shownMs <= to) during.push_back(p);
+    }
+    if (during.size() < 2) {
+      state.SkipWithError("no frames while the pointer moved");
+      return;
+    }
+    int64_t missed = 0;
+    double worstDraw = 0;
+    for (size_t i = 1; i < during.size(); ++i) {
+      missed += std::max<int64_t>(during[i].tick - during[i - 1].tick - 1, 0);
+    }
+    for (const TPresent& p : during) {
+      worstDraw = std::max(worstDraw, (p.waitMs - p.startMs) + (p.shownMs - p.tickMs));
+    }
+    state.SetIterationTime((to - from) / 1000.0);
+    state.counters["frames"] = static_cast<double>(during.size());
+    state.counters["ticks"] = static_cast<double>(during.back().tick - during.front().tick + 1);
+    state.counters["missed"] = static_cast<double>(missed);
+    state.counters["worst_draw_ms"] = worstDraw;
+  }
+}
+
+// PageDown through the levels of the game's folder and PageUp back, the graphics kept: the
+// time from each press to the end of showing the next level's first frame. The folder holds
+// the demo's levels, its graphics files (passed over between A3 and B1, and between B9 and
+// WIDE) and ten dense levels B1 to B10.
+void BM_PageDown(benchmark::State& state, const TContext& ctx) {
+  for (auto _ : state) {
+    TFrames frames;
+    std::vector<double> shown, handed;
+    const bool ran = RunSession(ctx, ctx.demoLevel, frames, [&](TXDisplay& x, auto) {
+      for (const char* key : {"Next", "Prior"}) {
+        for (int i = 0; i < 13; ++i) {
+          std::this_thread::sleep_for(TMs(60 + (i * 37) % 50));
+          const double pressed = NowMs();
+          x.KeyDown(key);
+          const std::optional<TPresent> p = frames.WaitAfter(pressed, 2000);
+          x.KeyUp(key);
+          if (!p) continue;
+          shown.push_back(p->shownMs - pressed);
+          handed.push_back(p->waitMs - pressed);
+        }
+      }
+    });
+    if (!ran || shown.empty()) {
+      state.SkipWithError("no viewer window or no frames");
+      return;
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(handed.begin(), handed.end());
+    state.SetIterationTime(TResults::Median(shown) / 1000.0);
+    state.counters["steps"] = static_cast<double>(shown.size());
+    state.counters["median_ms"] = TResults::Median(shown);
+    state.counters["worst_ms"] = shown.back();
+    state.counters["handed_median_ms"] = TResults::Median(handed);
+    state.counters["handed_worst_ms"] = handed.back();
+  }
+}
+
 // 50 presses of Tab, each at another moment of the idle viewer's wait: the time from the press
 // (sent and taken by the server) to the end of showing the frame it changed.
 void BM_KeyToFrame(benchmark::State& state, const TContext& ctx) {
@@ -253,6 +338,38 @@ std::vector<TFigure> Figures(const TResults& r) {
   }
   figures.push_back(d);
 
+  const char* inspector = "BM_Inspector";
+  const auto iMissed = r.Counter(inspector, "missed");
+  TFigure i{"3 s of the inspector following the pointer at 1920 x 1080: 60 Hz ticks missed",
+            iMissed ? Format("%.0f", *iMissed) : "-", "0", "", std::nullopt};
+  if (iMissed) i.met = *iMissed == 0;
+  const auto iFrames = r.Counter(inspector, "frames");
+  const auto iTicks = r.Counter(inspector, "ticks");
+  i.reference = iFrames && iTicks
+                    ? Format("%.0f frames", *iFrames) + Format(" in %.0f ticks", *iTicks)
+                    : r.Error(inspector);
+  if (const auto w = r.Counter(inspector, "worst_draw_ms")) {
+    i.reference += Format("; the slowest frame drawn in %.1f ms", *w);
+  }
+  figures.push_back(i);
+
+  const char* page = "BM_PageDown";
+  const auto pMedian = r.Counter(page, "median_ms");
+  const auto pWorst = r.Counter(page, "worst_ms");
+  TFigure g{"PageDown / PageUp to the next level of the folder, shown (median, worst)",
+            pMedian && pWorst ? Format("%.1f ms", *pMedian) + Format(", %.1f ms", *pWorst) : "-",
+            "<= 20 ms", "", std::nullopt};
+  if (pWorst) g.met = *pWorst <= 20.0;
+  const auto hMedian = r.Counter(page, "handed_median_ms");
+  const auto hWorst = r.Counter(page, "handed_worst_ms");
+  const auto steps = r.Counter(page, "steps");
+  g.reference = hMedian && hWorst && steps
+                    ? Format("%.0f steps, the graphics kept; ", *steps) +
+                          Format("handed to the 60 Hz timer after %.1f ms", *hMedian) +
+                          Format(" (worst %.1f ms)", *hWorst)
+                    : r.Error(page);
+  figures.push_back(g);
+
   const char* key = "BM_KeyToFrame";
   const auto median = r.Counter(key, "median_ms");
   const auto draw = r.Counter(key, "draw_ms");
@@ -300,9 +417,23 @@ int main(int argc, char** argv) {
   }
   ctx.wideLevel = ctx.game.AddLevel("WIDE.MNI", BuildDenseLevel(1024, 300, 1024, 32));
   ctx.demoLevel = ctx.game.File("A1.MNI");
+  // Dense levels for PageDown, of three widths so that neighbours differ.
+  for (int k = 1; k <= 10; ++k) {
+    const uint16_t width = k % 3 == 0 ? 64 : k % 3 == 1 ? 128 : 256;
+    ctx.game.AddLevel("B" + std::to_string(k) + ".MNI",
+                      BuildDenseLevel(width, 300, width, kLevelCellWords / width));
+  }
   // objects.png is looked for in the current folder, the program's.
   if (chdir(ProgramFolder().c_str()) != 0) return 1;
   Register("BM_Drag", BM_Drag, ctx)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  Register("BM_Inspector", BM_Inspector, ctx)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  Register("BM_PageDown", BM_PageDown, ctx)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   Register("BM_KeyToFrame", BM_KeyToFrame, ctx)
       ->Iterations(1)
       ->UseManualTime()
