@@ -132,7 +132,10 @@ std::vector<TFigure> Figures(const TResults& r) {
   for (const char* key : {"BM_WindowWholeLevel/-4", "BM_WindowWholeLevel/-2"}) {
     if (const auto s = r.Seconds(key)) t.reference += Ms(s) + " at 1/" + (key + 21) + "; ";
   }
-  t.reference += wholeDraws ? Format("%.0f image draws", *wholeDraws) : r.Error(whole);
+  t.reference +=
+      wholeDraws
+          ? Format("%.0f cells and actors (an image draw each, drawn cell by cell)", *wholeDraws)
+          : r.Error(whole);
   TFigure c{"whole level at 1920 x 1080, zoom 1/8: draw calls per frame",
             wholeCalls ? Format("%.0f", *wholeCalls) : "-", "<= 4", "", std::nullopt};
   if (wholeCalls) c.met = *wholeCalls <= 4;

@@ -6,7 +6,10 @@
 // - an image frame of w x h with handle (hx, hy) drawn at (X, Y) under scale (sx, sy) has its
 //   left edge at L = X - hx*sx and its top at T = Y - hy*sy; window pixel (i, j) is covered
 //   when L <= i + 0.5 < L + w*sx and T <= j + 0.5 < T + h*sy and takes texel
-//   (floor((i + 0.5 - L) / sx), floor((j + 0.5 - T) / sy)); nearest neighbour;
+//   (floor((i + 0.5 - L) / sx), floor((j + 0.5 - T) / sy)); nearest neighbour. At scale 1/k
+//   (k = 2, 4, 8) and positions that are multiples of 1/k that texel coordinate is a whole
+//   number, a texel boundary: the window renderer samples half a texel further on, so that
+//   its rasteriser takes the same texel;
 // - everything outside the target is clipped.
 #pragma once
 
