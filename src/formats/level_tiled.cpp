@@ -51,10 +51,6 @@ uint16_t ShownWord(uint16_t word) {
   return word;
 }
 
-std::string CellText(int64_t index, int width) {
-  return "(" + std::to_string(index % width) + "," + std::to_string(index / width) + ")";
-}
-
 // ---- reading properties ----------------------------------------------------------------
 
 // An integer property in [low, high]; absent leaves `value`. False with `problem` set.
@@ -183,9 +179,10 @@ bool ReadActor(const TTiledMap& map, const TTiledLayer& layer, const TTiledObjec
     }
     if (!type) type = TileActorType(*tileset, kind, localId);
     // A tile object stands on its bottom-left corner; the picture's handle marks the cell.
+    // (In doubles: a map may give a tile any size.)
     const TActorPicture picture = TilePicture(*tileset, kind, localId);
     x += picture.handleX;
-    y += picture.handleY - picture.height;
+    y += static_cast<double>(picture.handleY) - picture.height;
   }
   if (!type || *type < 0 || *type > 65535) {
     problem = what + " has no actor type: no '" + kPropActor + "' property and no actor picture";
@@ -221,7 +218,7 @@ bool CellWord(const TTiledMap& map, const TTiledLayer& layer, size_t index, uint
   const uint32_t gid = layer.gids[index];
   word = 0;
   if (gid == 0) return true;
-  const std::string what = tiled::LayerLabel(layer) + ": cell " + CellText(index, map.width);
+  const std::string what = tiled::LayerLabel(layer) + ": " + tiled::CellLabel(index, map.width);
   if ((gid & kTiledFlagBits) != 0) {
     problem = what + " holds a flipped or rotated tile; a level has no flips";
     return false;
@@ -519,15 +516,16 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& probl
     if (solid && !CellWord(map, *solid, static_cast<size_t>(i), s, problem)) return false;
     if (masked && !CellWord(map, *masked, static_cast<size_t>(i), k, problem)) return false;
     if (s != 0 && k != 0) {
-      problem = tiled::LayerLabel(*masked) + ": cell " + CellText(i, width) +
-                " is painted in layer '" + solid->name + "' too; a cell holds one tile";
+      problem = tiled::LayerLabel(*masked) + ": " +
+                tiled::CellLabel(static_cast<size_t>(i), width) + " is painted in layer '" +
+                solid->name + "' too; a cell holds one tile";
       return false;
     }
     const uint16_t word = s != 0 ? s : k;
     if (word != 0 && i >= words) {
       const TTiledLayer& layer = s != 0 ? *solid : *masked;
-      problem = tiled::LayerLabel(layer) + ": cell " + CellText(i, width) + " lies past the " +
-                std::to_string(words) + " cell words of the level";
+      problem = tiled::LayerLabel(layer) + ": " + tiled::CellLabel(static_cast<size_t>(i), width) +
+                " lies past the " + std::to_string(words) + " cell words of the level";
       return false;
     }
     if (i < words) m.TileMap[static_cast<size_t>(i)] = word;

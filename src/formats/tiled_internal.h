@@ -4,14 +4,27 @@
 
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "formats/tiled_map.h"
 
 namespace vantor::tiled {
+
+// ---- the format readers ---------------------------------------------------------------
+// Each reads the whole text of one file and nothing else: a map's tilesets that live in
+// files come back with only their firstGid and source, which ReadTiledMap then reads (and
+// sorts every tileset's tiles, and the tilesets). Null with `problem` set.
+std::unique_ptr<TTiledMap> ReadTmxMap(std::string_view text, std::string& problem);
+std::unique_ptr<TTiledTileset> ReadTsxTileset(std::string_view text, std::string& problem);
+std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, std::string& problem);
+std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, std::string& problem);
+
+// ---- what both readers check ----------------------------------------------------------
 
 // Counts the cells the tile layers of one map have taken, against kTiledMaxLayerCells.
 struct TCellBudget {
@@ -22,16 +35,34 @@ struct TCellBudget {
 // False with `problem` set.
 bool TakeLayerCells(const TTiledLayer& layer, TCellBudget& budget, std::string& problem);
 
+// False with `problem` set for an infinite map, which this program does not read.
+bool CheckFinite(const TTiledMap& map, std::string& problem);
+// False with `problem` set when a map's tileset entry (its `index`-th, from 0) has no first
+// global id or one below 1.
+bool CheckFirstGid(bool given, int firstGid, size_t index, std::string& problem);
+// False with `problem` set for a group nested deeper than the readers follow.
+bool CheckGroupDepth(const TTiledLayer& group, int depth, std::string& problem);
+
 // Turns decoded layer bytes (4 little-endian bytes a cell) into the layer's gids, or CSV text
 // into them. False with `problem` set ("its base64 data holds ...").
 bool GidsFromBytes(const std::vector<uint8_t>& bytes, TTiledLayer& layer, std::string& problem);
 bool GidsFromCsv(std::string_view text, TTiledLayer& layer, std::string& problem);
-// Base64 text, decompressed as `compression` says, into the layer's gids.
-bool GidsFromBase64(std::string_view text, TTiledCompression compression, TTiledLayer& layer,
+// Base64 text, decompressed as the compression of that name ("" for none) says, into the
+// layer's gids.
+bool GidsFromBase64(std::string_view text, std::string_view compressionName, TTiledLayer& layer,
                     std::string& problem);
+// The problems of layer data that both formats name alike.
+std::string ChunksProblem(const TTiledLayer& layer);
+std::string EncodingProblem(const TTiledLayer& layer, std::string_view encoding);
+// "layer 'a': its data holds 14 cells, not 15" (`kind` "CSV " for CSV data).
+std::string CellCountProblem(const TTiledLayer& layer, std::string_view kind, size_t cells);
 
-// The layer's name as messages show it: layer 'name'.
+// Names as messages show them: layer 'name'; cell (x,y) of a layer's cells, counted row
+// after row; object 5 (by its id), or the object at position 3 of its layer (from 1) when it
+// has no id to name it by.
 std::string LayerLabel(const TTiledLayer& layer);
+std::string CellLabel(size_t index, int width);
+std::string ObjectLabel(const std::string& layerLabel, size_t index, std::optional<int> id);
 
 // Strict number parsing: the whole text must be the number.
 template <typename T>

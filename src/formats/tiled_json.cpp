@@ -11,10 +11,6 @@
 
 namespace vantor::tiled {
 
-std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, const TTilesetOpener& open,
-                                       std::string& problem);
-std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, std::string& problem);
-
 namespace {
 
 using json = nlohmann::json;
@@ -163,21 +159,13 @@ bool ReadTilesetObject(const json& node, TTiledTileset& t, std::string& problem)
       t.tiles.push_back(std::move(out));
     }
   }
-  std::stable_sort(t.tiles.begin(), t.tiles.end(),
-                   [](const TTiledTile& x, const TTiledTile& y) { return x.id < y.id; });
-  for (size_t i = 1; i < t.tiles.size(); ++i) {
-    if (t.tiles[i].id == t.tiles[i - 1].id) {
-      problem = what + ": tile " + std::to_string(t.tiles[i].id) + " is listed twice";
-      return false;
-    }
-  }
   return true;
 }
 
 bool ReadLayerData(const json& node, TTiledLayer& layer, std::string& problem) {
   TFields f(node, LayerLabel(layer), problem);
   if (f.Find("chunks")) {
-    problem = LayerLabel(layer) + ": its data is in chunks, as only infinite maps have";
+    problem = ChunksProblem(layer);
     return false;
   }
   const json* data = f.Find("data");
@@ -190,29 +178,23 @@ bool ReadLayerData(const json& node, TTiledLayer& layer, std::string& problem) {
   if (!f.String("encoding", encoding) || !f.String("compression", compressionName)) return false;
   if (encoding == "base64") {
     if (!data->is_string()) return f.Fail("data", "is not base64 text");
-    TTiledCompression compression = TTiledCompression::None;
-    if (!CompressionFromName(compressionName, compression)) {
-      problem = LayerLabel(layer) + ": compression '" + compressionName + "' is not known";
-      return false;
-    }
-    return GidsFromBase64(data->get_ref<const std::string&>(), compression, layer, problem);
+    return GidsFromBase64(data->get_ref<const std::string&>(), compressionName, layer, problem);
   }
   if (encoding != "csv") {
-    problem = LayerLabel(layer) + ": encoding '" + encoding + "' is not known";
+    problem = EncodingProblem(layer, encoding);
     return false;
   }
   if (!data->is_array()) return f.Fail("data", "is not a list of tile ids");
   const size_t cells = static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height);
   if (data->size() != cells) {
-    problem = LayerLabel(layer) + ": its data holds " + std::to_string(data->size()) +
-              " cells, not " + std::to_string(cells);
+    problem = CellCountProblem(layer, "", data->size());
     return false;
   }
   layer.gids.resize(cells);
   for (size_t i = 0; i < cells; ++i) {
     const json& v = (*data)[i];
     if (!v.is_number_unsigned() || v.get<uint64_t>() > 0xFFFFFFFFu) {
-      problem = LayerLabel(layer) + ": cell " + std::to_string(i) + " is not a tile id";
+      problem = LayerLabel(layer) + ": " + CellLabel(i, layer.width) + " is not a tile id";
       return false;
     }
     layer.gids[i] = static_cast<uint32_t>(v.get<uint64_t>());
@@ -220,15 +202,17 @@ bool ReadLayerData(const json& node, TTiledLayer& layer, std::string& problem) {
   return true;
 }
 
-bool ReadObject(const json& node, const std::string& layerLabel, TTiledObject& o,
+bool ReadObject(const json& node, const std::string& layerLabel, size_t index, TTiledObject& o,
                 std::string& problem) {
+  const std::string unnamed = ObjectLabel(layerLabel, index, std::nullopt);
   if (!node.is_object()) {
-    problem = layerLabel + ": an object is not an object";
+    problem = unnamed + " is not a JSON object";
     return false;
   }
-  TFields f(node, layerLabel + ": an object", problem);
+  TFields f(node, unnamed, problem);
   if (!f.Int("id", o.id)) return false;
-  TFields g(node, layerLabel + ": object " + std::to_string(o.id), problem);
+  const std::string what = f.Find("id") ? ObjectLabel(layerLabel, index, o.id) : unnamed;
+  TFields g(node, what, problem);
   bool point = false;
   bool ellipse = false;
   if (!g.String("name", o.name) ||
@@ -237,8 +221,7 @@ bool ReadObject(const json& node, const std::string& layerLabel, TTiledObject& o
       !g.Double("width", o.width) || !g.Double("height", o.height) ||
       !g.Double("rotation", o.rotation) || !g.Int("gid", o.gid) || !g.Bool("visible", o.visible) ||
       !g.Bool("point", point) || !g.Bool("ellipse", ellipse) ||
-      !ReadProperties(node, layerLabel + ": object " + std::to_string(o.id), o.properties,
-                      problem)) {
+      !ReadProperties(node, what, o.properties, problem)) {
     return false;
   }
   if (point) {
@@ -255,20 +238,22 @@ bool ReadObject(const json& node, const std::string& layerLabel, TTiledObject& o
   return true;
 }
 
-bool ReadLayers(const json& list, std::vector<TTiledLayer>& out, TCellBudget& budget, int depth,
-                std::string& problem) {
+// The layers of the map or of a group (`owner`, "the map" or "layer 'name'").
+bool ReadLayers(const json& list, const std::string& owner, std::vector<TTiledLayer>& out,
+                TCellBudget& budget, int depth, std::string& problem) {
   if (!list.is_array()) {
-    problem = "layers is not a list";
+    problem = owner + ": layers is not a list";
     return false;
   }
   for (const json& node : list) {
+    const std::string position = owner + ": layer " + std::to_string(out.size() + 1);
     if (!node.is_object()) {
-      problem = "a layer is not an object";
+      problem = position + " is not a JSON object";
       return false;
     }
     TTiledLayer layer;
     std::string type;
-    TFields f(node, "a layer", problem);
+    TFields f(node, position, problem);
     if (!f.String("name", layer.name) || !f.String("type", type)) return false;
     TFields g(node, LayerLabel(layer), problem);
     if (type == "tilelayer") {
@@ -303,19 +288,20 @@ bool ReadLayers(const json& list, std::vector<TTiledLayer>& out, TCellBudget& bu
         if (objects) {
           for (const json& object : *objects) {
             TTiledObject o;
-            if (!ReadObject(object, LayerLabel(layer), o, problem)) return false;
+            if (!ReadObject(object, LayerLabel(layer), layer.objects.size(), o, problem)) {
+              return false;
+            }
             layer.objects.push_back(std::move(o));
           }
         }
         break;
       }
       case TTiledLayerKind::Group:
-        if (depth >= kMaxGroupDepth) {
-          problem = LayerLabel(layer) + ": groups are nested too deep";
-          return false;
-        }
+        if (!CheckGroupDepth(layer, depth, problem)) return false;
         if (const json* children = g.Find("layers")) {
-          if (!ReadLayers(*children, layer.layers, budget, depth + 1, problem)) return false;
+          if (!ReadLayers(*children, LayerLabel(layer), layer.layers, budget, depth + 1, problem)) {
+            return false;
+          }
         }
         break;
       case TTiledLayerKind::Image:
@@ -326,9 +312,13 @@ bool ReadLayers(const json& list, std::vector<TTiledLayer>& out, TCellBudget& bu
   return true;
 }
 
-// Parses without exceptions; a discarded value when the text is not JSON.
-json Parse(std::string_view text) {
-  return json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+// The text as a JSON object, parsed without exceptions; false with `problem` set ("not
+// <what>: ...") when it is not JSON or not an object.
+bool ParseObject(std::string_view text, const char* what, json& doc, std::string& problem) {
+  doc = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_discarded() && doc.is_object()) return true;
+  problem = std::string("not ") + what + ": not a JSON object";
+  return false;
 }
 
 // ---- writing ------------------------------------------------------------------------
@@ -471,14 +461,11 @@ bool LayerJson(const TTiledLayer& layer, TTiledDataFormat format, json& out) {
 
 }  // namespace
 
-std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, const TTilesetOpener& open,
-                                       std::string& problem) {
+// The library throws only where a check above missed a case; that ends the read as well.
+std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, std::string& problem) {
   try {
-    const json doc = Parse(text);
-    if (doc.is_discarded() || !doc.is_object()) {
-      problem = "not a Tiled map: not a JSON object";
-      return nullptr;
-    }
+    json doc;
+    if (!ParseObject(text, "a Tiled map", doc, problem)) return nullptr;
     auto map = std::make_unique<TTiledMap>();
     TFields f(doc, "the map", problem);
     std::string type = "map";
@@ -492,56 +479,31 @@ std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, const TTilesetOpen
         !f.Int("height", map->height) || !f.Int("tilewidth", map->tileWidth) ||
         !f.Int("tileheight", map->tileHeight) || !f.Bool("infinite", map->infinite) ||
         !f.Int("nextlayerid", map->nextLayerId) || !f.Int("nextobjectid", map->nextObjectId) ||
-        !ReadProperties(doc, "the map", map->properties, problem)) {
-      return nullptr;
-    }
-    if (map->infinite) {
-      problem = "the map is infinite; only maps of a fixed size are read";
+        !CheckFinite(*map, problem) || !ReadProperties(doc, "the map", map->properties, problem)) {
       return nullptr;
     }
     if (const json* tilesets = f.Find("tilesets")) {
       if (!tilesets->is_array()) {
-        problem = "the map: tilesets is not a list";
+        f.Fail("tilesets", "is not a list");
         return nullptr;
       }
       for (const json& node : *tilesets) {
         TTiledTileset tileset;
-        TFields tf(node, "a tileset", problem);
-        if (!node.is_object() || !tf.Find("firstgid") || !tf.Int("firstgid", tileset.firstGid) ||
-            tileset.firstGid < 1) {
-          problem = "a tileset has no first gid or one below 1";
+        TFields tf(node, "tileset " + std::to_string(map->tilesets.size() + 1), problem);
+        if (!tf.Int("firstgid", tileset.firstGid) ||
+            !CheckFirstGid(tf.Find("firstgid") != nullptr, tileset.firstGid, map->tilesets.size(),
+                           problem) ||
+            !tf.String("source", tileset.source)) {
           return nullptr;
         }
-        if (!tf.String("source", tileset.source)) return nullptr;
-        if (!tileset.source.empty()) {
-          TStreamPtr stream = open ? open(tileset.source) : nullptr;
-          if (!stream) {
-            problem = "tileset '" + tileset.source + "' cannot be opened";
-            return nullptr;
-          }
-          std::string why;
-          std::unique_ptr<TTiledTileset> external = ReadTiledTileset(*stream, why);
-          if (!external) {
-            problem = "tileset '" + tileset.source + "': " + why;
-            return nullptr;
-          }
-          const int firstGid = tileset.firstGid;
-          std::string source = std::move(tileset.source);
-          tileset = std::move(*external);
-          tileset.firstGid = firstGid;
-          tileset.source = std::move(source);
-        } else if (!ReadTilesetObject(node, tileset, problem)) {
-          return nullptr;
-        }
+        // A tileset in its own file is read by the caller.
+        if (tileset.source.empty() && !ReadTilesetObject(node, tileset, problem)) return nullptr;
         map->tilesets.push_back(std::move(tileset));
       }
     }
-    std::stable_sort(
-        map->tilesets.begin(), map->tilesets.end(),
-        [](const TTiledTileset& x, const TTiledTileset& y) { return x.firstGid < y.firstGid; });
     TCellBudget budget;
     if (const json* layers = f.Find("layers")) {
-      if (!ReadLayers(*layers, map->layers, budget, 0, problem)) return nullptr;
+      if (!ReadLayers(*layers, "the map", map->layers, budget, 0, problem)) return nullptr;
     }
     return map;
   } catch (const std::exception& e) {
@@ -552,11 +514,8 @@ std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, const TTilesetOpen
 
 std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, std::string& problem) {
   try {
-    const json doc = Parse(text);
-    if (doc.is_discarded() || !doc.is_object()) {
-      problem = "not a tileset: not a JSON object";
-      return nullptr;
-    }
+    json doc;
+    if (!ParseObject(text, "a tileset", doc, problem)) return nullptr;
     auto tileset = std::make_unique<TTiledTileset>();
     if (!ReadTilesetObject(doc, *tileset, problem)) return nullptr;
     return tileset;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 #include "formats/tiled_internal.h"
 
@@ -42,6 +43,143 @@ const TTiledTileset* TilesetOfGid(const TTiledMap& map, uint32_t gid, int& local
   return found;
 }
 
+namespace {
+
+// The rest of the stream as text. Refused before a byte is read when it is larger than any
+// file this program reads, or than what is left of `budget`, the bytes all the files of one
+// map may take together; its size is taken from the budget.
+bool ReadRest(TStream& stream, int64_t& budget, std::string& text, std::string& problem) {
+  const int64_t left = std::max<int64_t>(stream.Size() - stream.Pos(), 0);
+  const std::string limit = "the " + std::to_string(kTiledMaxFileBytes >> 20) + " MiB";
+  if (left > kTiledMaxFileBytes) {
+    problem = "is larger than " + limit + " this program reads";
+    return false;
+  }
+  if (left > budget) {
+    problem =
+        "makes the map and its tileset files larger than " + limit + " this program reads together";
+    return false;
+  }
+  budget -= left;
+  std::vector<uint8_t> bytes;
+  stream.ReadBytes(bytes, left);
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+// The first character that is not white space (after a byte order mark), or 0: '<' for
+// XML, '{' for JSON.
+char FirstCharacter(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  for (char c : text) {
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return c;
+  }
+  return 0;
+}
+
+// Sorts the tileset's tiles by id; false with `problem` set when an id is listed twice.
+bool SortTiles(TTiledTileset& t, std::string& problem) {
+  std::stable_sort(t.tiles.begin(), t.tiles.end(),
+                   [](const TTiledTile& x, const TTiledTile& y) { return x.id < y.id; });
+  for (size_t i = 1; i < t.tiles.size(); ++i) {
+    if (t.tiles[i].id == t.tiles[i - 1].id) {
+      problem =
+          "tileset '" + t.name + "': tile " + std::to_string(t.tiles[i].id) + " is listed twice";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<TTiledTileset> TilesetFromText(std::string_view text, std::string& problem) {
+  std::unique_ptr<TTiledTileset> tileset;
+  const char first = FirstCharacter(text);
+  if (first == '<') {
+    tileset = tiled::ReadTsxTileset(text, problem);
+  } else if (first == '{') {
+    tileset = tiled::ReadJsonTileset(text, problem);
+  } else {
+    problem = "not a tileset: it is neither XML nor JSON";
+  }
+  if (tileset && !SortTiles(*tileset, problem)) return nullptr;
+  return tileset;
+}
+
+// Reads the tilesets the map names by file in their place (keeping their firstGid and
+// source), and puts the map's tilesets in rising order of first id.
+bool ResolveTilesets(TTiledMap& map, const TTilesetOpener& open, int64_t& budget,
+                     std::string& problem) {
+  if (map.tilesets.size() > kTiledMaxTilesets) {
+    problem = "the map names " + std::to_string(map.tilesets.size()) + " tilesets, more than the " +
+              std::to_string(kTiledMaxTilesets) + " this program reads";
+    return false;
+  }
+  for (TTiledTileset& tileset : map.tilesets) {
+    if (tileset.source.empty()) {
+      if (!SortTiles(tileset, problem)) return false;
+      continue;
+    }
+    const TStreamPtr stream = open ? open(tileset.source) : nullptr;
+    if (!stream) {
+      problem = "tileset '" + tileset.source + "' cannot be opened";
+      return false;
+    }
+    std::string why;
+    std::unique_ptr<TTiledTileset> file;
+    if (std::string text; ReadRest(*stream, budget, text, why)) file = TilesetFromText(text, why);
+    if (!file) {
+      problem = "tileset '" + tileset.source + "': " + why;
+      return false;
+    }
+    file->firstGid = tileset.firstGid;
+    file->source = std::move(tileset.source);
+    tileset = std::move(*file);
+  }
+  std::stable_sort(
+      map.tilesets.begin(), map.tilesets.end(),
+      [](const TTiledTileset& x, const TTiledTileset& y) { return x.firstGid < y.firstGid; });
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TTiledMap> ReadTiledMap(TStream& stream, const TTilesetOpener& open,
+                                        std::string& problem) {
+  try {
+    int64_t budget = kTiledMaxFileBytes;
+    std::unique_ptr<TTiledMap> map;
+    {
+      std::string text;
+      if (!ReadRest(stream, budget, text, problem)) return nullptr;
+      const char first = FirstCharacter(text);
+      if (first == '<') {
+        map = tiled::ReadTmxMap(text, problem);
+      } else if (first == '{') {
+        map = tiled::ReadJsonMap(text, problem);
+      } else {
+        problem = "not a Tiled map: it is neither XML nor JSON";
+      }
+    }
+    if (!map || !ResolveTilesets(*map, open, budget, problem)) return nullptr;
+    return map;
+  } catch (const std::bad_alloc&) {
+    problem = "too large to read";
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TTiledTileset> ReadTiledTileset(TStream& stream, std::string& problem) {
+  try {
+    int64_t budget = kTiledMaxFileBytes;
+    std::string text;
+    if (!ReadRest(stream, budget, text, problem)) return nullptr;
+    return TilesetFromText(text, problem);
+  } catch (const std::bad_alloc&) {
+    problem = "too large to read";
+  }
+  return nullptr;
+}
+
 namespace tiled {
 
 bool TakeLayerCells(const TTiledLayer& layer, TCellBudget& budget, std::string& problem) {
@@ -59,8 +197,50 @@ bool TakeLayerCells(const TTiledLayer& layer, TCellBudget& budget, std::string& 
   return true;
 }
 
+bool CheckFinite(const TTiledMap& map, std::string& problem) {
+  if (!map.infinite) return true;
+  problem = "the map is infinite; only maps of a fixed size are read";
+  return false;
+}
+
+bool CheckFirstGid(bool given, int firstGid, size_t index, std::string& problem) {
+  if (given && firstGid >= 1) return true;
+  problem = "tileset " + std::to_string(index + 1) + " of the map has no first gid or one below 1";
+  return false;
+}
+
+bool CheckGroupDepth(const TTiledLayer& group, int depth, std::string& problem) {
+  if (depth < kMaxGroupDepth) return true;
+  problem = LayerLabel(group) + ": groups are nested too deep";
+  return false;
+}
+
 std::string LayerLabel(const TTiledLayer& layer) {
   return "layer '" + layer.name + "'";
+}
+
+std::string CellLabel(size_t index, int width) {
+  const size_t w = static_cast<size_t>(std::max(width, 1));
+  return "cell (" + std::to_string(index % w) + "," + std::to_string(index / w) + ")";
+}
+
+std::string ObjectLabel(const std::string& layerLabel, size_t index, std::optional<int> id) {
+  if (id) return layerLabel + ": object " + std::to_string(*id);
+  return layerLabel + ": the object at position " + std::to_string(index + 1);
+}
+
+std::string ChunksProblem(const TTiledLayer& layer) {
+  return LayerLabel(layer) + ": its data is in chunks, as only infinite maps have";
+}
+
+std::string EncodingProblem(const TTiledLayer& layer, std::string_view encoding) {
+  return LayerLabel(layer) + ": encoding '" + std::string(encoding) + "' is not known";
+}
+
+std::string CellCountProblem(const TTiledLayer& layer, std::string_view kind, size_t cells) {
+  return LayerLabel(layer) + ": its " + std::string(kind) + "data holds " + std::to_string(cells) +
+         " cells, not " +
+         std::to_string(static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height));
 }
 
 bool GidsFromBytes(const std::vector<uint8_t>& bytes, TTiledLayer& layer, std::string& problem) {
@@ -96,9 +276,9 @@ bool GidsFromCsv(std::string_view text, TTiledLayer& layer, std::string& problem
     const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), gid);
     if (ec != std::errc()) {
       std::string what(text.substr(i, std::min<size_t>(12, text.size() - i)));
-      what = what.substr(0, what.find_first_of(" \n\r\t"));
-      problem = LayerLabel(layer) + ": its CSV data has '" + what +
-                "' where a tile id belongs (cell " + std::to_string(layer.gids.size()) + ")";
+      what = what.substr(0, what.find_first_of(", \n\r\t"));
+      problem = LayerLabel(layer) + ": its CSV data has '" + what + "' where the tile id of " +
+                CellLabel(layer.gids.size(), layer.width) + " belongs";
       return false;
     }
     if (layer.gids.size() == cells) {
@@ -118,20 +298,25 @@ bool GidsFromCsv(std::string_view text, TTiledLayer& layer, std::string& problem
           (static_cast<unsigned char>(text[i]) < 0x20 || static_cast<unsigned char>(text[i]) > 0x7E
                ? std::string("an unexpected byte")
                : std::string{'\'', text[i], '\''}) +
-          " after cell " + std::to_string(layer.gids.size() - 1);
+          " after " + CellLabel(layer.gids.size() - 1, layer.width);
       return false;
     }
   }
   if (layer.gids.size() != cells) {
-    problem = LayerLabel(layer) + ": its CSV data holds " + std::to_string(layer.gids.size()) +
-              " cells, not " + std::to_string(cells);
+    problem = CellCountProblem(layer, "CSV ", layer.gids.size());
     return false;
   }
   return true;
 }
 
-bool GidsFromBase64(std::string_view text, TTiledCompression compression, TTiledLayer& layer,
+bool GidsFromBase64(std::string_view text, std::string_view compressionName, TTiledLayer& layer,
                     std::string& problem) {
+  TTiledCompression compression = TTiledCompression::None;
+  if (!CompressionFromName(compressionName, compression)) {
+    problem =
+        LayerLabel(layer) + ": compression '" + std::string(compressionName) + "' is not known";
+    return false;
+  }
   std::vector<uint8_t> coded;
   if (!DecodeBase64(text, coded)) {
     problem = LayerLabel(layer) + ": its data is not base64";

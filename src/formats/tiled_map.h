@@ -4,6 +4,7 @@
 // Tiled's JSON are declared here too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,8 +28,10 @@ inline constexpr uint32_t kTiledFlagBits = 0xF0000000u;
 // holds more than 32 MiB of cells whatever a file declares.
 inline constexpr int64_t kTiledMaxMapCells = int64_t{1} << 22;
 inline constexpr int64_t kTiledMaxLayerCells = int64_t{1} << 23;
-// Map and tileset files are read whole, up to this size.
+// Map and tileset files are read whole, up to this size each and all the files of one map
+// together; a map names at most this many tilesets.
 inline constexpr int64_t kTiledMaxFileBytes = int64_t{256} << 20;
+inline constexpr size_t kTiledMaxTilesets = 4096;
 
 struct TTiledProperty {
   std::string name;

@@ -8,39 +8,23 @@
 
 namespace vantor {
 
-namespace tiled {
-// Defined in tiled_json.cpp.
-std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, const TTilesetOpener& open,
-                                       std::string& problem);
-std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, std::string& problem);
-}  // namespace tiled
-
 namespace {
 
 using namespace tiled;
 
-// The whole rest of the stream as text; false for a file larger than any map this program
-// reads needs (the largest map's two CSV layers take well under a tenth of it).
-bool ReadRest(TStream& stream, std::string& text, std::string& problem) {
-  const int64_t left = std::max<int64_t>(stream.Size() - stream.Pos(), 0);
-  if (left > kTiledMaxFileBytes) {
-    problem = "is larger than the " + std::to_string(kTiledMaxFileBytes >> 20) +
-              " MiB this program reads";
-    return false;
+// The document's root element of that name; null with `problem` set ("not a <what>: ...")
+// when the text is not XML or has no such root.
+pugi::xml_node LoadRoot(pugi::xml_document& doc, std::string_view text, const char* element,
+                        const char* what, std::string& problem) {
+  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+  if (!parsed) {
+    problem = std::string("not ") + what + ": " + parsed.description() + " at byte " +
+              std::to_string(parsed.offset);
+    return {};
   }
-  std::vector<uint8_t> bytes;
-  stream.ReadBytes(bytes, left);
-  text.assign(bytes.begin(), bytes.end());
-  return true;
-}
-
-// The first character that is not white space (after a byte order mark), or 0.
-char FirstCharacter(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  for (char c : text) {
-    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return c;
-  }
-  return 0;
+  const pugi::xml_node root = doc.child(element);
+  if (!root) problem = std::string("not ") + what + ": no <" + element + "> element";
+  return root;
 }
 
 // Reads attributes into numbers; an attribute that is there but no number is a problem.
@@ -123,53 +107,21 @@ bool ReadTilesetElement(pugi::xml_node node, TTiledTileset& t, std::string& prob
     }
     t.tiles.push_back(std::move(out));
   }
-  std::stable_sort(t.tiles.begin(), t.tiles.end(),
-                   [](const TTiledTile& x, const TTiledTile& y) { return x.id < y.id; });
-  for (size_t i = 1; i < t.tiles.size(); ++i) {
-    if (t.tiles[i].id == t.tiles[i - 1].id) {
-      problem = what + ": tile " + std::to_string(t.tiles[i].id) + " is listed twice";
-      return false;
-    }
-  }
   return true;
 }
 
-std::unique_ptr<TTiledTileset> ReadTsx(std::string_view text, std::string& problem) {
-  pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
-  if (!parsed) {
-    problem = std::string("not a tileset: ") + parsed.description() + " at byte " +
-              std::to_string(parsed.offset);
-    return nullptr;
-  }
-  const pugi::xml_node node = doc.child("tileset");
-  if (!node) {
-    problem = "not a tileset: no <tileset> element";
-    return nullptr;
-  }
-  auto tileset = std::make_unique<TTiledTileset>();
-  if (!ReadTilesetElement(node, *tileset, problem)) return nullptr;
-  return tileset;
-}
-
 bool ReadLayerData(pugi::xml_node data, TTiledLayer& layer, std::string& problem) {
-  const std::string encoding = data.attribute("encoding").value();
-  const std::string compressionName = data.attribute("compression").value();
+  const std::string_view encoding = data.attribute("encoding").value();
   if (data.child("chunk")) {
-    problem = LayerLabel(layer) + ": its data is in chunks, as only infinite maps have";
+    problem = ChunksProblem(layer);
     return false;
   }
   if (encoding == "csv") return GidsFromCsv(data.text().get(), layer, problem);
   if (encoding == "base64") {
-    TTiledCompression compression = TTiledCompression::None;
-    if (!CompressionFromName(compressionName, compression)) {
-      problem = LayerLabel(layer) + ": compression '" + compressionName + "' is not known";
-      return false;
-    }
-    return GidsFromBase64(data.text().get(), compression, layer, problem);
+    return GidsFromBase64(data.text().get(), data.attribute("compression").value(), layer, problem);
   }
   if (!encoding.empty()) {
-    problem = LayerLabel(layer) + ": encoding '" + encoding + "' is not known";
+    problem = EncodingProblem(layer, encoding);
     return false;
   }
   // Tiled's oldest form: one <tile gid="..."/> per cell.
@@ -185,23 +137,24 @@ bool ReadLayerData(pugi::xml_node data, TTiledLayer& layer, std::string& problem
     uint32_t gid = 0;
     if (tile.attribute("gid") &&
         !ParseNumber(std::string_view(tile.attribute("gid").value()), gid)) {
-      problem =
-          LayerLabel(layer) + ": gid '" + tile.attribute("gid").value() + "' is not a tile id";
+      problem = LayerLabel(layer) + ": " + CellLabel(layer.gids.size(), layer.width) + ": gid '" +
+                tile.attribute("gid").value() + "' is not a tile id";
       return false;
     }
     layer.gids.push_back(gid);
   }
   if (layer.gids.size() != cells) {
-    problem = LayerLabel(layer) + ": its data holds " + std::to_string(layer.gids.size()) +
-              " cells, not " + std::to_string(cells);
+    problem = CellCountProblem(layer, "", layer.gids.size());
     return false;
   }
   return true;
 }
 
-bool ReadObject(pugi::xml_node node, const std::string& layerLabel, TTiledObject& o,
+bool ReadObject(pugi::xml_node node, const std::string& layerLabel, size_t index, TTiledObject& o,
                 std::string& problem) {
-  TAttributes a(node, layerLabel + ": object " + std::string(node.attribute("id").value()),
+  int id = 0;
+  const bool named = ParseNumber(std::string_view(node.attribute("id").value()), id);
+  TAttributes a(node, ObjectLabel(layerLabel, index, named ? std::optional<int>(id) : std::nullopt),
                 problem);
   o.name = a.Text("name");
   // Tiled 1.9 calls it class; 1.8 and 1.10 type.
@@ -269,16 +222,17 @@ bool ReadLayers(pugi::xml_node parent, std::vector<TTiledLayer>& out, TCellBudge
         layer.drawOrder = node.attribute("draworder") ? a.Text("draworder") : "topdown";
         for (pugi::xml_node object : node.children("object")) {
           TTiledObject o;
-          if (!ReadObject(object, LayerLabel(layer), o, problem)) return false;
+          if (!ReadObject(object, LayerLabel(layer), layer.objects.size(), o, problem)) {
+            return false;
+          }
           layer.objects.push_back(std::move(o));
         }
         break;
       case TTiledLayerKind::Group:
-        if (depth >= kMaxGroupDepth) {
-          problem = LayerLabel(layer) + ": groups are nested too deep";
+        if (!CheckGroupDepth(layer, depth, problem) ||
+            !ReadLayers(node, layer.layers, budget, depth + 1, problem)) {
           return false;
         }
-        if (!ReadLayers(node, layer.layers, budget, depth + 1, problem)) return false;
         break;
       case TTiledLayerKind::Image:
         break;
@@ -286,75 +240,6 @@ bool ReadLayers(pugi::xml_node parent, std::vector<TTiledLayer>& out, TCellBudge
     out.push_back(std::move(layer));
   }
   return true;
-}
-
-std::unique_ptr<TTiledMap> ReadTmx(std::string_view text, const TTilesetOpener& open,
-                                   std::string& problem) {
-  pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
-  if (!parsed) {
-    problem = std::string("not a Tiled map: ") + parsed.description() + " at byte " +
-              std::to_string(parsed.offset);
-    return nullptr;
-  }
-  const pugi::xml_node node = doc.child("map");
-  if (!node) {
-    problem = "not a Tiled map: no <map> element";
-    return nullptr;
-  }
-  auto map = std::make_unique<TTiledMap>();
-  TAttributes a(node, "the map", problem);
-  if (node.attribute("orientation")) map->orientation = a.Text("orientation");
-  if (node.attribute("renderorder")) map->renderOrder = a.Text("renderorder");
-  map->backgroundColor = a.Text("backgroundcolor");
-  if (!a.Number("width", map->width) || !a.Number("height", map->height) ||
-      !a.Number("tilewidth", map->tileWidth) || !a.Number("tileheight", map->tileHeight) ||
-      !a.Bool("infinite", map->infinite) || !a.Number("nextlayerid", map->nextLayerId) ||
-      !a.Number("nextobjectid", map->nextObjectId)) {
-    return nullptr;
-  }
-  if (map->infinite) {
-    problem = "the map is infinite; only maps of a fixed size are read";
-    return nullptr;
-  }
-  ReadProperties(node, map->properties);
-  for (pugi::xml_node ts : node.children("tileset")) {
-    TTiledTileset tileset;
-    TAttributes ta(ts, "a tileset", problem);
-    if (!ts.attribute("firstgid") || !ta.Number("firstgid", tileset.firstGid) ||
-        tileset.firstGid < 1) {
-      problem = "a tileset has no first gid or one below 1";
-      return nullptr;
-    }
-    tileset.source = ta.Text("source");
-    if (!tileset.source.empty()) {
-      TStreamPtr stream = open ? open(tileset.source) : nullptr;
-      if (!stream) {
-        problem = "tileset '" + tileset.source + "' cannot be opened";
-        return nullptr;
-      }
-      std::string why;
-      std::unique_ptr<TTiledTileset> external = ReadTiledTileset(*stream, why);
-      if (!external) {
-        problem = "tileset '" + tileset.source + "': " + why;
-        return nullptr;
-      }
-      const int firstGid = tileset.firstGid;
-      std::string source = std::move(tileset.source);
-      tileset = std::move(*external);
-      tileset.firstGid = firstGid;
-      tileset.source = std::move(source);
-    } else if (!ReadTilesetElement(ts, tileset, problem)) {
-      return nullptr;
-    }
-    map->tilesets.push_back(std::move(tileset));
-  }
-  std::stable_sort(
-      map->tilesets.begin(), map->tilesets.end(),
-      [](const TTiledTileset& x, const TTiledTileset& y) { return x.firstGid < y.firstGid; });
-  TCellBudget budget;
-  if (!ReadLayers(node, map->layers, budget, 0, problem)) return nullptr;
-  return map;
 }
 
 // ---- writing ------------------------------------------------------------------------
@@ -497,33 +382,47 @@ bool WriteLayer(std::string& out, const TTiledLayer& layer, TTiledDataFormat for
 
 }  // namespace
 
-std::unique_ptr<TTiledMap> ReadTiledMap(TStream& stream, const TTilesetOpener& open,
-                                        std::string& problem) {
-  try {
-    std::string text;
-    if (!ReadRest(stream, text, problem)) return nullptr;
-    const char first = FirstCharacter(text);
-    if (first == '<') return ReadTmx(text, open, problem);
-    if (first == '{') return ReadJsonMap(text, open, problem);
-    problem = "not a Tiled map: it is neither XML nor JSON";
-  } catch (const std::bad_alloc&) {
-    problem = "too large to read";
-  }
-  return nullptr;
+std::unique_ptr<TTiledTileset> tiled::ReadTsxTileset(std::string_view text, std::string& problem) {
+  pugi::xml_document doc;
+  const pugi::xml_node node = LoadRoot(doc, text, "tileset", "a tileset", problem);
+  if (!node) return nullptr;
+  auto tileset = std::make_unique<TTiledTileset>();
+  if (!ReadTilesetElement(node, *tileset, problem)) return nullptr;
+  return tileset;
 }
 
-std::unique_ptr<TTiledTileset> ReadTiledTileset(TStream& stream, std::string& problem) {
-  try {
-    std::string text;
-    if (!ReadRest(stream, text, problem)) return nullptr;
-    const char first = FirstCharacter(text);
-    if (first == '<') return ReadTsx(text, problem);
-    if (first == '{') return ReadJsonTileset(text, problem);
-    problem = "not a tileset: it is neither XML nor JSON";
-  } catch (const std::bad_alloc&) {
-    problem = "too large to read";
+std::unique_ptr<TTiledMap> tiled::ReadTmxMap(std::string_view text, std::string& problem) {
+  pugi::xml_document doc;
+  const pugi::xml_node node = LoadRoot(doc, text, "map", "a Tiled map", problem);
+  if (!node) return nullptr;
+  auto map = std::make_unique<TTiledMap>();
+  TAttributes a(node, "the map", problem);
+  if (node.attribute("orientation")) map->orientation = a.Text("orientation");
+  if (node.attribute("renderorder")) map->renderOrder = a.Text("renderorder");
+  map->backgroundColor = a.Text("backgroundcolor");
+  if (!a.Number("width", map->width) || !a.Number("height", map->height) ||
+      !a.Number("tilewidth", map->tileWidth) || !a.Number("tileheight", map->tileHeight) ||
+      !a.Bool("infinite", map->infinite) || !a.Number("nextlayerid", map->nextLayerId) ||
+      !a.Number("nextobjectid", map->nextObjectId) || !CheckFinite(*map, problem)) {
+    return nullptr;
   }
-  return nullptr;
+  ReadProperties(node, map->properties);
+  for (pugi::xml_node ts : node.children("tileset")) {
+    TTiledTileset tileset;
+    TAttributes ta(ts, "tileset " + std::to_string(map->tilesets.size() + 1), problem);
+    if (!ta.Number("firstgid", tileset.firstGid) ||
+        !CheckFirstGid(bool(ts.attribute("firstgid")), tileset.firstGid, map->tilesets.size(),
+                       problem)) {
+      return nullptr;
+    }
+    // A tileset in its own file is read by the caller.
+    tileset.source = ta.Text("source");
+    if (tileset.source.empty() && !ReadTilesetElement(ts, tileset, problem)) return nullptr;
+    map->tilesets.push_back(std::move(tileset));
+  }
+  TCellBudget budget;
+  if (!ReadLayers(node, map->layers, budget, 0, problem)) return nullptr;
+  return map;
 }
 
 std::string WriteTmx(const TTiledMap& map, TTiledDataFormat format) {

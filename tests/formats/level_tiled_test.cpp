@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -339,6 +340,12 @@ TEST(LevelTiled, MapsALevelCannotHoldAreRefusedNamingTheLayerAndCellOrObject) {
        "layer 'actors': object 1: its actor type '65536' is not a number from 0 to 65535"},
       {"outside every cell", [](TTiledMap& m) { m.layers[2].objects[2].x = -8; },
        "layer 'actors': object 3 marks the point (-8, 48) in pixels, outside the cells"},
+      {"an actor picture of a height no level has",
+       [](TTiledMap& m) {
+         m.tilesets[3].tileHeight = std::numeric_limits<int>::min();
+         m.tilesets[3].tiles[0].imageHeight = 0;
+       },
+       "layer 'actors': object 1 marks the point (80, 2147483840) in pixels, outside the cells"},
       {"another kind of object", [](TTiledMap& m) { m.layers[2].objects[1].type = "door"; },
        "layer 'actors': object 2 is of type 'door', not actor"},
       {"a solid tile as an object", [](TTiledMap& m) { m.layers[2].objects[1].gid = 7; },

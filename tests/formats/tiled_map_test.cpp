@@ -275,7 +275,27 @@ TEST(TiledMap, BadMapsAreRefusedWithOneLine) {
       {"json of the wrong length", WriteTiledJson(shortLayer),
        "layer 'a': its data holds 14 cells, not 15"},
       {"csv with a word", replaced(WriteTmx(map), "0,1,2", "0,x,2"),
-       "layer 'a': its CSV data has 'x,2"},
+       "layer 'a': its CSV data has 'x' where the tile id of cell (1,0) belongs"},
+      {"csv with a stray character", replaced(WriteTmx(map), "0,1,2", "0,1;2"),
+       "layer 'a': its CSV data has ';' after cell (1,0)"},
+      {"a tile element without a tile id",
+       replaced(WriteTmx(map), "<data encoding=\"csv\">\n0,1,2,3,4,\n5,6,",
+                "<data><tile/><tile gid=\"1\"/><tile gid=\"two\"/>"),
+       "layer 'a': cell (2,0): gid 'two' is not a tile id"},
+      {"json cell not a tile id",
+       replaced(WriteTiledJson(map), "\"data\": [\n    0,\n    1,", "\"data\": [\n    0,\n    -1,"),
+       "layer 'a': cell (1,0) is not a tile id"},
+      {"an object without an id",
+       replaced(WriteTmx(map), "<object id=\"3\" name=\"note\" x=\"1\"",
+                "<object name=\"note\" x=\"one\""),
+       "layer 'objects': the object at position 3: x 'one' is not a number"},
+      {"json object without an id",
+       R"({"type":"map","layers":[{"type":"objectgroup","name":"o","objects":[{"id":1},{"x":"one"}]}]})",
+       "layer 'o': the object at position 2: x is not a number"},
+      {"a tile listed twice", replaced(WriteTmx(map), "<tile id=\"40\"", "<tile id=\"3\""),
+       "tileset 'pictures': tile 3 is listed twice"},
+      {"a tileset without a first id", replaced(good, "firstgid=\"7\"", "first=\"7\""),
+       "tileset 2 of the map has no first gid or one below 1"},
       {"unknown compression", replaced(good, "compression=\"zlib\"", "compression=\"lzma\""),
        "layer 'a': compression 'lzma' is not known"},
       {"missing tileset", replaced(good, "grid.tsx", "nowhere.tsx"),
@@ -284,7 +304,11 @@ TEST(TiledMap, BadMapsAreRefusedWithOneLine) {
       {"width not a number", replaced(good, "width=\"5\"", "width=\"five\""),
        "the map: width 'five' is not a number"},
       {"too many cells", WriteTmx(bigLayer), "layer 'a' is 5000 x 5000 cells, more than"},
-      {"json not an object", "{\"type\":\"map\",\"layers\":[3]}", "a layer is not an object"},
+      {"json not an object", "{\"type\":\"map\",\"layers\":[3]}",
+       "the map: layer 1 is not a JSON object"},
+      {"json group layers not a list",
+       "{\"type\":\"map\",\"layers\":[{\"type\":\"group\",\"name\":\"g\",\"layers\":3}]}",
+       "layer 'g': layers is not a list"},
       {"json wrong kinds", replaced(WriteTiledJson(map), "\"width\": 5", "\"width\": \"5\""),
        "layer 'a': width is not a whole number"},
   };
@@ -297,26 +321,34 @@ TEST(TiledMap, BadMapsAreRefusedWithOneLine) {
   }
 }
 
-// A stream that claims more bytes than any map file has, and reads as spaces.
-class THugeStream final : public TStream {
+// A stream that claims to hold `size` bytes and reads as `text`, then ends.
+class TClaimingStream final : public TStream {
  public:
-  bool Eof() override { return false; }
+  TClaimingStream(std::string text, int64_t size) : text_(std::move(text)), size_(size) {}
+  bool Eof() override { return pos_ == text_.size(); }
   int64_t Pos() override { return 0; }
-  int64_t Size() override { return kTiledMaxFileBytes + 1; }
+  int64_t Size() override { return size_; }
   int64_t Seek(int64_t) override { return 0; }
   int Flush() override { return 0; }
   int Close() override { return 0; }
   int64_t Read(void* buffer, int64_t count) override {
     ++reads;
-    std::memset(buffer, ' ', static_cast<size_t>(count));
-    return count;
+    const size_t n = std::min(static_cast<size_t>(count), text_.size() - pos_);
+    std::memcpy(buffer, text_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<int64_t>(n);
   }
   int64_t Write(const void*, int64_t) override { return 0; }
   int reads = 0;
+
+ private:
+  std::string text_;
+  int64_t size_;
+  size_t pos_ = 0;
 };
 
 TEST(TiledMap, FilesLargerThanAnyMapAreNotRead) {
-  THugeStream huge;
+  TClaimingStream huge("", kTiledMaxFileBytes + 1);
   std::string problem;
   EXPECT_FALSE(ReadTiledMap(huge, {}, problem));
   EXPECT_EQ(problem, "is larger than the 256 MiB this program reads");
@@ -324,9 +356,53 @@ TEST(TiledMap, FilesLargerThanAnyMapAreNotRead) {
   const std::string map = WriteTmx(SampleMap());
   TMemoryStream stream(Bytes(map.begin(), map.end()));
   EXPECT_FALSE(ReadTiledMap(
-      stream, [](const std::string&) -> TStreamPtr { return std::make_unique<THugeStream>(); },
+      stream,
+      [](const std::string&) -> TStreamPtr {
+        return std::make_unique<TClaimingStream>("", kTiledMaxFileBytes + 1);
+      },
       problem));
   EXPECT_EQ(problem, "tileset 'grid.tsx': is larger than the 256 MiB this program reads");
+}
+
+TEST(TiledMap, AMapAndItsTilesetFilesAreReadUpTo256MiBTogether) {
+  // One tileset file named three times, 100 MiB each time: the third one is not read.
+  TTiledMap map = SampleMap();
+  map.tilesets.pop_back();
+  for (int firstGid : {100, 200}) {
+    map.tilesets.push_back(map.tilesets[0]);
+    map.tilesets.back().firstGid = firstGid;
+  }
+  const std::string tileset = WriteTsx(map.tilesets[0]);
+  int opened = 0;
+  const TTilesetOpener open = [&](const std::string&) -> TStreamPtr {
+    ++opened;
+    return std::make_unique<TClaimingStream>(tileset, int64_t{100} << 20);
+  };
+  const std::string text = WriteTmx(map);
+  TMemoryStream stream(Bytes(text.begin(), text.end()));
+  std::string problem;
+  EXPECT_FALSE(ReadTiledMap(stream, open, problem));
+  EXPECT_EQ(problem,
+            "tileset 'grid.tsx': makes the map and its tileset files larger than the 256 MiB this "
+            "program reads together");
+  EXPECT_EQ(opened, 3);
+  // Two of them fit.
+  map.tilesets.pop_back();
+  const std::string two = WriteTmx(map);
+  TMemoryStream twoStream(Bytes(two.begin(), two.end()));
+  EXPECT_TRUE(ReadTiledMap(twoStream, open, problem)) << problem;
+
+  // And a map names at most 4096 tilesets, embedded or not.
+  map.tilesets.resize(1);
+  map.tilesets[0].source.clear();
+  for (int i = 1; i <= 4096; ++i) {
+    map.tilesets.push_back(map.tilesets[0]);
+    map.tilesets.back().firstGid = 10 * i;
+  }
+  const std::string many = WriteTiledJson(map);
+  TMemoryStream manyStream(Bytes(many.begin(), many.end()));
+  EXPECT_FALSE(ReadTiledMap(manyStream, open, problem));
+  EXPECT_EQ(problem, "the map names 4097 tilesets, more than the 4096 this program reads");
 }
 
 }  // namespace
