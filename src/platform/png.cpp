@@ -34,21 +34,19 @@ TPngPalette::TPngPalette() {
   index_.fill(-1);
 }
 
-int TPngPalette::IndexOf(uint32_t rgba) const {
+size_t TPngPalette::Probe(uint32_t rgba) const {
   size_t slot = Slot(rgba);
-  while (index_[slot] >= 0) {
-    if (keys_[slot] == rgba) return index_[slot];
-    slot = (slot + 1) & (kSlots - 1);
-  }
-  return -1;
+  while (index_[slot] >= 0 && keys_[slot] != rgba) slot = (slot + 1) & (kSlots - 1);
+  return slot;
+}
+
+int TPngPalette::IndexOf(uint32_t rgba) const {
+  return index_[Probe(rgba)];
 }
 
 int TPngPalette::Insert(uint32_t v) {
-  size_t slot = Slot(v);
-  while (index_[slot] >= 0) {
-    if (keys_[slot] == v) return index_[slot];
-    slot = (slot + 1) & (kSlots - 1);
-  }
+  const size_t slot = Probe(v);
+  if (index_[slot] >= 0) return index_[slot];
   if (overflowed_ || colours_.size() == kMaxColours) {
     overflowed_ = true;
     return -1;
@@ -64,18 +62,10 @@ bool TPngPalette::Add(const uint8_t* rgba, size_t count) {
   for (size_t i = 0; i < count; ++i, rgba += 4) {
     uint32_t v;
     std::memcpy(&v, rgba, 4);
+    // Pictures come in runs of one colour.
     if (!colours_.empty() && v == last_) continue;
     last_ = v;
-    size_t slot = Slot(v);
-    while (index_[slot] >= 0 && keys_[slot] != v) slot = (slot + 1) & (kSlots - 1);
-    if (index_[slot] >= 0) continue;
-    if (colours_.size() == kMaxColours) {
-      overflowed_ = true;
-      return false;
-    }
-    keys_[slot] = v;
-    index_[slot] = static_cast<int16_t>(colours_.size());
-    colours_.push_back(v);
+    if (Insert(v) < 0) return false;
   }
   return true;
 }
@@ -117,6 +107,26 @@ void WriteBytes(png_structp png, png_bytep data, size_t length) {
 
 void NoFlush(png_structp) {}
 
+// A state for a picture of that size, or null for an empty size or an overflowed palette.
+std::unique_ptr<TPngRowWriter::TState> NewState(int width, int height, const TPngPalette* palette) {
+  if (width <= 0 || height <= 0 || (palette && palette->Overflowed())) return nullptr;
+  auto state = std::make_unique<TPngRowWriter::TState>();
+  state->width = width;
+  state->height = height;
+  state->palette = palette;
+  return state;
+}
+
+// Flushes and closes the state's file, if any; `ok` and whether that worked.
+bool CloseFile(TPngRowWriter::TState& st, bool ok) {
+  if (!st.file) return ok;
+  ok = std::fflush(st.file) == 0 && !std::ferror(st.file) && ok;
+  // Closing can report the last write failing (a full disk).
+  ok = std::fclose(st.file) == 0 && ok;
+  st.file = nullptr;
+  return ok;
+}
+
 }  // namespace
 
 // No local of the functions below changes after setjmp, so a jump back finds them intact;
@@ -126,11 +136,13 @@ void NoFlush(png_structp) {}
 #pragma GCC diagnostic ignored "-Wclobbered"
 #endif
 
-std::unique_ptr<TPngRowWriter> TPngRowWriter::Start(std::unique_ptr<TState> s,
-                                                    const TPngOptions& options) {
-  TState& st = *s;
+namespace {
+
+// Everything before the image data: the header, and the palette with its transparency for
+// an indexed picture. False on any failure.
+bool BeginPng(TPngRowWriter::TState& st, const TPngOptions& options) {
   const size_t n = st.palette ? st.palette->Colours().size() : 0;
-  st.depth = !st.palette ? 8 : n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+  st.depth = st.palette ? PngIndexDepth(n) : 8;
   st.colours.resize(n);
   st.alphas.resize(n);
   bool anyAlpha = false;
@@ -142,14 +154,14 @@ std::unique_ptr<TPngRowWriter> TPngRowWriter::Start(std::unique_ptr<TState> s,
   }
   st.row.resize(st.palette ? (static_cast<size_t>(st.width) * st.depth + 7) / 8 : 0);
   st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!st.png) return nullptr;
+  if (!st.png) return false;
   st.info = png_create_info_struct(st.png);
-  if (!st.info || setjmp(png_jmpbuf(st.png))) return nullptr;
+  if (!st.info || setjmp(png_jmpbuf(st.png))) return false;
   png_set_write_fn(st.png, &st, WriteBytes, NoFlush);
   png_set_compression_level(st.png, options.compressionLevel);
   if (options.fast) {
     png_set_filter(st.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_strategy(st.png, 3 /* Z_RLE */);
+    png_set_compression_strategy(st.png, Z_RLE);
   }
   png_set_IHDR(st.png, st.info, static_cast<png_uint_32>(st.width),
                static_cast<png_uint_32>(st.height), st.depth,
@@ -160,6 +172,14 @@ std::unique_ptr<TPngRowWriter> TPngRowWriter::Start(std::unique_ptr<TState> s,
     if (anyAlpha) png_set_tRNS(st.png, st.info, st.alphas.data(), static_cast<int>(n), nullptr);
   }
   png_write_info(st.png, st.info);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TPngRowWriter> TPngRowWriter::Start(std::unique_ptr<TState> s,
+                                                    const TPngOptions& options) {
+  if (!s || !BeginPng(*s, options)) return nullptr;
   return std::unique_ptr<TPngRowWriter>(new TPngRowWriter(std::move(s)));
 }
 
@@ -211,16 +231,40 @@ bool TPngRowWriter::Finish() {
       png_write_end(st.png, nullptr);
     }
   }
-  if (st.file) {
-    ok = std::fflush(st.file) == 0 && !std::ferror(st.file) && ok;
-    // Closing can report the last write failing (a full disk).
-    ok = std::fclose(st.file) == 0 && ok;
-    st.file = nullptr;
-  }
+  ok = CloseFile(st, ok);
   st.failed = !ok;
   return ok;
 }
 
+bool SaveIndexedPng(const std::string& path, int width, int height, const TPngPalette& palette,
+                    const std::vector<TPngPiece>& pieces) {
+  if (palette.Colours().empty() || pieces.empty()) return false;
+  // The zlib stream: its header (deflate, 32 KiB window, no dictionary), the pieces, and the
+  // Adler-32 of all scanlines, most significant byte first.
+  std::vector<uint8_t> data = {0x78, 0x01};
+  uLong adler = adler32(0, nullptr, 0);
+  for (const TPngPiece& piece : pieces) {
+    data.insert(data.end(), piece.deflated.begin(), piece.deflated.end());
+    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.length));
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<uint8_t>(adler >> shift));
+
+  const auto state = NewState(width, height, &palette);
+  if (!state) return false;
+  TPngRowWriter::TState& st = *state;
+  st.file = std::fopen(path.c_str(), "wb");
+  if (!st.file) return false;
+  if (!BeginPng(st, {})) return false;
+  if (setjmp(png_jmpbuf(st.png))) return false;
+  // The image data in chunks of at most 1 MiB, then the end.
+  constexpr size_t kChunk = size_t{1} << 20;
+  for (size_t at = 0; at < data.size(); at += kChunk) {
+    png_write_chunk(st.png, reinterpret_cast<png_const_bytep>("IDAT"), data.data() + at,
+                    std::min(kChunk, data.size() - at));
+  }
+  png_write_chunk(st.png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+  return CloseFile(st, true);
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -231,11 +275,8 @@ TPngRowWriter::~TPngRowWriter() = default;
 std::unique_ptr<TPngRowWriter> TPngRowWriter::Create(const std::string& path, int width, int height,
                                                      const TPngPalette* palette,
                                                      const TPngOptions& options) {
-  if (width <= 0 || height <= 0 || (palette && palette->Overflowed())) return nullptr;
-  auto state = std::make_unique<TState>();
-  state->width = width;
-  state->height = height;
-  state->palette = palette;
+  auto state = NewState(width, height, palette);
+  if (!state) return nullptr;
   state->file = std::fopen(path.c_str(), "wb");
   if (!state->file) return nullptr;
   return Start(std::move(state), options);
@@ -244,12 +285,8 @@ std::unique_ptr<TPngRowWriter> TPngRowWriter::Create(const std::string& path, in
 std::unique_ptr<TPngRowWriter> TPngRowWriter::CreateInMemory(std::vector<uint8_t>& out, int width,
                                                              int height, const TPngPalette* palette,
                                                              const TPngOptions& options) {
-  if (width <= 0 || height <= 0 || (palette && palette->Overflowed())) return nullptr;
-  auto state = std::make_unique<TState>();
-  state->width = width;
-  state->height = height;
-  state->palette = palette;
-  state->memory = &out;
+  auto state = NewState(width, height, palette);
+  if (state) state->memory = &out;
   return Start(std::move(state), options);
 }
 
@@ -289,66 +326,6 @@ bool DeflatePngPiece(const std::vector<uint8_t>& scanlines, bool last, TPngPiece
   deflateEnd(&z);
   return ok;
 }
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wclobbered"
-#endif
-bool SaveIndexedPng(const std::string& path, int width, int height, const TPngPalette& palette,
-                    const std::vector<TPngPiece>& pieces) {
-  if (width <= 0 || height <= 0 || palette.Colours().empty() || palette.Overflowed()) {
-    return false;
-  }
-  // The zlib stream: its header (deflate, 32 KiB window, no dictionary), the pieces, and the
-  // Adler-32 of all scanlines, most significant byte first.
-  std::vector<uint8_t> data = {0x78, 0x01};
-  uLong adler = adler32(0, nullptr, 0);
-  for (const TPngPiece& piece : pieces) {
-    data.insert(data.end(), piece.deflated.begin(), piece.deflated.end());
-    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.length));
-  }
-  for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<uint8_t>(adler >> shift));
-
-  auto state = std::make_unique<TPngRowWriter::TState>();
-  TPngRowWriter::TState& st = *state;
-  const size_t n = palette.Colours().size();
-  st.colours.resize(n);
-  st.alphas.resize(n);
-  bool anyAlpha = false;
-  for (size_t i = 0; i < n; ++i) {
-    const auto* c = reinterpret_cast<const uint8_t*>(&palette.Colours()[i]);
-    st.colours[i] = {c[0], c[1], c[2]};
-    st.alphas[i] = c[3];
-    anyAlpha = anyAlpha || c[3] != 255;
-  }
-  st.file = std::fopen(path.c_str(), "wb");
-  if (!st.file) return false;
-  st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!st.png) return false;
-  st.info = png_create_info_struct(st.png);
-  if (!st.info || setjmp(png_jmpbuf(st.png))) return false;
-  png_set_write_fn(st.png, &st, WriteBytes, NoFlush);
-  png_set_IHDR(st.png, st.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               PngIndexDepth(n), PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(st.png, st.info, st.colours.data(), static_cast<int>(n));
-  if (anyAlpha) png_set_tRNS(st.png, st.info, st.alphas.data(), static_cast<int>(n), nullptr);
-  png_write_info(st.png, st.info);
-  // The image data in chunks of at most 1 MiB, then the end.
-  constexpr size_t kChunk = size_t{1} << 20;
-  for (size_t at = 0; at < data.size(); at += kChunk) {
-    png_write_chunk(st.png, reinterpret_cast<png_const_bytep>("IDAT"), data.data() + at,
-                    std::min(kChunk, data.size() - at));
-  }
-  png_write_chunk(st.png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
-  bool ok = std::fflush(st.file) == 0 && !std::ferror(st.file);
-  ok = std::fclose(st.file) == 0 && ok;
-  st.file = nullptr;
-  return ok;
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 

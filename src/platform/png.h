@@ -45,6 +45,8 @@ class TPngPalette {
   // Open addressing over 1024 slots, which 256 colours never fill beyond a quarter.
   static constexpr size_t kSlots = 1024;
   static size_t Slot(uint32_t v) { return (v * 2654435761u) >> 22; }
+  // The slot that holds `rgba`, or the empty one where it would go.
+  size_t Probe(uint32_t rgba) const;
   std::array<uint32_t, kSlots> keys_{};
   std::array<int16_t, kSlots> index_{};
   std::vector<uint32_t> colours_;
