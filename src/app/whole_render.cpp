@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -20,8 +22,7 @@ namespace vantor {
 namespace {
 
 // Rows of cells drawn at a time, and the piece of the picture's data they become: a band of
-// a 256-column map is 1 MiB of pixels. The bands, not the number of threads, decide the
-// file's bytes, so every machine writes the same file.
+// a 256-column map is 1 MiB of pixels. The bands, not the threads, decide the file's bytes.
 constexpr int kBandRows = 16;
 constexpr unsigned kMostThreads = 8;
 
@@ -61,52 +62,40 @@ class TBandPainter {
   TVirtualDraw draw_;
 };
 
-// One band: its pixels as indices into its own palette, then its piece of the file.
+// One band: its pixels as indices into its own palette, the indices of that palette in the
+// picture's, then its piece of the file.
 struct TBand {
-  int first = 0;
   int rows = 0;
   std::vector<uint8_t> indices;
   TPngPalette palette;
-  bool overflowed = false;
+  bool indexed = false;  // false: more than 256 colours
+  std::array<uint8_t, TPngPalette::kMaxColours> remap{};
   TPngPiece piece;
   bool compressed = false;
 };
 
-// What one thread keeps between its bands: a painter, made when it is first asked for.
-class TWorker {
- public:
-  TWorker(const TVantorMap& level, const TLevelGraphics& graphics, uint8_t mode)
-      : level_(level), graphics_(graphics), mode_(mode) {}
-  TBandPainter& Painter() {
-    if (!painter_) painter_ = std::make_unique<TBandPainter>(level_, graphics_, mode_);
-    return *painter_;
-  }
-
- private:
-  const TVantorMap& level_;
-  const TLevelGraphics& graphics_;
-  uint8_t mode_;
-  std::unique_ptr<TBandPainter> painter_;
-};
-
-// Runs `work(band index, worker)` for every band on up to kMostThreads threads.
-void ForEachBand(size_t bands, const TVantorMap& level, const TLevelGraphics& graphics,
-                 uint8_t mode, const std::function<void(size_t, TWorker&)>& work) {
+// Runs work(thread, item) for the items 0 to count - 1 on up to `threads` threads, this one
+// among them (0), each taking the next item left; fewer when no more can be started. An
+// exception of any work comes out here, after every thread has ended.
+void ForEachItem(size_t count, unsigned threads,
+                 const std::function<void(unsigned, size_t)>& work) {
   std::atomic<size_t> next{0};
-  auto run = [&] {
-    TWorker worker(level, graphics, mode);
-    for (size_t i = next++; i < bands; i = next++) work(i, worker);
+  auto run = [&](unsigned thread) {
+    for (size_t i = next++; i < count; i = next++) work(thread, i);
   };
-  const unsigned threads = std::clamp<unsigned>(
-      std::thread::hardware_concurrency(), 1,
-      static_cast<unsigned>(std::min<size_t>(kMostThreads, std::max<size_t>(bands, 1))));
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(run);
-  run();
-  for (std::thread& helper : helpers) helper.join();
+  std::vector<std::future<void>> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.push_back(std::async(std::launch::async, run, t));
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  run(0);
+  for (std::future<void>& helper : helpers) helper.get();
 }
 
-// The band's pixels as indices into its palette; false when it has more than 256 colours.
+// The band's pixels as indices into its own palette; false when it has more than 256 colours.
 bool IndexBand(TBand& band, const TPixmap& pixels) {
   const size_t width = static_cast<size_t>(pixels.Width());
   band.indices.resize(width * static_cast<size_t>(band.rows));
@@ -126,17 +115,17 @@ bool IndexBand(TBand& band, const TPixmap& pixels) {
   return true;
 }
 
-// The band's scanlines in the picture's palette (`remap` from its own), compressed.
-bool CompressBand(TBand& band, const std::array<uint8_t, 256>& remap, int width, int depth,
-                  bool last) {
+// The band's scanlines in the picture's palette, compressed; its indices are let go.
+bool CompressBand(TBand& band, int width, int depth, bool last) {
   std::vector<uint8_t> scanlines;
   scanlines.reserve(static_cast<size_t>(band.rows) * (static_cast<size_t>(width) + 1));
   std::vector<uint8_t> row(static_cast<size_t>(width));
   for (int y = 0; y < band.rows; ++y) {
     const uint8_t* in = band.indices.data() + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) row[static_cast<size_t>(x)] = remap[in[x]];
+    for (int x = 0; x < width; ++x) row[static_cast<size_t>(x)] = band.remap[in[x]];
     AppendPngScanline(row.data(), width, depth, scanlines);
   }
+  std::vector<uint8_t>().swap(band.indices);
   return DeflatePngPiece(scanlines, last, band.piece);
 }
 
@@ -160,37 +149,39 @@ bool SaveWholeLevelRgba(const TVantorMap& level, const TLevelGraphics& graphics,
 }  // namespace
 
 bool SaveWholeLevel(const TVantorMap& level, const TLevelGraphics& graphics, uint8_t mode,
-                    const std::string& path) {
+                    const std::string& path, unsigned threads) {
   const int width = level.MapWidth * kCellPixels;
   if (width <= 0 || level.MapHeight <= 0) return false;
-  std::vector<TBand> bands;
-  for (int first = 0; first < level.MapHeight; first += kBandRows) {
-    bands.emplace_back();
-    bands.back().first = first;
-  }
-  // Draw every band and index its pixels.
-  ForEachBand(bands.size(), level, graphics, mode, [&bands](size_t b, TWorker& worker) {
-    TBandPainter& painter = worker.Painter();
-    bands[b].rows = painter.Draw(bands[b].first);
-    bands[b].overflowed = !IndexBand(bands[b], painter.Pixels());
+  std::vector<TBand> bands(static_cast<size_t>((level.MapHeight + kBandRows - 1) / kBandRows));
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  threads = static_cast<unsigned>(std::min<size_t>(threads, bands.size()));
+
+  // Draw every band and index its pixels, a painter for each thread.
+  std::vector<std::unique_ptr<TBandPainter>> painters(threads);
+  ForEachItem(bands.size(), threads, [&](unsigned thread, size_t b) {
+    std::unique_ptr<TBandPainter>& painter = painters[thread];
+    if (!painter) painter = std::make_unique<TBandPainter>(level, graphics, mode);
+    bands[b].rows = painter->Draw(static_cast<int>(b) * kBandRows);
+    bands[b].indexed = IndexBand(bands[b], painter->Pixels());
   });
+  painters.clear();
+
   // One palette in the order the colours first appear, as one pass over the picture gives.
   TPngPalette palette;
-  std::vector<std::array<uint8_t, 256>> remaps(bands.size());
-  for (size_t b = 0; b < bands.size(); ++b) {
-    if (bands[b].overflowed) return SaveWholeLevelRgba(level, graphics, mode, path);
-    const std::vector<uint32_t>& own = bands[b].palette.Colours();
+  for (TBand& band : bands) {
+    if (!band.indexed) return SaveWholeLevelRgba(level, graphics, mode, path);
+    const std::vector<uint32_t>& own = band.palette.Colours();
     for (size_t i = 0; i < own.size(); ++i) {
       const int index = palette.Insert(own[i]);
       if (index < 0) return SaveWholeLevelRgba(level, graphics, mode, path);
-      remaps[b][i] = static_cast<uint8_t>(index);
+      band.remap[i] = static_cast<uint8_t>(index);
     }
   }
+
+  // Each band compressed as its piece of the one zlib stream.
   const int depth = PngIndexDepth(palette.Colours().size());
-  ForEachBand(bands.size(), level, graphics, mode, [&](size_t b, TWorker&) {
-    TBand& band = bands[b];
-    band.compressed = CompressBand(band, remaps[b], width, depth, b + 1 == bands.size());
-    std::vector<uint8_t>().swap(band.indices);
+  ForEachItem(bands.size(), threads, [&](unsigned, size_t b) {
+    bands[b].compressed = CompressBand(bands[b], width, depth, b + 1 == bands.size());
   });
   std::vector<TPngPiece> pieces;
   for (TBand& band : bands) {

@@ -10,12 +10,14 @@
 
 namespace vantor {
 
-// Draws the map in bands of rows and writes each band's rows as they are drawn, so that no
-// picture of the whole map is ever held: a first pass collects the colours for an indexed
-// PNG (RGBA when there are more than 256), a second writes the rows. Every pixel is the one
-// a single draw of the whole map gives, as each takes the same draws in the same order.
-// False when the file cannot be written (or the map has no rows).
+// Draws the map in bands of 16 cell rows on up to `threads` threads (0: as many as the
+// machine has, up to 8), each band as palette indices, a byte a pixel, and compresses them as
+// pieces of one indexed PNG; with more than 256 colours the bands are drawn once more and
+// written as RGBA rows. No RGBA picture of the whole map is held. Every pixel is the one a
+// single draw of the whole map gives, as each takes the same draws in the same order, and
+// the file's bytes do not depend on the threads. False when the file cannot be written (or
+// the map has no rows).
 bool SaveWholeLevel(const TVantorMap& level, const TLevelGraphics& graphics, uint8_t mode,
-                    const std::string& path);
+                    const std::string& path, unsigned threads = 0);
 
 }  // namespace vantor

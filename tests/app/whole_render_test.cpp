@@ -119,10 +119,12 @@ TEST_F(WholeRender, EveryPixelIsTheOneASingleDrawGives) {
     const TPixmapPtr back = LoadPng(path);
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == OneCanvas(*level, c.mode));
-    // The same bytes every time, however the bands fall to the threads.
+    // The same bytes every time, on any number of threads, however the bands fall to them.
     const std::vector<uint8_t> first = fixtures::FileBytes(path);
-    ASSERT_TRUE(SaveWholeLevel(*level, *graphics_, c.mode, path));
-    EXPECT_EQ(fixtures::FileBytes(path), first);
+    for (unsigned threads : {0u, 1u, 3u, 8u}) {
+      ASSERT_TRUE(SaveWholeLevel(*level, *graphics_, c.mode, path, threads));
+      EXPECT_EQ(fixtures::FileBytes(path), first) << threads << " threads";
+    }
     if (c.colourType == 6) std::swap(graphics_->Placeholders, manyColours);
   }
   const auto level = Level(demo);
