@@ -57,6 +57,23 @@ std::string EncodingProblem(const TTiledLayer& layer, std::string_view encoding)
 // "layer 'a': its data holds 14 cells, not 15" (`kind` "CSV " for CSV data).
 std::string CellCountProblem(const TTiledLayer& layer, std::string_view kind, size_t cells);
 
+// Each kind of layer with its TMX element and its JSON "type".
+struct TLayerKindNames {
+  TTiledLayerKind kind;
+  std::string_view tmx;
+  std::string_view json;
+};
+inline constexpr TLayerKindNames kLayerKinds[] = {
+    {TTiledLayerKind::Tiles, "layer", "tilelayer"},
+    {TTiledLayerKind::Objects, "objectgroup", "objectgroup"},
+    {TTiledLayerKind::Image, "imagelayer", "imagelayer"},
+    {TTiledLayerKind::Group, "group", "group"},
+};
+// The names of a kind.
+const TLayerKindNames& NamesOf(TTiledLayerKind kind);
+// The kind a name of a format (TLayerKindNames::tmx or ::json) stands for; null for none.
+const TLayerKindNames* KindNamed(std::string_view name, std::string_view TLayerKindNames::*format);
+
 // Names as messages show them: layer 'name'; cell (x,y) of a layer's cells, counted row
 // after row; object 5 (by its id), or the object at position 3 of its layer (from 1) when it
 // has no id to name it by.

@@ -256,18 +256,12 @@ bool ReadLayers(const json& list, const std::string& owner, std::vector<TTiledLa
     TFields f(node, position, problem);
     if (!f.String("name", layer.name) || !f.String("type", type)) return false;
     TFields g(node, LayerLabel(layer), problem);
-    if (type == "tilelayer") {
-      layer.kind = TTiledLayerKind::Tiles;
-    } else if (type == "objectgroup") {
-      layer.kind = TTiledLayerKind::Objects;
-    } else if (type == "imagelayer") {
-      layer.kind = TTiledLayerKind::Image;
-    } else if (type == "group") {
-      layer.kind = TTiledLayerKind::Group;
-    } else {
+    const TLayerKindNames* names = KindNamed(type, &TLayerKindNames::json);
+    if (!names) {
       problem = LayerLabel(layer) + ": type '" + type + "' is not a layer type";
       return false;
     }
+    layer.kind = names->kind;
     if (!g.Int("id", layer.id) || !g.Bool("visible", layer.visible) ||
         !g.Double("offsetx", layer.offsetX) || !g.Double("offsety", layer.offsetY) ||
         !ReadProperties(node, LayerLabel(layer), layer.properties, problem)) {
@@ -398,9 +392,9 @@ bool LayerJson(const TTiledLayer& layer, TTiledDataFormat format, json& out) {
   if (layer.offsetX != 0) out["offsetx"] = Number(layer.offsetX);
   if (layer.offsetY != 0) out["offsety"] = Number(layer.offsetY);
   if (!layer.properties.empty()) out["properties"] = PropertiesJson(layer.properties);
+  out["type"] = std::string(NamesOf(layer.kind).json);
   switch (layer.kind) {
     case TTiledLayerKind::Tiles: {
-      out["type"] = "tilelayer";
       out["width"] = layer.width;
       out["height"] = layer.height;
       if (format.base64) {
@@ -417,7 +411,6 @@ bool LayerJson(const TTiledLayer& layer, TTiledDataFormat format, json& out) {
       break;
     }
     case TTiledLayerKind::Objects: {
-      out["type"] = "objectgroup";
       out["draworder"] = layer.drawOrder.empty() ? "topdown" : layer.drawOrder;
       json objects = json::array();
       for (const TTiledObject& o : layer.objects) {
@@ -441,11 +434,9 @@ bool LayerJson(const TTiledLayer& layer, TTiledDataFormat format, json& out) {
       break;
     }
     case TTiledLayerKind::Image:
-      out["type"] = "imagelayer";
       out["image"] = "";
       break;
     case TTiledLayerKind::Group: {
-      out["type"] = "group";
       json children = json::array();
       for (const TTiledLayer& child : layer.layers) {
         json c;

@@ -215,6 +215,20 @@ bool CheckGroupDepth(const TTiledLayer& group, int depth, std::string& problem) 
   return false;
 }
 
+const TLayerKindNames& NamesOf(TTiledLayerKind kind) {
+  for (const TLayerKindNames& names : kLayerKinds) {
+    if (names.kind == kind) return names;
+  }
+  return kLayerKinds[0];
+}
+
+const TLayerKindNames* KindNamed(std::string_view name, std::string_view TLayerKindNames::*format) {
+  for (const TLayerKindNames& names : kLayerKinds) {
+    if (names.*format == name) return &names;
+  }
+  return nullptr;
+}
+
 std::string LayerLabel(const TTiledLayer& layer) {
   return "layer '" + layer.name + "'";
 }

@@ -184,19 +184,10 @@ bool ReadObject(pugi::xml_node node, const std::string& layerLabel, size_t index
 bool ReadLayers(pugi::xml_node parent, std::vector<TTiledLayer>& out, TCellBudget& budget,
                 int depth, std::string& problem) {
   for (pugi::xml_node node : parent.children()) {
-    const std::string_view tag = node.name();
+    const TLayerKindNames* names = KindNamed(node.name(), &TLayerKindNames::tmx);
+    if (!names) continue;  // tilesets, properties, anything else
     TTiledLayer layer;
-    if (tag == "layer") {
-      layer.kind = TTiledLayerKind::Tiles;
-    } else if (tag == "objectgroup") {
-      layer.kind = TTiledLayerKind::Objects;
-    } else if (tag == "imagelayer") {
-      layer.kind = TTiledLayerKind::Image;
-    } else if (tag == "group") {
-      layer.kind = TTiledLayerKind::Group;
-    } else {
-      continue;
-    }
+    layer.kind = names->kind;
     layer.name = node.attribute("name").value();
     TAttributes a(node, LayerLabel(layer), problem);
     if (!a.Number("id", layer.id) || !a.Bool("visible", layer.visible) ||
@@ -338,10 +329,7 @@ void WriteObject(std::string& out, const TTiledObject& o) {
 }
 
 bool WriteLayer(std::string& out, const TTiledLayer& layer, TTiledDataFormat format) {
-  const char* tag = layer.kind == TTiledLayerKind::Tiles     ? "layer"
-                    : layer.kind == TTiledLayerKind::Objects ? "objectgroup"
-                    : layer.kind == TTiledLayerKind::Image   ? "imagelayer"
-                                                             : "group";
+  const std::string_view tag = NamesOf(layer.kind).tmx;
   out += " <";
   out += tag;
   if (layer.kind == TTiledLayerKind::Objects && !layer.drawOrder.empty()) {
