@@ -48,27 +48,27 @@ const TTiledProperty* FindProperty(const TTiledProperties& properties, std::stri
 // collection) its picture.
 struct TTiledTile {
   int id = 0;
-  std::string type;  // Tiled 1.8's "type", 1.9's "class"
-  TTiledProperties properties;
-  std::string image;  // image collections: the picture file, relative to the tileset
+  std::string type{};  // Tiled 1.8's "type", 1.9's "class"
+  TTiledProperties properties{};
+  std::string image{};  // image collections: the picture file, relative to the tileset
   int imageWidth = 0;
   int imageHeight = 0;
   bool operator==(const TTiledTile&) const = default;
 };
 
 struct TTiledTileset {
-  int firstGid = 1;    // in a map: the global id of tile 0
-  std::string source;  // in a map: the tileset's file as the map names it; "" when embedded
-  std::string name;
+  int firstGid = 1;      // in a map: the global id of tile 0
+  std::string source{};  // in a map: the tileset's file as the map names it; "" when embedded
+  std::string name{};
   int tileWidth = 0;
   int tileHeight = 0;
   int tileCount = 0;
-  int columns = 0;    // 0 for an image collection
-  std::string image;  // image grids: the picture file, relative to the tileset
+  int columns = 0;      // 0 for an image collection
+  std::string image{};  // image grids: the picture file, relative to the tileset
   int imageWidth = 0;
   int imageHeight = 0;
-  TTiledProperties properties;
-  std::vector<TTiledTile> tiles;  // by rising id
+  TTiledProperties properties{};
+  std::vector<TTiledTile> tiles{};  // by rising id
   bool operator==(const TTiledTileset&) const = default;
 };
 
@@ -79,8 +79,8 @@ enum class TTiledShape : uint8_t { Rectangle, Point, Ellipse, Polygon, Polyline,
 
 struct TTiledObject {
   int id = 0;
-  std::string name;
-  std::string type;  // "type" (Tiled 1.8, 1.10) or "class" (Tiled 1.9)
+  std::string name{};
+  std::string type{};  // "type" (Tiled 1.8, 1.10) or "class" (Tiled 1.9)
   double x = 0;
   double y = 0;
   double width = 0;
@@ -89,8 +89,8 @@ struct TTiledObject {
   uint32_t gid = 0;  // a tile object's global tile id with its flip bits; 0 for shapes
   TTiledShape shape = TTiledShape::Rectangle;
   bool visible = true;
-  std::string templateFile;  // an object that takes its fields from a template
-  TTiledProperties properties;
+  std::string templateFile{};  // an object that takes its fields from a template
+  TTiledProperties properties{};
   bool operator==(const TTiledObject&) const = default;
 };
 
@@ -99,20 +99,20 @@ enum class TTiledLayerKind : uint8_t { Tiles, Objects, Image, Group };
 struct TTiledLayer {
   TTiledLayerKind kind = TTiledLayerKind::Tiles;
   int id = 0;
-  std::string name;
+  std::string name{};
   bool visible = true;
   double offsetX = 0;
   double offsetY = 0;
-  TTiledProperties properties;
+  TTiledProperties properties{};
   // Tile layers: width x height global ids, row after row.
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> gids;
+  std::vector<uint32_t> gids{};
   // Object layers.
-  std::string drawOrder;  // "topdown" or "index"
-  std::vector<TTiledObject> objects;
+  std::string drawOrder{};  // "topdown" or "index"
+  std::vector<TTiledObject> objects{};
   // Group layers.
-  std::vector<TTiledLayer> layers;
+  std::vector<TTiledLayer> layers{};
   bool operator==(const TTiledLayer&) const = default;
 };
 
@@ -124,12 +124,12 @@ struct TTiledMap {
   int tileWidth = 0;
   int tileHeight = 0;
   bool infinite = false;
-  std::string backgroundColor;  // "#rrggbb" or "#aarrggbb"; "" for none
+  std::string backgroundColor{};  // "#rrggbb" or "#aarrggbb"; "" for none
   int nextLayerId = 1;
   int nextObjectId = 1;
-  TTiledProperties properties;
-  std::vector<TTiledTileset> tilesets;  // by rising first global id
-  std::vector<TTiledLayer> layers;      // bottom to top
+  TTiledProperties properties{};
+  std::vector<TTiledTileset> tilesets{};  // by rising first global id
+  std::vector<TTiledLayer> layers{};      // bottom to top
   bool operator==(const TTiledMap&) const = default;
 };
 

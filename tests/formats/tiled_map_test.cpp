@@ -79,70 +79,59 @@ TTiledMap SampleMap() {
                     {"Text", "string", "a \"quoted\" <b> & c"},
                     {"Ratio", "float", "0.5"},
                     {"On", "bool", "true"}};
-  TTiledTileset grid;
-  grid.firstGid = 1;
-  grid.source = "grid.tsx";
-  grid.name = "grid";
-  grid.tileWidth = grid.tileHeight = 8;
-  grid.tileCount = 6;
-  grid.columns = 3;
-  grid.image = "grid.png";
-  grid.imageWidth = 24;
-  grid.imageHeight = 16;
-  grid.properties = {{"kind", "string", "grid"}};
-  TTiledTileset pictures;
-  pictures.firstGid = 7;
-  pictures.name = "pictures";
-  pictures.tileWidth = 16;
-  pictures.tileHeight = 24;
-  pictures.tileCount = 2;
-  pictures.columns = 0;
-  pictures.tiles = {{3, "", {{"actor", "int", "3"}}, "p/3.png", 16, 8},
-                    {40, "thing", {}, "p/40.png", 8, 24}};
+  const TTiledTileset grid{.firstGid = 1,
+                           .source = "grid.tsx",
+                           .name = "grid",
+                           .tileWidth = 8,
+                           .tileHeight = 8,
+                           .tileCount = 6,
+                           .columns = 3,
+                           .image = "grid.png",
+                           .imageWidth = 24,
+                           .imageHeight = 16,
+                           .properties = {{"kind", "string", "grid"}}};
+  const TTiledTileset pictures{.firstGid = 7,
+                               .name = "pictures",
+                               .tileWidth = 16,
+                               .tileHeight = 24,
+                               .tileCount = 2,
+                               .columns = 0,
+                               .tiles = {{3, "", {{"actor", "int", "3"}}, "p/3.png", 16, 8},
+                                         {40, "thing", {}, "p/40.png", 8, 24}}};
   map.tilesets = {grid, pictures};
 
-  TTiledLayer a;
-  a.kind = TTiledLayerKind::Tiles;
-  a.id = 1;
-  a.name = "a";
-  a.width = 5;
-  a.height = 3;
-  a.gids = {0, 1, 2, 3, 4, 5, 6, 0, 0, 0, 1 | kTiledFlipHorizontal, 0, 0, 0, 6};
+  const TTiledLayer a{.kind = TTiledLayerKind::Tiles,
+                      .id = 1,
+                      .name = "a",
+                      .width = 5,
+                      .height = 3,
+                      .gids = {0, 1, 2, 3, 4, 5, 6, 0, 0, 0, 1 | kTiledFlipHorizontal, 0, 0, 0, 6}};
   TTiledLayer b = a;
   b.id = 2;
   b.name = "b";
   b.visible = false;
   b.gids.assign(15, 0);
   b.gids[7] = 5 | kTiledFlipDiagonal;
-  TTiledLayer objects;
-  objects.kind = TTiledLayerKind::Objects;
-  objects.id = 3;
-  objects.name = "objects";
-  objects.drawOrder = "index";
-  TTiledObject tile;
-  tile.id = 1;
-  tile.type = "actor";
-  tile.gid = 7 + 40;
-  tile.x = -12;
-  tile.y = 30;
-  tile.width = 8;
-  tile.height = 24;
-  tile.properties = {{"actor", "int", "40"}};
-  TTiledObject point;
-  point.id = 2;
-  point.type = "actor";
-  point.shape = TTiledShape::Point;
-  point.x = 2400;
-  point.y = 8.5;
-  point.properties = {{"actor", "int", "65535"}};
-  TTiledObject box;
-  box.id = 3;
-  box.name = "note";
-  box.x = 1;
-  box.y = 2;
-  box.width = 3;
-  box.height = 4;
-  objects.objects = {tile, point, box};
+  const TTiledLayer objects{
+      .kind = TTiledLayerKind::Objects,
+      .id = 3,
+      .name = "objects",
+      .drawOrder = "index",
+      .objects = {{.id = 1,
+                   .type = "actor",
+                   .x = -12,
+                   .y = 30,
+                   .width = 8,
+                   .height = 24,
+                   .gid = 7 + 40,
+                   .properties = {{"actor", "int", "40"}}},
+                  {.id = 2,
+                   .type = "actor",
+                   .x = 2400,
+                   .y = 8.5,
+                   .shape = TTiledShape::Point,
+                   .properties = {{"actor", "int", "65535"}}},
+                  {.id = 3, .name = "note", .x = 1, .y = 2, .width = 3, .height = 4}}};
   map.layers = {a, b, objects};
   return map;
 }
