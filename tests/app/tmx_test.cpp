@@ -140,6 +140,30 @@ class TmxTool : public ::testing::Test {
     return maps;
   }
 
+  // Runs Tiled's command lines (each args[0] "tiled" or "tmxrasterizer") at the same time,
+  // their settings in the folder `home`, and waits for them all. False, with a failure for
+  // each, when any could not start or did not exit with 0.
+  static bool RunTiled(const std::string& home,
+                       const std::vector<std::vector<std::string>>& commands) {
+    TTiledRunner tiled(Folder(home));
+    std::vector<TTiledRunner::TChild> children;
+    children.reserve(commands.size());
+    for (const std::vector<std::string>& args : commands) children.push_back(tiled.Start(args));
+    bool ok = true;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const std::string& program = commands[i][0];
+      if (children[i].pid < 0) {
+        ADD_FAILURE() << program << " is not installed (scripts/install-deps)";
+        ok = false;
+      } else if (TTiledRunner::Wait(children[i]) != 0) {
+        ADD_FAILURE() << ::testing::PrintToString(commands[i]) << ": "
+                      << TTiledRunner::Errors(children[i]);
+        ok = false;
+      }
+    }
+    return ok;
+  }
+
   static TTempFolder* temp_;
 };
 TTempFolder* TmxTool::temp_ = nullptr;
@@ -164,28 +188,27 @@ TEST_F(TmxTool, ExportThenImportGivesBackEveryLevelByteForByte) {
 
 TEST_F(TmxTool, TiledsOwnResaveInTmxAndJsonComesBackByteForByte) {
   const auto maps = ExportAll("resaved");
-  TTiledRunner tiled(Folder("tiled-home"));
-  struct TJob {
+  struct TResave {
     std::string level;
     std::string out;
-    TTiledRunner::TChild child;
   };
-  std::vector<TJob> jobs;
+  std::vector<TResave> resaves;
+  std::vector<std::vector<std::string>> commands;
   for (const TLevelCase& level : Levels()) {
     for (const char* format : {"tmx", "json"}) {
       const std::string& map = maps.at(level.name);
       const std::string out = ExtractDir(map) + "/resaved." + format;
-      jobs.push_back({level.name, out, tiled.Start({"tiled", "--export-map", format, map, out})});
-      ASSERT_GE(jobs.back().child.pid, 0) << "tiled is not installed (scripts/install-deps)";
+      resaves.push_back({level.name, out});
+      commands.push_back({"tiled", "--export-map", format, map, out});
     }
   }
-  for (const TJob& job : jobs) {
-    SCOPED_TRACE(job.out);
-    ASSERT_EQ(TTiledRunner::Wait(job.child), 0) << TTiledRunner::Errors(job.child);
-    const std::string back = job.out + ".MNI";
-    const TRun run = Tool({"import", job.out, back});
+  ASSERT_TRUE(RunTiled("tiled-home", commands));
+  for (const TResave& resave : resaves) {
+    SCOPED_TRACE(resave.out);
+    const std::string back = resave.out + ".MNI";
+    const TRun run = Tool({"import", resave.out, back});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(FileBytes(back), FileBytes(Game(job.level)));
+    EXPECT_EQ(FileBytes(back), FileBytes(Game(resave.level)));
   }
 }
 
@@ -208,33 +231,26 @@ TPixmap OverClearColour(const TPixmap& picture) {
 
 TEST_F(TmxTool, TiledsPictureOfTheExportIsTheWholeMapRender) {
   const auto maps = ExportAll("pictures");
-  TTiledRunner tiled(Folder("raster-home"));
-  struct TJob {
-    std::string level;
-    std::string picture;
-    TTiledRunner::TChild child;
-  };
-  std::vector<TJob> jobs;
+  std::vector<std::string> levels;
+  std::vector<std::vector<std::string>> commands;
   for (const TLevelCase& level : Levels()) {
     if (!level.picturesMatch) continue;
-    const std::string picture = File("pictures/" + level.name + "/tiled.png");
-    jobs.push_back(
-        {level.name, picture,
-         tiled.Start({"tmxrasterizer", "--no-smoothing", maps.at(level.name), picture})});
-    ASSERT_GE(jobs.back().child.pid, 0) << "tmxrasterizer is not installed (scripts/install-deps)";
+    levels.push_back(level.name);
+    commands.push_back({"tmxrasterizer", "--no-smoothing", maps.at(level.name),
+                        File("pictures/" + level.name + "/tiled.png")});
   }
-  for (const TJob& job : jobs) {
-    SCOPED_TRACE(job.level);
-    ASSERT_EQ(TTiledRunner::Wait(job.child), 0) << TTiledRunner::Errors(job.child);
-    const std::string ours = File("pictures/" + job.level + "/ours.png");
+  ASSERT_TRUE(RunTiled("raster-home", commands));
+  for (const std::string& level : levels) {
+    SCOPED_TRACE(level);
+    const std::string ours = File("pictures/" + level + "/ours.png");
     TToolContext ctx;
-    ctx.args = {Game(job.level), ours, "--whole", "--mode", "0"};
+    ctx.args = {Game(level), ours, "--whole", "--mode", "0"};
     ctx.programFolder = temp_->Path();
     ::testing::internal::CaptureStderr();
     const int status = CmdRender(ctx);
     ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(status, 0);
-    const TPixmapPtr theirs = LoadPng(job.picture);
+    const TPixmapPtr theirs = LoadPng(File("pictures/" + level + "/tiled.png"));
     const TPixmapPtr mine = LoadPng(ours);
     ASSERT_TRUE(theirs && mine);
     ASSERT_EQ(theirs->Width(), mine->Width());
