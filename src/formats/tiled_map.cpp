@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <new>
 
 #include "formats/tiled_internal.h"
@@ -24,15 +25,17 @@ const TTiledTile* FindTile(const TTiledTileset& tileset, int id) {
 const TTiledTileset* TilesetOfGid(const TTiledMap& map, uint32_t gid, int& localId) {
   gid &= ~kTiledFlagBits;
   if (gid == 0) return nullptr;
-  // The tileset with the greatest first id not above gid; Tiled keeps them in rising order.
-  const TTiledTileset* found = nullptr;
-  for (const TTiledTileset& t : map.tilesets) {
-    if (t.firstGid > 0 && static_cast<uint32_t>(t.firstGid) <= gid &&
-        (!found || t.firstGid > found->firstGid)) {
-      found = &t;
-    }
-  }
-  if (!found) return nullptr;
+  // The tileset with the greatest first id not above gid (the first of equal ones), found
+  // by halving, as a map's cells each ask: the tilesets are in rising order.
+  const auto firstAbove =
+      std::upper_bound(map.tilesets.begin(), map.tilesets.end(), int64_t{gid},
+                       [](int64_t v, const TTiledTileset& t) { return v < t.firstGid; });
+  if (firstAbove == map.tilesets.begin()) return nullptr;
+  const int firstGid = std::prev(firstAbove)->firstGid;
+  if (firstGid <= 0) return nullptr;
+  const TTiledTileset* found =
+      &*std::lower_bound(map.tilesets.begin(), firstAbove, firstGid,
+                         [](const TTiledTileset& t, int v) { return t.firstGid < v; });
   const int64_t local = int64_t{gid} - found->firstGid;
   // An image grid holds tileCount tiles; an image collection the ids it lists.
   const bool inside = found->columns > 0 || found->tiles.empty()

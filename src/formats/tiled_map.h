@@ -134,7 +134,8 @@ struct TTiledMap {
 };
 
 // The tileset a global id (without its flip bits) belongs to, and the tile's local id;
-// null for 0 and for ids beyond every tileset.
+// null for 0 and for ids beyond every tileset. The map's tilesets must be in rising order of
+// first id, as the readers leave them.
 const TTiledTileset* TilesetOfGid(const TTiledMap& map, uint32_t gid, int& localId);
 
 // ---- reading ------------------------------------------------------------------------

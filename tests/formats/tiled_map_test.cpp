@@ -231,6 +231,33 @@ TEST(TiledMap, ObjectTypeIsReadFromTypeOrClassAsEachTiledVersionWritesIt) {
   }
 }
 
+TEST(TiledMap, EveryGlobalIdFindsItsTilesetAndLocalId) {
+  TTiledMap map = SampleMap();  // grid 1..6, the collection from 7 with tiles 3 and 40
+  map.tilesets.push_back({.firstGid = 100, .name = "later", .tileCount = 2, .columns = 1});
+  map.tilesets.push_back({.firstGid = 100, .name = "same first id", .tileCount = 9, .columns = 1});
+  struct TCase {
+    uint32_t gid;
+    const char* tileset;  // nullptr: none
+    int local;
+  };
+  const TCase cases[] = {
+      {0, nullptr, 0},     {1, "grid", 0},           {6 | kTiledFlipVertical, "grid", 5},
+      {7, nullptr, 0},  // the collection has no tile 0
+      {10, "pictures", 3}, {47, "pictures", 40},     {48, nullptr, 0},
+      {101, "later", 1},  // the first of the tilesets that start at the same id
+      {102, nullptr, 0},   {0x0FFFFFFF, nullptr, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.gid);
+    int local = -1;
+    const TTiledTileset* found = TilesetOfGid(map, c.gid, local);
+    EXPECT_EQ(found ? found->name : "none", c.tileset ? c.tileset : "none");
+    if (c.tileset) {
+      EXPECT_EQ(local, c.local);
+    }
+  }
+}
+
 TEST(TiledMap, BadMapsAreRefusedWithOneLine) {
   const TTiledMap map = SampleMap();
   const std::map<std::string, std::string> files = {{"grid.tsx", WriteTsx(map.tilesets[0])}};
