@@ -4,6 +4,7 @@
 #include "app/tmx.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -381,7 +382,12 @@ TEST_F(TmxRefusals, EachBadMapGivesOneLineAndExitOneAndWritesNothing) {
        "layer 'solid': its gzip data holds 131060 bytes, not 131072"},
       {"a missing tileset", replaced("masked.tsx", "gone.tsx"),
        "tileset 'gone.tsx' cannot be opened"},
+      {"a tileset that is a pipe", replaced("masked.tsx", "pipe.tsx"),
+       "tileset 'pipe.tsx' cannot be opened"},
+      {"a tileset that is a folder", replaced("masked.tsx", "actors"),
+       "tileset 'actors' cannot be opened"},
   };
+  ASSERT_EQ(::mkfifo((good.folder + "/pipe.tsx").c_str(), 0600), 0);
   const std::string out = good.folder + "/OUT.MNI";
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
