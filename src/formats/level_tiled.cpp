@@ -137,9 +137,17 @@ std::string Position(double x, double y) {
   return "(" + tiled::FormatNumber(x) + ", " + tiled::FormatNumber(y) + ")";
 }
 
-bool ReadActor(const TTiledMap& map, const TTiledLayer& layer, const TTiledObject& o,
+// An object's name in messages: its id; without one (Tiled's ids start at 1), its position.
+std::string ObjectName(const TTiledLayer& layer, size_t index) {
+  const int id = layer.objects[index].id;
+  return tiled::ObjectLabel(tiled::LayerLabel(layer), index,
+                            id > 0 ? std::optional<int>(id) : std::nullopt);
+}
+
+bool ReadActor(const TTiledMap& map, const TTiledLayer& layer, size_t index,
                TVantorActorStruct& actor, std::string& problem) {
-  const std::string what = tiled::LayerLabel(layer) + ": object " + std::to_string(o.id);
+  const TTiledObject& o = layer.objects[index];
+  const std::string what = ObjectName(layer, index);
   if (!o.templateFile.empty()) {
     problem =
         what + " takes its fields from the template '" + o.templateFile + "'; detach it first";
@@ -586,15 +594,14 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& probl
   if (actors) {
     const int64_t most = (kMaxActorSize - leftOver) / 3;
     if (static_cast<int64_t>(actors->objects.size()) > most) {
-      problem = tiled::LayerLabel(*actors) + ": object " +
-                std::to_string(actors->objects[static_cast<size_t>(most)].id) + " is actor " +
+      problem = ObjectName(*actors, static_cast<size_t>(most)) + " is actor " +
                 std::to_string(most + 1) + "; a level lists at most " + std::to_string(most);
       return false;
     }
     m.Actors.reserve(actors->objects.size());
-    for (const TTiledObject& o : actors->objects) {
+    for (size_t i = 0; i < actors->objects.size(); ++i) {
       TVantorActorStruct a;
-      if (!ReadActor(map, *actors, o, a, problem)) return false;
+      if (!ReadActor(map, *actors, i, a, problem)) return false;
       m.Actors.push_back(a);
     }
   }

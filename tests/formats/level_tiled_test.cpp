@@ -335,6 +335,12 @@ TEST(LevelTiled, MapsALevelCannotHoldAreRefusedNamingTheLayerAndCellOrObject) {
        "layer 'actors': object 21846 is actor 21846; a level lists at most 21845"},
       {"no actor type", [](TTiledMap& m) { m.layers[2].objects[2].properties.clear(); },
        "layer 'actors': object 3 has no actor type"},
+      {"an object without an id",
+       [](TTiledMap& m) {
+         m.layers[2].objects[1].id = 0;
+         m.layers[2].objects[1].type = "door";
+       },
+       "layer 'actors': the object at position 2 is of type 'door', not actor"},
       {"an actor type too large",
        [](TTiledMap& m) { m.layers[2].objects[0].properties[0].value = "65536"; },
        "layer 'actors': object 1: its actor type '65536' is not a number from 0 to 65535"},
