@@ -90,29 +90,32 @@ void BM_TmxRasterizer(benchmark::State& state, const TTmxContext& ctx) {
              &ctx.tiledEnv);
 }
 
+// What the export reads: the level and its graphics. False, and the run an error, when
+// either does not load.
+bool LoadLevel(benchmark::State& state, const TTmxContext& ctx, TLevelFile& level,
+               std::unique_ptr<TLevelGraphics>& graphics) {
+  TQuietNotifier notify;
+  std::string problem;
+  graphics = LoadLevelGraphics(GraphicsFolder(ctx.level), ctx.game.Objects(), notify);
+  if (ReadLevelFile(ctx.level, notify, level, problem) && graphics) return true;
+  state.SkipWithError("the level did not load");
+  return false;
+}
+
 // The parts of the export and the import, in this process.
 void BM_ExportLoad(benchmark::State& state, const TTmxContext& ctx) {
-  TQuietNotifier notify;
   for (auto _ : state) {
     TLevelFile level;
-    std::string problem;
-    auto graphics = LoadLevelGraphics(GraphicsFolder(ctx.level), ctx.game.Objects(), notify);
-    if (!ReadLevelFile(ctx.level, notify, level, problem) || !graphics) {
-      state.SkipWithError("the level did not load");
-      break;
-    }
+    std::unique_ptr<TLevelGraphics> graphics;
+    if (!LoadLevel(state, ctx, level, graphics)) break;
   }
 }
 
 void BM_ExportBuild(benchmark::State& state, const TTmxContext& ctx) {
-  TQuietNotifier notify;
   TLevelFile level;
+  std::unique_ptr<TLevelGraphics> graphics;
+  if (!LoadLevel(state, ctx, level, graphics)) return;
   std::string problem;
-  auto graphics = LoadLevelGraphics(GraphicsFolder(ctx.level), ctx.game.Objects(), notify);
-  if (!ReadLevelFile(ctx.level, notify, level, problem) || !graphics) {
-    state.SkipWithError("the level did not load");
-    return;
-  }
   size_t files = 0;
   for (auto _ : state) {
     TTmxExport out;
