@@ -417,6 +417,9 @@ TEST_F(TmxRefusals, TilesetFilesThatHoldTheSameBytesAreKept) {
   const std::string prefix = folder + "/";
   for (const std::string& f : files) fs::last_write_time(prefix + f, old);
   ASSERT_TRUE(WriteText(folder + "/masked.png", "not the picture"));
+  // A pipe where a tileset goes is replaced, not waited on.
+  ASSERT_TRUE(fs::remove(prefix + "masked.tsx"));
+  ASSERT_EQ(::mkfifo((prefix + "masked.tsx").c_str(), 0600), 0);
   // Another level of the same game exported beside the first one.
   ASSERT_EQ(Tool({"export", Game("A3.MNI"), folder + "/other.tmx"}).status, 0);
   for (const std::string& f : files) {
@@ -425,6 +428,7 @@ TEST_F(TmxRefusals, TilesetFilesThatHoldTheSameBytesAreKept) {
     EXPECT_EQ(fs::last_write_time(prefix + f) == old, !rewritten);
   }
   EXPECT_TRUE(LoadPng(folder + "/masked.png"));
+  EXPECT_EQ(FileType(prefix + "masked.tsx"), TFileType::File);
   // Both maps still import.
   EXPECT_EQ(Tool({"import", folder + "/map.tmx", folder + "/A1.MNI"}).status, 0);
   EXPECT_EQ(FileBytes(folder + "/A1.MNI"), FileBytes(Game("A1.MNI")));
