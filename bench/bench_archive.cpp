@@ -55,6 +55,7 @@ std::vector<uint8_t> Filler(int64_t count, uint32_t seed) {
 
 bool WriteBenchArchive(TArchiveContext& ctx, const TShape& shape, int index) {
   std::vector<TArchiveFile> files;
+  files.reserve(static_cast<size_t>(shape.largeEntries) + static_cast<size_t>(shape.smallEntries));
   for (int i = 0; i < shape.largeEntries; ++i) {
     files.push_back({std::string("LARGE").append(std::to_string(i)).append(".DAT"),
                      Filler(shape.largeBytes, 100 + i)});

@@ -23,6 +23,10 @@
 #include "app/viewer.h"
 #include "bench_game.h"
 #include "bench_support.h"
+
+// The figure that stands for all of them when nothing can be measured.
+constexpr const char* kSkippedFigure = "3 s of dragging: 60 Hz ticks missed";
+
 #ifdef VANTOR_WITH_WINDOW
 #include "platform/desktop.h"
 #include "x_harness.h"
@@ -127,6 +131,60 @@ bool RunSession(const TContext& ctx, const std::string& level, TFrames& frames,
   return found;
 }
 
+// The time a frame took to draw: building and submitting it, and showing it after its tick.
+double DrawMs(const TPresent& p) {
+  return (p.waitMs - p.startMs) + (p.shownMs - p.tickMs);
+}
+
+// The counters of a stretch in which a frame was due at every 60 Hz tick: the frames shown
+// from `fromMs` to `toMs`, the ticks they span, the ticks missed and the slowest draw. False,
+// with the benchmark failed, when the session had no window (`ran` false) or fewer than two
+// frames were shown then (`noFrames` says so).
+bool ReportSteadyFrames(benchmark::State& state, bool ran, const TFrames& frames, double fromMs,
+                        double toMs, const char* noFrames) {
+  if (!ran) {
+    state.SkipWithError("no viewer window appeared");
+    return false;
+  }
+  std::vector<TPresent> during;
+  for (const TPresent& p : frames.All()) {
+    if (p.shownMs >= fromMs && p.shownMs <= toMs) during.push_back(p);
+  }
+  if (during.size() < 2) {
+    state.SkipWithError(noFrames);
+    return false;
+  }
+  int64_t missed = 0;
+  double worstDraw = 0;
+  for (size_t i = 1; i < during.size(); ++i) {
+    missed += std::max<int64_t>(during[i].tick - during[i - 1].tick - 1, 0);
+  }
+  for (const TPresent& p : during) worstDraw = std::max(worstDraw, DrawMs(p));
+  state.SetIterationTime((toMs - fromMs) / 1000.0);
+  state.counters["frames"] = static_cast<double>(during.size());
+  state.counters["ticks"] = static_cast<double>(during.back().tick - during.front().tick + 1);
+  state.counters["missed"] = static_cast<double>(missed);
+  state.counters["worst_draw_ms"] = worstDraw;
+  return true;
+}
+
+// A key press after an idle spell of 60 to 109 ms (the `i`-th of a series, so that the
+// presses fall anywhere in the viewer's 50 ms wait), held until a frame is shown: when it was
+// pressed, and the first frame begun after it (none within 2 s).
+struct TPressed {
+  double pressedMs = 0;
+  std::optional<TPresent> frame;
+};
+TPressed PressAfterIdle(TXDisplay& x, const TFrames& frames, const char* key, int i) {
+  std::this_thread::sleep_for(TMs(60 + (i * 37) % 50));
+  TPressed p;
+  p.pressedMs = NowMs();
+  x.KeyDown(key);
+  p.frame = frames.WaitAfter(p.pressedMs, 2000);
+  x.KeyUp(key);
+  return p;
+}
+
 // 3 s of dragging with the left button across a 1920 x 1080 window at zoom 1/2, two cells and
 // more a tick: a frame is due at every tick.
 void BM_Drag(benchmark::State& state, const TContext& ctx) {
@@ -149,31 +207,9 @@ void BM_Drag(benchmark::State& state, const TContext& ctx) {
       dragTo = NowMs();
       x.ButtonUp(1);
     });
-    if (!ran) {
-      state.SkipWithError("no viewer window appeared");
+    if (!ReportSteadyFrames(state, ran, frames, dragFrom, dragTo, "no frames while dragging")) {
       return;
     }
-    std::vector<TPresent> during;
-    for (const TPresent& p : frames.All()) {
-      if (p.shownMs >= dragFrom && p.shownMs <= dragTo) during.push_back(p);
-    }
-    if (during.size() < 2) {
-      state.SkipWithError("no frames while dragging");
-      return;
-    }
-    int64_t missed = 0;
-    double worstDraw = 0;
-    for (size_t i = 1; i < during.size(); ++i) {
-      missed += std::max<int64_t>(during[i].tick - during[i - 1].tick - 1, 0);
-    }
-    for (const TPresent& p : during) {
-      worstDraw = std::max(worstDraw, (p.waitMs - p.startMs) + (p.shownMs - p.tickMs));
-    }
-    state.SetIterationTime((dragTo - dragFrom) / 1000.0);
-    state.counters["frames"] = static_cast<double>(during.size());
-    state.counters["ticks"] = static_cast<double>(during.back().tick - during.front().tick + 1);
-    state.counters["missed"] = static_cast<double>(missed);
-    state.counters["worst_draw_ms"] = worstDraw;
   }
 }
 
@@ -196,31 +232,9 @@ void BM_Inspector(benchmark::State& state, const TContext& ctx) {
       }
       to = NowMs();
     });
-    if (!ran) {
-      state.SkipWithError("no viewer window appeared");
+    if (!ReportSteadyFrames(state, ran, frames, from, to, "no frames while the pointer moved")) {
       return;
     }
-    std::vector<TPresent> during;
-    for (const TPresent& p : frames.All()) {
-      if (p.shownMs >= from && p.shownMs <= to) during.push_back(p);
-    }
-    if (during.size() < 2) {
-      state.SkipWithError("no frames while the pointer moved");
-      return;
-    }
-    int64_t missed = 0;
-    double worstDraw = 0;
-    for (size_t i = 1; i < during.size(); ++i) {
-      missed += std::max<int64_t>(during[i].tick - during[i - 1].tick - 1, 0);
-    }
-    for (const TPresent& p : during) {
-      worstDraw = std::max(worstDraw, (p.waitMs - p.startMs) + (p.shownMs - p.tickMs));
-    }
-    state.SetIterationTime((to - from) / 1000.0);
-    state.counters["frames"] = static_cast<double>(during.size());
-    state.counters["ticks"] = static_cast<double>(during.back().tick - during.front().tick + 1);
-    state.counters["missed"] = static_cast<double>(missed);
-    state.counters["worst_draw_ms"] = worstDraw;
   }
 }
 
@@ -235,14 +249,10 @@ void BM_PageDown(benchmark::State& state, const TContext& ctx) {
     const bool ran = RunSession(ctx, ctx.demoLevel, frames, [&](TXDisplay& x, auto) {
       for (const char* key : {"Next", "Prior"}) {
         for (int i = 0; i < 13; ++i) {
-          std::this_thread::sleep_for(TMs(60 + (i * 37) % 50));
-          const double pressed = NowMs();
-          x.KeyDown(key);
-          const std::optional<TPresent> p = frames.WaitAfter(pressed, 2000);
-          x.KeyUp(key);
-          if (!p) continue;
-          shown.push_back(p->shownMs - pressed);
-          handed.push_back(p->waitMs - pressed);
+          const TPressed p = PressAfterIdle(x, frames, key, i);
+          if (!p.frame) continue;
+          shown.push_back(p.frame->shownMs - p.pressedMs);
+          handed.push_back(p.frame->waitMs - p.pressedMs);
         }
       }
     });
@@ -269,15 +279,10 @@ void BM_KeyToFrame(benchmark::State& state, const TContext& ctx) {
     std::vector<double> latencies, draws;
     const bool ran = RunSession(ctx, ctx.demoLevel, frames, [&](TXDisplay& x, auto) {
       for (int i = 0; i < 50; ++i) {
-        // Idle first: 60 to 109 ms, so that the press falls anywhere in a 50 ms wait.
-        std::this_thread::sleep_for(TMs(60 + (i * 37) % 50));
-        const double pressed = NowMs();
-        x.KeyDown("Tab");
-        const std::optional<TPresent> p = frames.WaitAfter(pressed, 2000);
-        x.KeyUp("Tab");
-        if (!p) continue;
-        latencies.push_back(p->shownMs - pressed);
-        draws.push_back((p->waitMs - p->startMs) + (p->shownMs - p->tickMs));
+        const TPressed p = PressAfterIdle(x, frames, "Tab", i);
+        if (!p.frame) continue;
+        latencies.push_back(p.frame->shownMs - p.pressedMs);
+        draws.push_back(DrawMs(*p.frame));
       }
     });
     if (!ran || latencies.empty()) {
@@ -322,36 +327,29 @@ void BM_IdleCpu(benchmark::State& state, const TContext& ctx) {
   }
 }
 
+// The figure of a ReportSteadyFrames benchmark: the ticks missed (goal 0), the frames in
+// how many ticks and the slowest draw.
+TFigure TicksMissed(const TResults& r, const char* name, const std::string& what) {
+  const auto missed = r.Counter(name, "missed");
+  const auto frames = r.Counter(name, "frames");
+  const auto ticks = r.Counter(name, "ticks");
+  TFigure f{what, missed ? Format("%.0f", *missed) : "-", "0", "", std::nullopt};
+  if (missed) f.met = *missed == 0;
+  f.reference = frames && ticks ? Format("%.0f frames", *frames) + Format(" in %.0f ticks", *ticks)
+                                : r.Error(name);
+  if (const auto w = r.Counter(name, "worst_draw_ms")) {
+    f.reference += Format("; the slowest frame drawn in %.1f ms", *w);
+  }
+  return f;
+}
+
 std::vector<TFigure> Figures(const TResults& r) {
   std::vector<TFigure> figures;
-  const char* drag = "BM_Drag";
-  const auto missed = r.Counter(drag, "missed");
-  const auto frames = r.Counter(drag, "frames");
-  const auto ticks = r.Counter(drag, "ticks");
-  TFigure d{"3 s of dragging at 1920 x 1080 (zoom 1/2): 60 Hz ticks missed",
-            missed ? Format("%.0f", *missed) : "-", "0", "", std::nullopt};
-  if (missed) d.met = *missed == 0;
-  d.reference = frames && ticks ? Format("%.0f frames", *frames) + Format(" in %.0f ticks", *ticks)
-                                : r.Error(drag);
-  if (const auto w = r.Counter(drag, "worst_draw_ms")) {
-    d.reference += Format("; the slowest frame drawn in %.1f ms", *w);
-  }
-  figures.push_back(d);
-
-  const char* inspector = "BM_Inspector";
-  const auto iMissed = r.Counter(inspector, "missed");
-  TFigure i{"3 s of the inspector following the pointer at 1920 x 1080: 60 Hz ticks missed",
-            iMissed ? Format("%.0f", *iMissed) : "-", "0", "", std::nullopt};
-  if (iMissed) i.met = *iMissed == 0;
-  const auto iFrames = r.Counter(inspector, "frames");
-  const auto iTicks = r.Counter(inspector, "ticks");
-  i.reference = iFrames && iTicks
-                    ? Format("%.0f frames", *iFrames) + Format(" in %.0f ticks", *iTicks)
-                    : r.Error(inspector);
-  if (const auto w = r.Counter(inspector, "worst_draw_ms")) {
-    i.reference += Format("; the slowest frame drawn in %.1f ms", *w);
-  }
-  figures.push_back(i);
+  figures.push_back(
+      TicksMissed(r, "BM_Drag", "3 s of dragging at 1920 x 1080 (zoom 1/2): 60 Hz ticks missed"));
+  figures.push_back(
+      TicksMissed(r, "BM_Inspector",
+                  "3 s of the inspector following the pointer at 1920 x 1080: 60 Hz ticks missed"));
 
   const char* page = "BM_PageDown";
   const auto pMedian = r.Counter(page, "median_ms");
@@ -404,10 +402,8 @@ int main(int argc, char** argv) {
   std::string error;
   ctx.x = TXDisplay::Start(ctx.game.Scratch().Path(), TMs(30000), error, "1920x1080x24");
   if (!ctx.x) {
-    std::printf("bench_interactive: skipped: no X server of its own (%s)\n", error.c_str());
-    PrintFigures("bench_interactive", {{"3 s of dragging: 60 Hz ticks missed", "-", "0",
-                                        "skipped: no Xvfb", std::nullopt}});
-    return 0;
+    return ReportSkipped("bench_interactive", "no X server of its own (" + error + ")",
+                         kSkippedFigure, "0", "skipped: no Xvfb");
   }
   setenv("DISPLAY", ctx.x->Name().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -425,34 +421,25 @@ int main(int argc, char** argv) {
   }
   // objects.png is looked for in the current folder, the program's.
   if (chdir(ProgramFolder().c_str()) != 0) return 1;
-  Register("BM_Drag", BM_Drag, ctx)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-  Register("BM_Inspector", BM_Inspector, ctx)
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  Register("BM_PageDown", BM_PageDown, ctx)
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  Register("BM_KeyToFrame", BM_KeyToFrame, ctx)
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  Register("BM_IdleCpu", BM_IdleCpu, ctx)
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
+  // Each one session of the viewer, timed by the session itself.
+  using TSession = void (*)(benchmark::State&, const TContext&);
+  const std::pair<const char*, TSession> sessions[] = {{"BM_Drag", BM_Drag},
+                                                       {"BM_Inspector", BM_Inspector},
+                                                       {"BM_PageDown", BM_PageDown},
+                                                       {"BM_KeyToFrame", BM_KeyToFrame},
+                                                       {"BM_IdleCpu", BM_IdleCpu}};
+  for (const auto& [name, fn] : sessions) {
+    Register(name, fn, ctx)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  }
   return RunAndReport(argc, argv, "bench_interactive", Figures);
 }
 
 #else
 
 int main() {
-  std::printf("bench_interactive: skipped: this build has no window renderer\n");
-  vantor::bench::PrintFigures("bench_interactive",
-                              {{"3 s of dragging: 60 Hz ticks missed", "-", "0",
-                                "skipped: no window renderer in this build", std::nullopt}});
-  return 0;
+  return vantor::bench::ReportSkipped("bench_interactive", "this build has no window renderer",
+                                      kSkippedFigure, "0",
+                                      "skipped: no window renderer in this build");
 }
 
 #endif

@@ -225,6 +225,18 @@ inline void PrintFigures(const std::string& program, const std::vector<TFigure>&
   }
 }
 
+// For a program that cannot measure in this build or on this machine: says why, then prints
+// its main figure `what` (with its goal) as not measured; `reference` says why in the table
+// ("skipped: " and the reason when empty). The exit status: 0, nothing failed.
+inline int ReportSkipped(const std::string& program, const std::string& why,
+                         const std::string& what, const std::string& goal,
+                         std::string reference = {}) {
+  std::printf("%s: skipped: %s\n", program.c_str(), why.c_str());
+  if (reference.empty()) reference = "skipped: " + why;
+  PrintFigures(program, {{what, "-", goal, reference, std::nullopt}});
+  return 0;
+}
+
 // Shows every run on the console as usual and keeps it for the figures.
 class TCapturingReporter final : public benchmark::ConsoleReporter {
  public:

@@ -15,6 +15,9 @@
 #include "app/viewer.h"
 #include "bench_game.h"
 #include "bench_support.h"
+
+constexpr const char* kDrawCalls = "window renderer: draw calls per frame";
+
 #ifdef VANTOR_WITH_WINDOW
 #include "platform/desktop.h"
 
@@ -99,8 +102,7 @@ std::vector<TFigure> Figures(const TResults& r) {
   const char* main = "BM_WindowDrawPass/1/0";
   const auto calls = r.Counter(main, "draw_calls");
   const auto draws = r.Counter(main, "image_draws");
-  TFigure f{"window renderer: draw calls per frame", calls ? Format("%.0f", *calls) : "-", "<= 4",
-            "", std::nullopt};
+  TFigure f{kDrawCalls, calls ? Format("%.0f", *calls) : "-", "<= 4", "", std::nullopt};
   f.reference = draws ? Format("%.0f image draws in the pass", *draws) : r.Error(main);
   double worst = calls.value_or(0);
   std::string others;
@@ -163,10 +165,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<TWindow> window =
       system->OpenWindow("bench_window", kViewWidth, kViewHeight, kViewerHz);
   if (!window) {
-    std::printf("bench_window: skipped: no window could be opened (no display?)\n");
-    PrintFigures("bench_window", {{"window renderer: draw calls per frame", "-", "<= 4",
-                                   "skipped: no window could be opened", std::nullopt}});
-    return 0;
+    return ReportSkipped("bench_window", "no window could be opened (no display?)", kDrawCalls,
+                         "<= 4", "skipped: no window could be opened");
   }
   const std::unique_ptr<TWindow> wide =
       system->OpenWindow("bench_window 1920 x 1080", kWideW, kWideH, kViewerHz);
@@ -201,11 +201,9 @@ int main(int argc, char** argv) {
 #else
 
 int main() {
-  std::printf("bench_window: skipped: this build has no window renderer\n");
-  vantor::bench::PrintFigures("bench_window",
-                              {{"window renderer: draw calls per frame", "-", "<= 4",
-                                "skipped: no window renderer in this build", std::nullopt}});
-  return 0;
+  return vantor::bench::ReportSkipped("bench_window", "this build has no window renderer",
+                                      kDrawCalls, "<= 4",
+                                      "skipped: no window renderer in this build");
 }
 
 #endif
