@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +11,13 @@
 #include "graphics/level_graphics.h"
 #include "platform/draw_layer.h"
 #include "platform/image.h"
+#include "screen_fixture.h"
 
 namespace vantor {
 namespace {
+
+using fixtures::MapOfSize;
+using fixtures::TScreen;
 
 constexpr uint32_t kClear = Argb(255, 128, 0, 128);
 constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
@@ -76,45 +79,14 @@ std::unique_ptr<TLevelGraphics> Graphics() {
   return g;
 }
 
-// A map of the given size with every cell 0.
-TVantorMap EmptyMap(uint16_t width, uint16_t height) {
-  TVantorMap map;
-  map.MapWidth = width;
-  map.MapHeight = height;
-  map.TileMap.assign(static_cast<size_t>(width) * height + 4, 0);
-  return map;
-}
-
 void SetCell(TVantorMap& map, int x, int y, uint16_t word) {
   map.TileMap[static_cast<size_t>(x) + static_cast<size_t>(y) * map.MapWidth] = word;
 }
 
-// A 640 x 480 canvas as the viewer has it: clear colour set, zoom applied.
-struct TScreen {
-  TSoftwareCanvas canvas{kViewWidth, kViewHeight};
-  TVirtualDraw draw{canvas};
-  TViewState view;
-
-  TScreen(const TVantorMap& map, int zoom, int col = 0, int row = 0) {
-    draw.SetClsColorPacked(kViewerClsColor);
-    SetZoom(draw, view, static_cast<uint8_t>(zoom), map);
-    view.ViewCol = col;
-    view.ViewRow = row;
-  }
-  uint32_t At(int x, int y) const { return canvas.Pixels().ReadPixel(x, y); }
-  // The window pixel at the centre of texel (u, v) of the cell at view position (c, r).
-  uint32_t Texel(int c, int r, int u, int v) const {
-    const double sx = draw.VirtualScaleX();
-    const double sy = draw.VirtualScaleY();
-    return At(static_cast<int>(std::floor((8 * c + u + 0.5) * sx)),
-              static_cast<int>(std::floor((8 * r + v + 0.5) * sy)));
-  }
-};
-
 // ---- tiles ----------------------------------------------------------------------------
 
 TEST(DrawPassTest, CellWordsPickTheirTileAndFrameAtEveryZoom) {
-  TVantorMap map = EmptyMap(100, 70);
+  TVantorMap map = MapOfSize(100, 70);
   struct TCell {
     int x;
     uint16_t word;
@@ -152,7 +124,7 @@ TEST(DrawPassTest, CellWordsPickTheirTileAndFrameAtEveryZoom) {
 }
 
 TEST(DrawPassTest, TilesStopAtTheLastWholeCellOfTheView) {
-  TVantorMap map = EmptyMap(100, 100);
+  TVantorMap map = MapOfSize(100, 100);
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 100; ++x) SetCell(map, x, y, 8);
   }
@@ -176,7 +148,7 @@ TEST(DrawPassTest, TilesStopAtTheLastWholeCellOfTheView) {
 }
 
 TEST(DrawPassTest, ViewOriginShiftsTheCellsAndTheMapEdgeEndsThem) {
-  TVantorMap map = EmptyMap(100, 80);
+  TVantorMap map = MapOfSize(100, 80);
   for (int y = 0; y < 80; ++y) {
     for (int x = 0; x < 100; ++x) SetCell(map, x, y, static_cast<uint16_t>(8 * (1 + x + y)));
   }
@@ -189,7 +161,7 @@ TEST(DrawPassTest, ViewOriginShiftsTheCellsAndTheMapEdgeEndsThem) {
 
   // A map smaller than the view: the rest of the window shows the clear colour, and the
   // cells of an incomplete last row (in TileMap but beyond MapHeight) are never drawn.
-  TVantorMap small = EmptyMap(10, 2);
+  TVantorMap small = MapOfSize(10, 2);
   small.TileMap.assign(25 + 4, 8);  // 2 whole rows of 10, then 5 cells of a third
   TScreen s2(small, 2);
   DrawLevel(s2.draw, small, s2.view, *graphics, kModeSprites);
@@ -199,7 +171,7 @@ TEST(DrawPassTest, ViewOriginShiftsTheCellsAndTheMapEdgeEndsThem) {
 }
 
 TEST(DrawPassTest, MissingOrShortTileImagesDrawNothingForTheirCells) {
-  TVantorMap map = EmptyMap(10, 10);
+  TVantorMap map = MapOfSize(10, 10);
   SetCell(map, 0, 0, 8 * 1999);
   SetCell(map, 1, 0, 16000 + 40 * 999);
   SetCell(map, 2, 0, 8 * 3);
@@ -220,7 +192,7 @@ TEST(DrawPassTest, MissingOrShortTileImagesDrawNothingForTheirCells) {
 
 // The pixels a number is drawn with, on an empty canvas of the screen's zoom.
 TPixmap NumberAlone(const std::string& digits, float x, float y, int zoom) {
-  TVantorMap map = EmptyMap(1, 1);
+  TVantorMap map = MapOfSize(1, 1);
   TScreen screen(map, zoom);
   screen.canvas.Cls();
   screen.draw.VDrawText(digits, x, y, 0, 0);
@@ -239,7 +211,7 @@ bool SameBox(const TPixmap& a, const TPixmap& b, int x, int y, int w, int h) {
 
 TEST(DrawPassTest, DisplayModesChooseImagePlaceholderOrNumber) {
   // Type 7 has an image (handle (4, 8)), 9 has none, 304 has no slot and no placeholder.
-  TVantorMap map = EmptyMap(100, 100);
+  TVantorMap map = MapOfSize(100, 100);
   map.Actors = {{7, 2, 3}, {9, 6, 3}, {304, 10, 3}};
   enum TShown { kImage, kCell, kNumber };
   struct TCase {
@@ -301,7 +273,7 @@ TEST(DrawPassTest, DisplayModesChooseImagePlaceholderOrNumber) {
 }
 
 TEST(DrawPassTest, ActorsCoverTilesInArrayOrderAndShowTilesThroughTransparency) {
-  TVantorMap map = EmptyMap(100, 100);
+  TVantorMap map = MapOfSize(100, 100);
   for (int x = 0; x < 10; ++x) SetCell(map, x, 2, 8 * 5);
   // Two actors on one cell: the later one is drawn over the earlier.
   map.Actors = {{20, 4, 2}, {21, 4, 2}, {7, 8, 3}};
@@ -318,7 +290,7 @@ TEST(DrawPassTest, ActorsCoverTilesInArrayOrderAndShowTilesThroughTransparency) 
 }
 
 TEST(DrawPassTest, ActorsOutsideTheViewAreDrawnAndClipped) {
-  TVantorMap map = EmptyMap(200, 200);
+  TVantorMap map = MapOfSize(200, 200);
   // With the origin at column 10, an actor at column 5 is drawn at x = -40: a placeholder
   // cell there is invisible, a 48-pixel-wide image reaches 8 pixels into the window.
   map.Actors = {{9, 5, 0}, {8, 5, 2}, {12, 12, 65535}, {300, 65535, 65535}};
@@ -350,7 +322,7 @@ TEST(DrawPassTest, OneDrawPerNonEmptyCellInViewAndPerActor) {
     TPixmapPtr Grab(int, int, int, int) override { return nullptr; }
     int clears = 0, images = 0, texts = 0, flips = 0;
   };
-  TVantorMap map = EmptyMap(128, 256);
+  TVantorMap map = MapOfSize(128, 256);
   for (size_t i = 0; i < map.TileMap.size() - 4; ++i) {
     map.TileMap[i] = static_cast<uint16_t>(i % 3 == 0 ? 0 : i % 3 == 1 ? 8 : 16000);
   }
@@ -381,7 +353,7 @@ TEST(DrawPassTest, OneDrawPerNonEmptyCellInViewAndPerActor) {
 // edge) takes texel floor((p + 0.5) k): at 1/8 the one pixel takes texel 4, at 1/4 texels 2
 // and 6, at 1/2 texels 1, 3, 5 and 7. Actors stand at their cells' corners at the same scale.
 TEST(DrawPassTest, ZoomOutDrawsEachCellAtScaleOneOverK) {
-  TVantorMap map = EmptyMap(700, 500);
+  TVantorMap map = MapOfSize(700, 500);
   for (int y = 0; y < 500; ++y) {
     for (int x = 0; x < 700; ++x) {
       // Solid tiles and masked ones in turn, each cell its own frame.
@@ -394,19 +366,12 @@ TEST(DrawPassTest, ZoomOutDrawsEachCellAtScaleOneOverK) {
   const auto graphics = Graphics();
   for (const int k : {2, 4, 8}) {
     SCOPED_TRACE(k);
-    TSoftwareCanvas canvas(kViewWidth, kViewHeight);
-    TVirtualDraw draw(canvas);
-    TViewState view;
-    draw.SetClsColorPacked(kViewerClsColor);
-    SetZoom(draw, view, TZoom{1, k}, map);
-    view.ViewCol = 4;
-    view.ViewRow = 2;
-    ClampView(view);
-    ASSERT_EQ(view.ViewCol, 4);
-    ASSERT_EQ(view.ViewRow, 2);
+    TScreen screen(map, TZoom{1, k}, 4, 2);
+    ClampView(screen.view);
+    ASSERT_EQ(screen.view.ViewCol, 4);
+    ASSERT_EQ(screen.view.ViewRow, 2);
     const int cell = 8 / k;
-    DrawLevel(draw, map, view, *graphics, kModeSprites);
-    auto at = [&](int x, int y) { return canvas.Pixels().ReadPixel(x, y); };
+    DrawLevel(screen.draw, map, screen.view, *graphics, kModeSprites);
     // The actor's left edge is at (20 - 4) * 8 / k - 4 / k, its top at (10 - 2) * 8 / k - 8 / k.
     const double actorL = (16.0 * 8 - 4) / k, actorT = (8.0 * 8 - 8) / k;
     for (int y = 0; y < kViewHeight; ++y) {
@@ -421,7 +386,7 @@ TEST(DrawPassTest, ZoomOutDrawsEachCellAtScaleOneOverK) {
         }
         const double au = (x + 0.5 - actorL) * k, av = (y + 0.5 - actorT) * k;
         if (au >= 0 && au < 16 && av >= 0 && av < 8 && static_cast<int>(au) != 1) want = kActor7;
-        ASSERT_EQ(at(x, y), want) << "pixel " << x << "," << y;
+        ASSERT_EQ(screen.At(x, y), want) << "pixel " << x << "," << y;
       }
     }
   }

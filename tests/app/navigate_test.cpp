@@ -8,9 +8,13 @@
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
 #include "platform/draw_layer.h"
+#include "screen_fixture.h"
 
 namespace vantor {
 namespace {
+
+using fixtures::MapOfSize;
+using fixtures::TScreen;
 
 const int kLeft = ButtonBit(kButtonLeft);
 
@@ -204,22 +208,13 @@ TEST(Navigator, EventsMoveAndZoomTheView) {
        65,
        std::nullopt},
   };
-  const TVantorMap level = [] {
-    TVantorMap m;
-    m.MapWidth = 512;
-    m.MapHeight = 256;
-    return m;
-  }();
+  const TVantorMap level = MapOfSize(512, 256);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TSoftwareCanvas canvas(640, 480);
-    TVirtualDraw draw(canvas);
-    TViewState view;
-    SetZoom(draw, view, c.zoom, level);
-    view.ViewCol = c.col;
-    view.ViewRow = c.row;
+    TScreen s(level, c.zoom, c.col, c.row);
+    TViewState& view = s.view;
     TNavigator nav;
-    for (const TEvent& e : c.events) nav.Apply(draw, view, level, e);
+    for (const TEvent& e : c.events) nav.Apply(s.draw, view, level, e);
     EXPECT_EQ(view.Zoom, c.wantZoom);
     EXPECT_EQ(view.ViewCol, c.wantCol);
     EXPECT_EQ(view.ViewRow, c.wantRow);
@@ -230,16 +225,12 @@ TEST(Navigator, EventsMoveAndZoomTheView) {
 }
 
 TEST(Navigator, AResizeTakesTheNewSizeAndAsksForAFrame) {
-  TVantorMap level;
-  level.MapWidth = 512;
-  level.MapHeight = 256;
-  TSoftwareCanvas canvas(640, 480);
-  TVirtualDraw draw(canvas);
-  TViewState view;
-  SetZoom(draw, view, TZoom{1, 1}, level);
-  view.ViewCol = 430;
+  const TVantorMap level = MapOfSize(512, 256);
+  TScreen s(level, TZoom{1, 1}, 430, 0);
+  TVirtualDraw& draw = s.draw;
+  TViewState& view = s.view;
   TNavigator nav;
-  canvas.Resize(1024, 768);
+  s.canvas.Resize(1024, 768);
   EXPECT_TRUE(nav.Apply(draw, view, level, TEvent::Resize(1024, 768)));
   EXPECT_EQ(view.Width, 1024);
   EXPECT_EQ(view.ViewCols, 128);

@@ -11,9 +11,13 @@
 #include "graphics/level_graphics.h"
 #include "platform/draw_layer.h"
 #include "platform/image.h"
+#include "screen_fixture.h"
 
 namespace vantor {
 namespace {
+
+using fixtures::MapOfSize;
+using fixtures::TScreen;
 
 constexpr uint32_t kClear = Argb(255, 128, 0, 128);
 constexpr uint32_t kTile = Argb(255, 0, 90, 0);
@@ -42,27 +46,10 @@ std::unique_ptr<TLevelGraphics> Graphics() {
 
 // 100 x 80 cells: solid tiles, with actors of type 7 and others.
 TVantorMap Level() {
-  TVantorMap map;
-  map.MapWidth = 100;
-  map.MapHeight = 80;
-  map.TileMap.assign(100 * 80 + 4, 8);
+  TVantorMap map = MapOfSize(100, 80, 8);
   map.Actors = {{7, 10, 10}, {5, 11, 10}, {7, 30, 20}, {7, 2000, 0}, {9, 20, 5}};
   return map;
 }
-
-struct TScreen {
-  TSoftwareCanvas canvas{kViewWidth, kViewHeight};
-  TVirtualDraw draw{canvas};
-  TViewState view;
-
-  TScreen(const TVantorMap& map, int zoom, int col = 0, int row = 0) {
-    draw.SetClsColorPacked(kViewerClsColor);
-    SetZoom(draw, view, static_cast<uint8_t>(zoom), map);
-    view.ViewCol = col;
-    view.ViewRow = row;
-  }
-  uint32_t At(int x, int y) const { return canvas.Pixels().ReadPixel(x, y); }
-};
 
 // The frame the viewer shows: the level, then the overlays.
 TPixmap Frame(TScreen& s, const TVantorMap& map, const TLevelGraphics& g, uint8_t mode,
@@ -72,13 +59,19 @@ TPixmap Frame(TScreen& s, const TVantorMap& map, const TLevelGraphics& g, uint8_
   return s.canvas.Pixels();
 }
 
+// The level's frame alone, at `zoom` from (col, row).
+TPixmap LevelFrame(const TVantorMap& map, const TLevelGraphics& g, uint8_t mode, int zoom,
+                   int col = 0, int row = 0) {
+  TScreen s(map, zoom, col, row);
+  DrawLevelScene(s.draw, map, s.view, g, mode);
+  return s.canvas.Pixels();
+}
+
 TEST(OverlaysTest, WithNothingOnTheFrameIsTheLevelsAndTheLayerIsAsBefore) {
   const TVantorMap map = Level();
   const auto g = Graphics();
-  TScreen plain(map, 3);
-  DrawLevelScene(plain.draw, map, plain.view, *g, kModeSprites);
   TScreen s(map, 3);
-  EXPECT_EQ(Frame(s, map, *g, kModeSprites, {}), plain.canvas.Pixels());
+  EXPECT_EQ(Frame(s, map, *g, kModeSprites, {}), LevelFrame(map, *g, kModeSprites, 3));
 
   // With every overlay on, the scale, colour and font the level is drawn with come back.
   s.canvas.SetColor(1, 2, 3);
@@ -189,15 +182,14 @@ TEST(OverlaysTest, HighlightFramesAreWhiteThenBlackRightAroundEachDrawnPicture) 
     const TBox picture = Differences(drawn, empty.canvas.Pixels());
     ASSERT_GE(picture.x1, picture.x0);
 
-    TScreen plain(map, c.zoom, 5, 5);
-    DrawLevelScene(plain.draw, map, plain.view, *g, c.mode);
+    const TPixmap plain = LevelFrame(map, *g, c.mode, c.zoom, 5, 5);
     TScreen lit(map, c.zoom, 5, 5);
     TOverlays o;
     o.highlight = c.type;
     const TPixmap framed = Frame(lit, map, *g, c.mode, o);
     for (int y = picture.y0 - 4; y <= picture.y1 + 4; ++y) {
       for (int x = picture.x0 - 4; x <= picture.x1 + 4; ++x) {
-        uint32_t expected = plain.At(x, y);
+        uint32_t expected = plain.ReadPixel(x, y);
         if (OnRing(picture, 1, x, y)) expected = kWhite;
         if (OnRing(picture, 2, x, y)) expected = kBlack;
         ASSERT_EQ(framed.ReadPixel(x, y), expected) << x << "," << y;
@@ -209,8 +201,7 @@ TEST(OverlaysTest, HighlightFramesAreWhiteThenBlackRightAroundEachDrawnPicture) 
 TEST(OverlaysTest, HighlightFramesOnlyTheSelectedType) {
   const TVantorMap map = Level();
   const auto g = Graphics();
-  TScreen plain(map, 1);
-  DrawLevelScene(plain.draw, map, plain.view, *g, kModeSprites);
+  const TPixmap plain = LevelFrame(map, *g, kModeSprites, 1);
   TScreen lit(map, 1);
   TOverlays o;
   o.highlight = 9;
@@ -221,7 +212,7 @@ TEST(OverlaysTest, HighlightFramesOnlyTheSelectedType) {
   for (int y = 0; y < above.Height(); ++y) {
     for (int x = 0; x < kViewWidth; ++x) {
       above.WritePixel(x, y, framed.ReadPixel(x, y));
-      plainAbove.WritePixel(x, y, plain.At(x, y));
+      plainAbove.WritePixel(x, y, plain.ReadPixel(x, y));
     }
   }
   const TBox changed = Differences(above, plainAbove);
@@ -346,9 +337,8 @@ TEST(OverlaysTest, BandAndHelpPanelLieInsideTheWindow) {
   TScreen h(map, 1);
   o = {};
   o.help = true;
-  TScreen plain(map, 1);
-  DrawLevelScene(plain.draw, map, plain.view, *g, kModeSprites);
-  const TBox panel = Differences(Frame(h, map, *g, kModeSprites, o), plain.canvas.Pixels());
+  const TBox panel =
+      Differences(Frame(h, map, *g, kModeSprites, o), LevelFrame(map, *g, kModeSprites, 1));
   // A white border that the window holds whole, around a panel of the band colour.
   EXPECT_GT(panel.x0, 0);
   EXPECT_GT(panel.y0, 0);

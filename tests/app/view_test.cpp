@@ -10,16 +10,13 @@
 #include "platform/draw_layer.h"
 #include "platform/input.h"
 #include "platform/key_repeat.h"
+#include "screen_fixture.h"
 
 namespace vantor {
 namespace {
 
-TVantorMap MapOfSize(uint16_t width, uint16_t height) {
-  TVantorMap map;
-  map.MapWidth = width;
-  map.MapHeight = height;
-  return map;
-}
+using fixtures::MapOfSize;
+using fixtures::TScreen;
 
 TEST(ViewTest, SetZoomSetsVirtualSizeVisibleCellsAndMaximaButNotTheOrigin) {
   struct TCase {
@@ -152,30 +149,23 @@ TEST(ViewTest, SetZoomUsesTheWindowSize) {
   const TVantorMap level = MapOfSize(512, 64);
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " zoom " << ZoomText(c.zoom));
-    TSoftwareCanvas canvas(c.w, c.h);
-    TVirtualDraw draw(canvas);
-    TViewState view;
-    view.Width = c.w;
-    view.Height = c.h;
-    SetZoom(draw, view, c.zoom, level);
-    EXPECT_EQ(view.Zoom, c.zoom);
-    EXPECT_DOUBLE_EQ(draw.VirtualScaleX(), c.scaleX);
-    EXPECT_DOUBLE_EQ(draw.VirtualScaleY(), c.scaleY);
-    EXPECT_EQ(view.ViewCols, c.cols);
-    EXPECT_EQ(view.ViewRows, c.rows);
-    EXPECT_EQ(view.MaxViewCol, std::max(512 - c.cols, 0));
-    EXPECT_EQ(view.MaxViewRow, std::max(64 - c.rows, 0));
+    const TScreen s(level, c.zoom, 0, 0, c.w, c.h);
+    EXPECT_EQ(s.view.Zoom, c.zoom);
+    EXPECT_DOUBLE_EQ(s.draw.VirtualScaleX(), c.scaleX);
+    EXPECT_DOUBLE_EQ(s.draw.VirtualScaleY(), c.scaleY);
+    EXPECT_EQ(s.view.ViewCols, c.cols);
+    EXPECT_EQ(s.view.ViewRows, c.rows);
+    EXPECT_EQ(s.view.MaxViewCol, std::max(512 - c.cols, 0));
+    EXPECT_EQ(s.view.MaxViewRow, std::max(64 - c.rows, 0));
   }
 }
 
 TEST(ViewTest, AResizeKeepsTheOriginAndClampsIt) {
   const TVantorMap level = MapOfSize(200, 100);
-  TSoftwareCanvas canvas(640, 480);
-  TVirtualDraw draw(canvas);
-  TViewState view;
-  SetZoom(draw, view, TZoom{2, 1}, level);
-  view.ViewCol = 150;  // the largest at 40 x 30 cells is 160, 70
-  view.ViewRow = 60;
+  TScreen s(level, TZoom{2, 1}, 150, 60);  // the largest origin at 40 x 30 cells is 160, 70
+  TSoftwareCanvas& canvas = s.canvas;
+  TVirtualDraw& draw = s.draw;
+  TViewState& view = s.view;
   canvas.Resize(1280, 800);  // 80 x 50 cells: the largest is 120, 50
   ResizeView(draw, view, 1280, 800, level);
   EXPECT_EQ(view.ViewCols, 80);
@@ -214,12 +204,9 @@ TEST(ViewTest, ZoomAboutAnAnchorKeepsTheCellUnderIt) {
   const TVantorMap level = MapOfSize(512, 256);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TSoftwareCanvas canvas(640, 480);
-    TVirtualDraw draw(canvas);
-    TViewState view;
-    SetZoom(draw, view, c.from, level);
-    view.ViewCol = c.col;
-    view.ViewRow = c.row;
+    TScreen s(level, c.from, c.col, c.row);
+    TVirtualDraw& draw = s.draw;
+    TViewState& view = s.view;
     ZoomAbout(draw, view, c.to, c.ax, c.ay, level);
     EXPECT_EQ(view.Zoom, c.to);
     EXPECT_EQ(view.ViewCol, c.wantCol);
@@ -272,12 +259,8 @@ TEST(ViewTest, DraggingPansByWholeCellsAndAPressThatMovesNoCellIsAClick) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TSoftwareCanvas canvas(640, 480);
-    TVirtualDraw draw(canvas);
-    TViewState view;
-    SetZoom(draw, view, c.zoom, level);
-    view.ViewCol = c.col;
-    view.ViewRow = c.row;
+    TScreen s(level, c.zoom, c.col, c.row);
+    TViewState& view = s.view;
     TDrag drag;
     drag.Begin(view, kButtonLeft, 300, 200);
     EXPECT_TRUE(drag.Active());

@@ -100,6 +100,26 @@ std::vector<TPassInput> Hold(int key, int n) {
   return std::vector<TPassInput>(n, Pass({key}));
 }
 
+// One scripted pass whose events arrive at its start.
+TPassInput Events(std::vector<TEvent> e) {
+  return TPassInput({}, {}, false, std::move(e));
+}
+TEvent Press(int key, uint16_t mods = 0) {
+  return TEvent::Key(TEventType::KeyDown, key, mods);
+}
+// A press and release of the left button at (x, y).
+std::vector<TEvent> Click(int x, int y) {
+  return {TEvent::Button(TEventType::ButtonDown, kButtonLeft, x, y),
+          TEvent::Button(TEventType::ButtonUp, kButtonLeft, x, y)};
+}
+
+// The captions of the viewer showing each of the files `names`.
+std::vector<std::string> Captions(const std::vector<std::string>& names) {
+  std::vector<std::string> captions;
+  for (const std::string& name : names) captions.push_back(std::string(kAppTitle) + " - " + name);
+  return captions;
+}
+
 std::vector<TPassInput> Join(std::initializer_list<std::vector<TPassInput>> parts) {
   std::vector<TPassInput> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -149,6 +169,21 @@ class ViewerTest : public ::testing::Test {
     TPlatform platform{run->dialogs, run->windows, run->clock, args, programFolder};
     run->status = RunViewer(platform);
     return run;
+  }
+
+  // `vantor-tool render LEVEL OUT.png options...` run from the work folder with the program in
+  // `programFolder` (the work folder if empty), read back; null, with a failure, when it fails.
+  TPixmapPtr Render(const std::string& level, const std::vector<std::string>& options = {},
+                    const std::string& programFolder = {}) {
+    const std::string out = temp_.File("out.png");
+    std::vector<std::string> args = {level, out};
+    args.insert(args.end(), options.begin(), options.end());
+    const int status = CmdRender({args, programFolder.empty() ? temp_.Path() : programFolder, {}});
+    EXPECT_EQ(status, 0) << "render " << ::testing::PrintToString(args);
+    if (status != 0) return nullptr;
+    TPixmapPtr png = LoadPng(out);
+    EXPECT_TRUE(png) << out;
+    return png;
   }
 
   // The frame the draw pass makes for `path` at the given zoom, origin and mode.
@@ -631,8 +666,7 @@ TEST_F(ViewerTest, PlaceholderSheetIsBesideTheProgramElseInTheInstalledDataFolde
         Reference(level, 1, 0, 0, kModePlaceholders, c.shown.empty() ? "none.png" : c.shown);
 
     // The tool runs from the work folder, whose own objects.png it must not take.
-    ASSERT_EQ(CmdRender({{level, temp_.File("out.png"), "--mode", "2"}, bin, {}}), 0);
-    auto png = LoadPng(temp_.File("out.png"));
+    auto png = Render(level, {"--mode", "2"}, bin);
     ASSERT_TRUE(png);
     EXPECT_TRUE(*png == expected);
 
@@ -661,10 +695,7 @@ TEST_F(ViewerTest, RenderMakesTheFrameTheViewerShows) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
-    std::vector<std::string> args = {level, temp_.File("out.png")};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ASSERT_EQ(CmdRender({args, temp_.Path(), {}}), 0);
-    auto png = LoadPng(temp_.File("out.png"));
+    auto png = Render(level, c.options);
     ASSERT_TRUE(png);
     auto run = Run({level}, Join({c.keys, {Pass()}}));
     EXPECT_TRUE(*png == run->Canvas().Pixels());
@@ -675,28 +706,27 @@ TEST_F(ViewerTest, RenderMakesTheFrameTheViewerShows) {
 TEST_F(ViewerTest, PointerWheelResizeAndZoomKeysGiveTheRendersFrame) {
   const std::string level = PutLevel("A1.MNI", GridLevel(101, kActors));  // 101 x 324 cells
   const int left = ButtonBit(kButtonLeft);
-  auto events = [](std::vector<TEvent> e) { return TPassInput({}, {}, false, std::move(e)); };
   struct TCase {
     const char* what;
     std::vector<std::string> options;
     std::vector<TPassInput> script;
   };
   const TCase cases[] = {
-      {"a resize", {"--size", "800,600"}, {events({TEvent::Resize(800, 600)})}},
-      {"two notches down", {"--view", "0,4"}, {events({TEvent::Wheel(0, -2, 10, 10)})}},
+      {"a resize", {"--size", "800,600"}, {Events({TEvent::Resize(800, 600)})}},
+      {"two notches down", {"--view", "0,4"}, {Events({TEvent::Wheel(0, -2, 10, 10)})}},
       {"Shift and the horizontal wheel",
        {"--view", "4,0"},
-       {events({TEvent::Wheel(0, -1, 10, 10, kModShift), TEvent::Wheel(1, 0, 10, 10)})}},
+       {Events({TEvent::Wheel(0, -1, 10, 10, kModShift), TEvent::Wheel(1, 0, 10, 10)})}},
       {"a drag over two passes",
        {"--view", "5,3"},
-       {events({TEvent::Button(TEventType::ButtonDown, kButtonLeft, 300, 200),
+       {Events({TEvent::Button(TEventType::ButtonDown, kButtonLeft, 300, 200),
                 TEvent::Motion(290, 190, left)}),
-        events({TEvent::Motion(260, 176, left),
+        Events({TEvent::Motion(260, 176, left),
                 TEvent::Button(TEventType::ButtonUp, kButtonLeft, 260, 176)})}},
       // 1 to 2 about (200, 100): 0 + 25 - 12, 0 + 12 - 6.
       {"Ctrl and a notch up",
        {"--zoom", "2", "--view", "13,6"},
-       {events({TEvent::Wheel(0, 1, 200, 100, kModCtrl)})}},
+       {Events({TEvent::Wheel(0, 1, 200, 100, kModCtrl)})}},
       {"minus and keypad minus in two passes",
        {"--zoom", "1/4"},
        {Pass({}, {kKeyMinus}), Pass({}, {kKeyKeypadMinus})}},
@@ -713,14 +743,11 @@ TEST_F(ViewerTest, PointerWheelResizeAndZoomKeysGiveTheRendersFrame) {
       {"F11 twice", {}, {Pass({}, {kKeyF11}), Pass({}, {kKeyF11})}},
       {"F11, then a notch down at 1920 x 1080",
        {"--size", "1920,1080", "--view", "0,2"},
-       {Pass({}, {kKeyF11}), events({TEvent::Wheel(0, -1, 10, 10)})}},
+       {Pass({}, {kKeyF11}), Events({TEvent::Wheel(0, -1, 10, 10)})}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args = {level, temp_.File("out.png")};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ASSERT_EQ(CmdRender({args, temp_.Path(), {}}), 0);
-    auto png = LoadPng(temp_.File("out.png"));
+    auto png = Render(level, c.options);
     ASSERT_TRUE(png);
     auto run = Run({level}, Join({c.script, {Pass()}}));
     EXPECT_TRUE(*run->Window().resizable);
@@ -732,13 +759,12 @@ TEST_F(ViewerTest, PointerWheelResizeAndZoomKeysGiveTheRendersFrame) {
 // wake it, so the passes of key repetition stay as they are.
 TEST_F(ViewerTest, EventsThatWakeEndTheIdleWaitAtOnce) {
   const std::string level = PutLevel("A1.MNI", GridLevel(64));
-  auto events = [](std::vector<TEvent> e) { return TPassInput({}, {}, false, std::move(e)); };
   // Pass 0 draws; pass 1 waits (plain motion); pass 2 a wheel notch at the top: wakes, moves
   // nothing; pass 3 waits; pass 4 a key press event: wakes; pass 5 draws; the pass after
   // the script waits.
   auto run =
-      Run({level}, {Pass(), events({TEvent::Motion(5, 5)}), events({TEvent::Wheel(0, 1, 5, 5)}),
-                    Pass(), events({TEvent::Key(TEventType::KeyDown, kKeyTab)}), Pass()});
+      Run({level}, {Pass(), Events({TEvent::Motion(5, 5)}), Events({TEvent::Wheel(0, 1, 5, 5)}),
+                    Pass(), Events({TEvent::Key(TEventType::KeyDown, kKeyTab)}), Pass()});
   EXPECT_EQ(run->clock.Sleeps(), 3);
   EXPECT_EQ(run->Canvas().Flips(), 2);
 }
@@ -815,18 +841,6 @@ TEST_F(ViewerTest, InfoPrintsTheReportAndOneLineFeed) {
 
 // ---- inspector, highlight, grid, help; other levels ---------------------------------------
 
-TPassInput Events(std::vector<TEvent> e) {
-  return TPassInput({}, {}, false, std::move(e));
-}
-TEvent Press(int key, uint16_t mods = 0) {
-  return TEvent::Key(TEventType::KeyDown, key, mods);
-}
-// A press and release of the left button at (x, y).
-std::vector<TEvent> Click(int x, int y) {
-  return {TEvent::Button(TEventType::ButtonDown, kButtonLeft, x, y),
-          TEvent::Button(TEventType::ButtonUp, kButtonLeft, x, y)};
-}
-
 // Each key and pointer action against `vantor-tool render` with the matching option.
 TEST_F(ViewerTest, OverlayKeysAndClicksGiveTheRendersFrame) {
   // Actors: 5 and 40 have placeholder cells at (3, 2) and (10, 4); type 1's image stands on
@@ -886,10 +900,7 @@ TEST_F(ViewerTest, OverlayKeysAndClicksGiveTheRendersFrame) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args = {level, temp_.File("out.png")};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ASSERT_EQ(CmdRender({args, temp_.Path(), {}}), 0);
-    auto png = LoadPng(temp_.File("out.png"));
+    auto png = Render(level, c.options);
     ASSERT_TRUE(png);
     auto run = Run({level}, Join({c.script, {Pass()}}));
     EXPECT_TRUE(*png == run->Canvas().Pixels());
@@ -954,17 +965,11 @@ TEST_F(ViewerTest, PageDownAndPageUpStepThroughTheFoldersLevels) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args = {c.shows, temp_.File("out.png")};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ASSERT_EQ(CmdRender({args, temp_.Path(), {}}), 0);
-    auto png = LoadPng(temp_.File("out.png"));
+    auto png = Render(c.shows, c.options);
     ASSERT_TRUE(png);
     auto run = Run({a1}, Join({c.script, {Pass()}}));
     EXPECT_TRUE(*png == run->Canvas().Pixels());
-    std::vector<std::string> captions;
-    for (const std::string& name : c.captions)
-      captions.push_back(std::string(kAppTitle) + " - " + name);
-    EXPECT_EQ(*run->Window().captions, captions);
+    EXPECT_EQ(*run->Window().captions, Captions(c.captions));
     // No box: the files that give a message are passed over silently. (The folder has no actor
     // info files, so loading the first level's graphics gave its one message.)
     EXPECT_EQ(run->dialogs.Notifications(), std::vector<std::string>{"error"});
@@ -1028,17 +1033,11 @@ TEST_F(ViewerTest, CtrlOAndADroppedFileOpenALevelWhileTheViewerRuns) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args = {c.shows, temp_.File("out.png")};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ASSERT_EQ(CmdRender({args, temp_.Path(), {}}), 0);
-    auto png = LoadPng(temp_.File("out.png"));
+    auto png = Render(c.shows, c.options);
     ASSERT_TRUE(png);
     auto run = Run({a1}, Join({c.script, {Pass()}}), c.answers);
     EXPECT_TRUE(*png == run->Canvas().Pixels());
-    std::vector<std::string> captions;
-    for (const std::string& name : c.captions)
-      captions.push_back(std::string(kAppTitle) + " - " + name);
-    EXPECT_EQ(*run->Window().captions, captions);
+    EXPECT_EQ(*run->Window().captions, Captions(c.captions));
     // The start-up's one message: the folder has no actor info files.
     ASSERT_GE(run->dialogs.shown.size(), 1u);
     EXPECT_EQ(std::vector<TShownText>(run->dialogs.shown.begin() + 1, run->dialogs.shown.end()),
