@@ -39,8 +39,7 @@ TOpenOutcome OpenWhileRunning(const std::string& path, TShownLevel& shown, TDial
   }
   TStreamPtr stream = OpenRead(path);
   if (!stream) {
-    const std::string problem = FileReadProblem(path);
-    dialogs.Notify(path + ": " + (problem.empty() ? "cannot be opened" : problem));
+    dialogs.Notify(path + ": " + FileOpenFailure(path));
     return TOpenOutcome::Failed;
   }
   const std::string before = dialogs.AppTitle();

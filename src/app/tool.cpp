@@ -328,8 +328,7 @@ int Failure(const std::string& problem) {
 }
 
 int CannotOpen(const std::string& path) {
-  const std::string problem = FileReadProblem(path);
-  return InputError(path, problem.empty() ? "cannot be opened" : problem);
+  return InputError(path, FileOpenFailure(path));
 }
 
 int CannotWrite(const std::string& path) {

@@ -327,9 +327,7 @@ std::vector<std::string> AbsoluteArguments(std::vector<std::string> args,
   for (size_t i = 1; i < args.size(); ++i) {
     std::string& a = args[i];
     if (a.empty() || a.front() == '/' || startFolder.empty()) continue;
-    std::string absolute = startFolder;
-    if (absolute.back() != '/') absolute += '/';
-    a = absolute += a;
+    a = JoinPath(startFolder, a);
   }
   return args;
 }
@@ -372,15 +370,11 @@ int RunViewer(TPlatform& platform) {
       case TExtractOutcome::NotOpened:
         break;
     }
-    const std::string problem = FileReadProblem(path);
-    return Fail(path + ": " + (problem.empty() ? "cannot be opened" : problem));
+    return Fail(path + ": " + FileOpenFailure(path));
   }
 
   TStreamPtr stream = OpenRead(path);
-  if (!stream) {
-    const std::string problem = FileReadProblem(path);
-    return Fail(path + ": " + (problem.empty() ? "cannot be opened" : problem));
-  }
+  if (!stream) return Fail(path + ": " + FileOpenFailure(path));
   dialogs.SetAppTitle(dialogs.AppTitle() + " - " + ExtractFile(path));
   std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
   if (!level) return 1;

@@ -55,6 +55,12 @@ std::string ExtractDir(std::string_view path) {
   return dir;
 }
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == kPathSeparator) return folder + name;
+  return folder + kPathSeparator + name;
+}
+
 std::string UpperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -110,9 +116,7 @@ std::string FindIgnoringCase(const std::string& path) {
     }
     ::closedir(dir);
   }
-  if (best.empty()) return path;
-  if (folder.empty()) return best;
-  return folder.back() == '/' ? folder + best : folder + "/" + best;
+  return best.empty() ? path : JoinPath(folder, best);
 }
 
 std::string EscapedName(std::string_view name) {
@@ -159,6 +163,11 @@ std::string FileReadProblem(const std::string& path) {
   if (!S_ISREG(st.st_mode)) return "is not a regular file";
   if (::access(path.c_str(), R_OK) != 0) return Reason(errno);
   return {};
+}
+
+std::string FileOpenFailure(const std::string& path) {
+  const std::string problem = FileReadProblem(path);
+  return problem.empty() ? "cannot be opened" : problem;
 }
 
 std::string FolderProblem(const std::string& path) {

@@ -17,6 +17,9 @@ std::string ExtractFile(std::string_view path);
 // The part before the last separator, without a trailing separator (a root keeps it);
 // empty when the path has none. Backslashes come back as "/".
 std::string ExtractDir(std::string_view path);
+// `name` in `folder`: the two joined by one separator, or `name` alone when `folder` is ""
+// (the current folder).
+std::string JoinPath(const std::string& folder, const std::string& name);
 // Upper-cases the ASCII letters a to z only.
 std::string UpperCase(std::string_view text);
 
@@ -45,6 +48,9 @@ std::string EscapedName(std::string_view name);
 // What is wrong, in a few words, with `path` as a file to read ("no such file", "is a
 // folder, not a file", "permission denied"); empty when it can be opened.
 std::string FileReadProblem(const std::string& path);
+// Why `path` could not be opened for reading: FileReadProblem's words, or "cannot be opened"
+// when it finds nothing wrong (the file changed meanwhile).
+std::string FileOpenFailure(const std::string& path);
 // What is wrong with `path` as an existing folder ("no such folder", "is not a folder");
 // empty when it is one.
 std::string FolderProblem(const std::string& path);

@@ -38,6 +38,14 @@ TEST(PathPieces, ExtensionFileAndFolder) {
   }
 }
 
+TEST(PathPieces, JoinPutsOneSeparatorBetweenFolderAndName) {
+  EXPECT_EQ(JoinPath("", "A1.MNI"), "A1.MNI");
+  EXPECT_EQ(JoinPath("game", "A1.MNI"), "game/A1.MNI");
+  EXPECT_EQ(JoinPath("game/", "A1.MNI"), "game/A1.MNI");
+  EXPECT_EQ(JoinPath("/", "A1.MNI"), "/A1.MNI");
+  EXPECT_EQ(JoinPath("/start", "game/A1.MNI"), "/start/game/A1.MNI");
+}
+
 TEST(PathPieces, UpperCaseChangesAsciiLettersOnly) {
   EXPECT_EQ(UpperCase("x.vol"), "X.VOL");
   EXPECT_EQ(UpperCase("Stn"), "STN");
