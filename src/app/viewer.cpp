@@ -54,8 +54,6 @@ struct TPassRequests {
 };
 
 constexpr int kZoomKeys[] = {kKeyF5, kKeyF6, kKeyF7, kKeyF8};
-constexpr int kKeyPageUp = 33;
-constexpr int kKeyPageDown = 34;
 
 // The window's centre, about which the keys zoom.
 void ZoomAboutCentre(TViewerLoop& v, int steps) {

@@ -6,63 +6,32 @@
 namespace vantor {
 
 TEvent TEvent::Key(TEventType type, int key, uint16_t mods, bool repeat) {
-  TEvent e;
-  e.type = type;
-  e.key = key;
-  e.mods = mods;
-  e.repeat = repeat;
-  return e;
+  return {.type = type, .key = key, .repeat = repeat, .mods = mods};
 }
 
 TEvent TEvent::Motion(int x, int y, int buttons) {
-  TEvent e;
-  e.type = TEventType::Motion;
-  e.x = x;
-  e.y = y;
-  e.buttons = buttons;
-  return e;
+  return {.type = TEventType::Motion, .x = x, .y = y, .buttons = buttons};
 }
 
 TEvent TEvent::Button(TEventType type, int button, int x, int y, uint16_t mods) {
-  TEvent e;
-  e.type = type;
-  e.button = button;
-  e.x = x;
-  e.y = y;
-  e.mods = mods;
-  return e;
+  return {.type = type, .mods = mods, .x = x, .y = y, .button = button};
 }
 
 TEvent TEvent::Wheel(int wheelX, int wheelY, int x, int y, uint16_t mods) {
-  TEvent e;
-  e.type = TEventType::Wheel;
-  e.wheelX = wheelX;
-  e.wheelY = wheelY;
-  e.x = x;
-  e.y = y;
-  e.mods = mods;
-  return e;
+  return {
+      .type = TEventType::Wheel, .mods = mods, .x = x, .y = y, .wheelX = wheelX, .wheelY = wheelY};
 }
 
 TEvent TEvent::Resize(int width, int height) {
-  TEvent e;
-  e.type = TEventType::Resize;
-  e.width = width;
-  e.height = height;
-  return e;
+  return {.type = TEventType::Resize, .width = width, .height = height};
 }
 
 TEvent TEvent::Drop(std::string path) {
-  TEvent e;
-  e.type = TEventType::Drop;
-  e.path = std::move(path);
-  return e;
+  return {.type = TEventType::Drop, .path = std::move(path)};
 }
 
 TEvent TEvent::Of(TEventType type) {
-  TEvent e;
-  e.type = type;
-  return e;
+  return {.type = type};
 }
 
 bool Wakes(const TEvent& event, bool anyMotion) {

@@ -37,6 +37,7 @@ constexpr int ButtonBit(int button) {
   return button >= 1 && button <= 8 ? 1 << (button - 1) : 0;
 }
 
+// Every member has a default, so that an event can be written with designated initializers.
 struct TEvent {
   TEventType type = TEventType::KeyDown;
   int key = 0;          // virtual key code
@@ -48,7 +49,7 @@ struct TEvent {
   int wheelX = 0;       // notches: right is positive
   int wheelY = 0;       // notches: up (away from the user) is positive
   int width = 0, height = 0;
-  std::string path;
+  std::string path = {};
 
   static TEvent Key(TEventType type, int key, uint16_t mods = 0, bool repeat = false);
   static TEvent Motion(int x, int y, int buttons = 0);

@@ -20,6 +20,8 @@ enum TKey : int {
   kKeyTab = 9,
   kKeyReturn = 13,
   kKeyEscape = 27,
+  kKeyPageUp = 33,
+  kKeyPageDown = 34,
   kKeyLeft = 37,
   kKeyUp = 38,
   kKeyRight = 39,

@@ -931,8 +931,8 @@ TEST_F(ViewerTest, PageDownAndPageUpStepThroughTheFoldersLevels) {
   PutLevel("BAD.MNI", WriteLevel(0, 0, 64, {}, cells));
   PutLevel("SHORT.MNI", WriteLevel(0, 0, 64, {}, {8, 8}));
   const std::string z3 = PutLevel("z3.Mni", GridLevel(100, {{9, 2, 2}}));
-  const TPassInput down = Events({Press(34)});
-  const TPassInput up = Events({Press(33)});
+  const TPassInput down = Events({Press(kKeyPageDown)});
+  const TPassInput up = Events({Press(kKeyPageUp)});
   struct TCase {
     const char* what;
     std::vector<TPassInput> script;
@@ -946,12 +946,12 @@ TEST_F(ViewerTest, PageDownAndPageUpStepThroughTheFoldersLevels) {
       {"PageDown skips what gives a message", {down, down}, {"a2.mni", "z3.Mni"}, z3, {}},
       {"PageDown at the last level", {down, down, down}, {"a2.mni", "z3.Mni"}, z3, {}},
       {"two in one pass, then back",
-       {Events({Press(34), Press(34)}), up},
+       {Events({Press(kKeyPageDown), Press(kKeyPageDown)}), up},
        {"a2.mni", "z3.Mni", "a2.mni"},
        a2,
        {}},
       {"the system's repetition steps on",
-       {Events({Press(34), TEvent::Key(TEventType::KeyDown, 34, 0, true)})},
+       {Events({Press(kKeyPageDown), TEvent::Key(TEventType::KeyDown, kKeyPageDown, 0, true)})},
        {"a2.mni", "z3.Mni"},
        z3,
        {}},
