@@ -46,32 +46,12 @@ std::vector<std::string> FolderLevelNames(const std::string& folder) {
   return names;
 }
 
-std::string FolderPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == kPathSeparator) return folder + name;
-  return folder + kPathSeparator + name;
-}
-
-// Whether the header and the size leave the loader nothing to say about the actor count and
-// the amount of cell data: ActorSize a multiple of 3, and exactly kLevelCellWords cell words
-// after the actors. The stream is left at its start.
-bool SizeIsRight(TStream& stream) {
-  const int64_t size = stream.Size();
-  stream.ReadByte();
-  stream.ReadByte();
-  stream.ReadShort();
-  const int64_t actorWords = stream.ReadShort();
-  stream.Seek(0);
-  if (actorWords % 3 != 0) return false;
-  return (size - 6 - 2 * actorWords) / 2 == kLevelCellWords;
-}
-
 std::unique_ptr<TVantorMap> LoadLevelQuietly(const std::string& path) {
   TStreamPtr stream = OpenRead(path);
   if (!stream) return nullptr;
   // Graphics files, which are most of the .MNI files of a game's folder, are told by their
   // size at once instead of being read through.
-  if (!SizeIsRight(*stream)) return nullptr;
+  if (!LevelSizeIsExact(*stream)) return nullptr;
   TMessageCounter messages;
   std::unique_ptr<TVantorMap> level = LoadMap(*stream, messages);
   if (messages.count > 0) return nullptr;
@@ -82,19 +62,21 @@ std::optional<TFoundLevel> SiblingLevel(const std::string& path, int step) {
   const std::string folder = ExtractDir(path);
   const std::string current = ExtractFile(path);
   const std::vector<std::string> names = FolderLevelNames(folder);
+  const auto first = [&](auto begin, auto end) -> std::optional<TFoundLevel> {
+    for (auto it = begin; it != end; ++it) {
+      std::string candidate = JoinPath(folder, *it);
+      if (auto level = LoadLevelQuietly(candidate)) {
+        return TFoundLevel{std::move(candidate), std::move(level)};
+      }
+    }
+    return std::nullopt;
+  };
   if (step > 0) {
-    auto it = std::upper_bound(names.begin(), names.end(), current, LevelNameLess);
-    for (; it != names.end(); ++it) {
-      const std::string candidate = FolderPath(folder, *it);
-      if (auto level = LoadLevelQuietly(candidate)) return TFoundLevel{candidate, std::move(level)};
-    }
-  } else if (step < 0) {
-    auto it = std::lower_bound(names.begin(), names.end(), current, LevelNameLess);
-    while (it != names.begin()) {
-      --it;
-      const std::string candidate = FolderPath(folder, *it);
-      if (auto level = LoadLevelQuietly(candidate)) return TFoundLevel{candidate, std::move(level)};
-    }
+    return first(std::upper_bound(names.begin(), names.end(), current, LevelNameLess), names.end());
+  }
+  if (step < 0) {
+    const auto before = std::lower_bound(names.begin(), names.end(), current, LevelNameLess);
+    return first(std::make_reverse_iterator(before), names.rend());
   }
   return std::nullopt;
 }

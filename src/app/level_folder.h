@@ -19,9 +19,6 @@ bool LevelNameLess(std::string_view a, std::string_view b);
 // case, in LevelNameLess order.
 std::vector<std::string> FolderLevelNames(const std::string& folder);
 
-// The level file `name` in `folder` ("" is the current folder).
-std::string FolderPath(const std::string& folder, const std::string& name);
-
 // A level read without a message: null when it does not load or when loading it gives any
 // message (a graphics file, a damaged or short level). The file is read as the viewer reads
 // the one it opens.

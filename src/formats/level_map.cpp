@@ -71,6 +71,18 @@ std::unique_ptr<TVantorMap> LoadMapFrom(TStream& stream, TNotifier& notify,
 
 }  // namespace
 
+bool LevelSizeIsExact(TStream& stream) {
+  const int64_t size = stream.Size();
+  stream.Seek(0);
+  stream.ReadByte();   // backdrop
+  stream.ReadByte();   // music
+  stream.ReadShort();  // width
+  const int64_t actorWords = stream.ReadShort();
+  stream.Seek(0);
+  if (actorWords % 3 != 0) return false;
+  return (size - 6 - 2 * actorWords) / 2 == kLevelCellWords;
+}
+
 std::unique_ptr<TVantorActorStruct> ReadActorStruct(TStream* stream) {
   if (!stream) return nullptr;
   auto actor = std::make_unique<TVantorActorStruct>();

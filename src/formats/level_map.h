@@ -31,6 +31,12 @@ struct TVantorMap {
 // A well-formed level holds exactly this many cell words.
 inline constexpr int kLevelCellWords = 32764;
 
+// Whether the header and the size of the level in `stream` leave the loader nothing to say
+// about its actor count and its amount of cell data: ActorSize a multiple of 3, and exactly
+// kLevelCellWords cell words after the actors. Reads the header from the start; the stream is
+// left at its start. A cheap first test for telling levels from other files.
+bool LevelSizeIsExact(TStream& stream);
+
 // Reads the next three words; null only when `stream` is null.
 std::unique_ptr<TVantorActorStruct> ReadActorStruct(TStream* stream);
 

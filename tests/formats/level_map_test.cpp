@@ -275,6 +275,45 @@ TEST(LoadMap, AMapOfMoreThan256MiBIsRefused) {
   EXPECT_EQ(messages[1], "The level is too large: its map would need more than 256 MiB");
 }
 
+// The cheap test agrees with the loader: exact exactly when loading says nothing of the actor
+// count or the size; the stream is left at its start.
+TEST(LevelSizeIsExact, HoldsExactlyWhenTheLoaderHasNothingToSayAboutTheSizes) {
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool exact;
+  };
+  std::vector<uint8_t> oddActors = WriteLevel(0, 0, 64, SomeActors(2), SomeCells(kLevelCellWords));
+  PutWordAt(oddActors, 4, 7);  // 7 actor words: 2 records and a word of the cells
+  std::vector<uint8_t> oddByte = WriteLevel(0, 0, 64, {}, SomeCells(kLevelCellWords));
+  oddByte.push_back(0);
+  const TCase cases[] = {
+      {"well-formed", WriteLevel(1, 2, 64, SomeActors(100), SomeCells(kLevelCellWords)), true},
+      {"no actors", WriteLevel(0, 0, 128, {}, SomeCells(kLevelCellWords)), true},
+      {"an odd byte at the end", oddByte, true},
+      {"a word short", WriteLevel(0, 0, 64, {}, SomeCells(kLevelCellWords - 1)), false},
+      {"a word long", WriteLevel(0, 0, 64, {}, SomeCells(kLevelCellWords + 1)), false},
+      {"an actor count not a multiple of 3", oddActors, false},
+      {"the header only", WriteLevel(0, 0, 64, {}, {}), false},
+      {"3 bytes", {1, 2, 3}, false},
+      {"empty", {}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryStream stream(c.bytes);
+    stream.Seek(3);
+    EXPECT_EQ(LevelSizeIsExact(stream), c.exact);
+    EXPECT_EQ(stream.Pos(), 0);
+    const TLoad load = Load(c.bytes);
+    const bool sizeMessage =
+        std::any_of(load.messages.begin(), load.messages.end(), [](const std::string& m) {
+          return m == "ERROR in ActorCount calculation!!" ||
+                 m.find(kSizeMessage) != std::string::npos;
+        });
+    EXPECT_EQ(c.exact, !sizeMessage);
+  }
+}
+
 TEST(EntryReaders, ReadZerosPastTheEndAndNothingWithoutAStream) {
   EXPECT_FALSE(ReadActorStruct(nullptr));
   TMemoryStream stream(std::vector<uint8_t>{0x01, 0x02, 0x03});
