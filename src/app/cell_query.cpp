@@ -20,6 +20,13 @@ std::optional<size_t> TCellContents::Top() const {
   return std::max(placed.back(), over.back());
 }
 
+std::string CellWordText(uint16_t word) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(word >> shift) & 15];
+  return text;
+}
+
 bool CellInMap(const TVantorMap& level, int64_t col, int64_t row) {
   return col >= 0 && row >= 0 && col < level.MapWidth && row < level.MapHeight &&
          static_cast<size_t>(col + row * level.MapWidth) < level.TileMap.size();

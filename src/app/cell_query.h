@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/draw_pass.h"
@@ -30,6 +31,9 @@ struct TCellContents {
 };
 
 bool CellInMap(const TVantorMap& level, int64_t col, int64_t row);
+
+// A cell word as "0x" and 4 upper-case hexadecimal digits.
+std::string CellWordText(uint16_t word);
 
 // What cell (col, row) holds, with the actors' pictures of display `mode` (PictureOnCell);
 // none when the cell lies outside the map.

@@ -7,10 +7,6 @@
 
 namespace vantor {
 
-std::string LevelCaption(const std::string& path) {
-  return std::string(kAppTitle) + " - " + ExtractFile(path);
-}
-
 TOpenOutcome ShowLoadedLevel(const std::string& path, std::unique_ptr<TVantorMap> level,
                              TShownLevel& shown, TDialogs& dialogs, const std::string& objectsPng) {
   const std::string before = dialogs.AppTitle();

@@ -27,9 +27,6 @@ enum class TOpenOutcome : uint8_t {
   Opened,   // the level shown is the new one
 };
 
-// The caption of the viewer showing `path`: the title, " - " and the file name.
-std::string LevelCaption(const std::string& path);
-
 // Opens `path` in the running viewer. An archive gets the confirmation and extraction of
 // start-up. A level is read as at start-up, its messages shown under its own caption; its
 // graphics are loaded only when its folder differs from the shown level's, with the

@@ -6,17 +6,11 @@
 
 #include "app/actor_picture.h"
 #include "app/cell_query.h"
+#include "app/draw_pass.h"
 
 namespace vantor {
 
 namespace {
-
-std::string Hex4(uint16_t word) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(word >> shift) & 15];
-  return text;
-}
 
 std::string TileText(const TCellImage& tile) {
   switch (tile.kind) {
@@ -100,11 +94,13 @@ void DrawHighlight(TVirtualDraw& draw, TLevelScale scale, const TFont& levelFont
   std::vector<TFramed> framed;
   const int width = layer.Width();
   const int height = layer.Height();
+  // Every actor of the type has the same picture.
+  const TPictureBox box =
+      PictureBox(ActorPicture(type, scene.graphics, scene.mode), type, levelFont);
   for (const TVantorActorStruct& actor : scene.level.Actors) {
     if (actor.ActorType != type) continue;
-    const TActorPicture picture = ActorPicture(type, scene.graphics, scene.mode);
     TFramed f;
-    PictureSpans(draw, scale, scene.view, actor, PictureBox(picture, type, levelFont), f.x, f.y);
+    PictureSpans(draw, scale, scene.view, actor, box, f.x, f.y);
     if (f.x.last + 2 < 0 || f.y.last + 2 < 0 || f.x.first - 2 >= width || f.y.first - 2 >= height) {
       continue;
     }
@@ -215,7 +211,7 @@ std::string BandText(const TOverlayScene& scene, const TOverlays& overlays) {
     if (!cell) {
       text += "  outside the map";
     } else {
-      text += "  " + Hex4(cell->word) + "  " + TileText(cell->tile);
+      text += "  " + CellWordText(cell->word) + "  " + TileText(cell->tile);
       if (const std::optional<size_t> first = cell->First()) {
         text += "  actor " + std::to_string(scene.level.Actors[*first].ActorType);
         if (cell->ActorCount() > 1) text += " +" + std::to_string(cell->ActorCount() - 1);
@@ -273,6 +269,15 @@ void DrawOverlays(TVirtualDraw& draw, const TOverlayScene& scene, const TOverlay
   layer.SetScale(static_cast<float>(scale.x), static_cast<float>(scale.y));
   layer.SetColor(colour.r, colour.g, colour.b);
   layer.SetFont(font);
+}
+
+void DrawViewerFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+                     const TLevelGraphics& graphics, uint8_t mode, const TOverlays& overlays,
+                     TTileCache* tiles) {
+  DrawLevelScene(draw, level, view, graphics, mode, tiles);
+  const std::string zoom = ZoomText(view.Zoom);
+  DrawOverlays(draw, {level, graphics, view, mode, zoom}, overlays);
+  draw.Layer().Flip();
 }
 
 }  // namespace vantor

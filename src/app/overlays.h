@@ -17,6 +17,8 @@
 
 namespace vantor {
 
+class TTileCache;
+
 struct TOverlays {
   bool inspector = false;  // the inspector line, for the cell below
   int32_t inspectCol = 0;
@@ -71,5 +73,11 @@ TCellPos CellAtPixel(const TVirtualDraw& draw, const TViewState& view, int x, in
 // Draws the overlays that are on, in this order: grid, highlight frames, band, help panel.
 // The layer's scale, colour and font are as before afterwards.
 void DrawOverlays(TVirtualDraw& draw, const TOverlayScene& scene, const TOverlays& overlays);
+
+// The frame the viewer shows, and `vantor-tool render` draws: the level's draw pass (from the
+// blocks of `tiles` when given), then the overlays that are on, then the frame is presented.
+void DrawViewerFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+                     const TLevelGraphics& graphics, uint8_t mode, const TOverlays& overlays,
+                     TTileCache* tiles = nullptr);
 
 }  // namespace vantor

@@ -183,20 +183,25 @@ constexpr TToolCommand kCommands[] = {
 
 constexpr std::string_view kToolUsage = "usage: vantor-tool COMMAND [ARGS]";
 
-// The usage lines of a command, the first after "usage: ", the others aligned below it.
-std::string UsageLines(const TToolCommand& command) {
+// Each line of `lines` after a prefix, `first` before the first line and `others` before the
+// rest, each ended by a line feed.
+std::string PrefixedLines(std::string_view lines, std::string_view first, std::string_view others) {
   std::string text;
-  std::string_view rest = command.usage;
-  bool first = true;
-  while (!rest.empty()) {
-    const size_t end = rest.find('\n');
-    text += first ? "usage: vantor-tool " : "       vantor-tool ";
-    text += rest.substr(0, end);
+  std::string_view prefix = first;
+  while (!lines.empty()) {
+    const size_t end = lines.find('\n');
+    text += prefix;
+    text += lines.substr(0, end);
     text += '\n';
-    first = false;
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    prefix = others;
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
   }
   return text;
+}
+
+// The usage lines of a command, the first after "usage: ", the others aligned below it.
+std::string UsageLines(const TToolCommand& command) {
+  return PrefixedLines(command.usage, "usage: vantor-tool ", "       vantor-tool ");
 }
 
 // Words of `paragraph` in lines of at most `width` characters (a longer word has a line of
@@ -243,7 +248,7 @@ int UnknownCommand(const std::string& name) {
 
 // help [COMMAND]
 int RunHelp(const std::vector<std::string>& words) {
-  if (words.empty()) return PrintTo(stdout, ToolHelp());
+  if (words.empty()) return PrintOut(ToolHelp());
   if (words.size() > 1) {
     std::fputs("vantor-tool: help: takes at most one COMMAND\nusage: vantor-tool help [COMMAND]\n",
                stderr);
@@ -251,7 +256,7 @@ int RunHelp(const std::vector<std::string>& words) {
   }
   const TToolCommand* command = FindToolCommand(words[0]);
   if (!command) return UnknownCommand(words[0]);
-  return PrintTo(stdout, CommandHelp(*command));
+  return PrintOut(CommandHelp(*command));
 }
 
 }  // namespace
@@ -270,15 +275,7 @@ const TToolCommand* FindToolCommand(std::string_view name) {
 std::string CommandHelp(const TToolCommand& command) {
   std::string text = UsageLines(command) + "\n" + Wrapped(command.help, 79);
   if (!command.example.empty()) {
-    text += "\nFor example:\n";
-    std::string_view rest = command.example;
-    while (!rest.empty()) {
-      const size_t end = rest.find('\n');
-      text += "  ";
-      text += rest.substr(0, end);
-      text += '\n';
-      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
+    text += "\nFor example:\n" + PrefixedLines(command.example, "  ", "  ");
   }
   return text;
 }
@@ -286,14 +283,7 @@ std::string CommandHelp(const TToolCommand& command) {
 std::string ToolHelp() {
   std::string text = std::string(kToolUsage) + "\n\n";
   for (const TToolCommand& command : kCommands) {
-    std::string_view rest = command.usage;
-    while (!rest.empty()) {
-      const size_t end = rest.find('\n');
-      text += "  ";
-      text += rest.substr(0, end);
-      text += '\n';
-      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
+    text += PrefixedLines(command.usage, "  ", "  ");
     text += "      ";
     text += command.summary;
     text += '\n';
@@ -306,6 +296,10 @@ std::string ToolHelp() {
       "vantor-tool COMMAND --help and vantor-tool help COMMAND explain one command.\n"
       "Exit status: 0 done, 1 an input could not be used, 2 a usage error.\n";
   return text;
+}
+
+int PrintOut(const std::string& text) {
+  return PrintTo(stdout, text);
 }
 
 int UsageError(const TToolContext& ctx, const std::string& problem) {
@@ -357,14 +351,13 @@ int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows) {
   }
   const std::string& name = args[1];
   const std::vector<std::string> words(args.begin() + 2, args.end());
-  if (IsHelpWord(name)) return PrintTo(stdout, ToolHelp());
-  if (name == "--version")
-    return PrintTo(stdout, std::string("vantor-tool ") + VANTOR_VERSION + "\n");
+  if (IsHelpWord(name)) return PrintOut(ToolHelp());
+  if (name == "--version") return PrintOut(std::string("vantor-tool ") + VANTOR_VERSION + "\n");
   if (name == "help") return RunHelp(words);
   const TToolCommand* command = FindToolCommand(name);
   if (!command) return UnknownCommand(name);
   if (std::any_of(words.begin(), words.end(), IsHelpWord)) {
-    return PrintTo(stdout, CommandHelp(*command));
+    return PrintOut(CommandHelp(*command));
   }
   TToolContext ctx{words, ProgramFolder(), std::move(makeWindows), std::string(name)};
   return command->run(ctx);

@@ -201,9 +201,7 @@ int CmdPicsIndex(const TToolContext& ctx) {
   if (!source) return CannotOpen(ctx.args[0]);
   auto pics = ReadPicsStructure(source.get());
   if (!pics) return InputError(ctx.args[0], "is not a usable picture container index");
-  const std::string text = FormatPicsIndex(*pics);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return PrintOut(FormatPicsIndex(*pics));
 }
 
 // planes IN.png: SHADOW_END.RAW in the current folder.

@@ -77,6 +77,8 @@ int CmdPlanes(const TToolContext& ctx);
 // Helpers shared by the commands. Every error is one line on standard error in the shape
 // "vantor-tool: <path as typed>: <what is wrong>".
 
+// Writes `text` to standard output; 0, or 1 when it could not be written.
+int PrintOut(const std::string& text);
 // "vantor-tool: <command>: <problem>", then the command's usage; returns 2.
 int UsageError(const TToolContext& ctx, const std::string& problem);
 // "vantor-tool: <path>: <problem>"; returns 1.

@@ -17,21 +17,9 @@ namespace vantor {
 
 namespace {
 
-int Print(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
 std::string Placement(const TVantorActorStruct& actor) {
   return std::to_string(actor.ActorType) + " " + std::to_string(actor.PosX) + " " +
          std::to_string(actor.PosY);
-}
-
-// The cell word as 4 upper-case hexadecimal digits.
-std::string WordText(uint16_t word) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(word));
-  return text;
 }
 
 }  // namespace
@@ -60,7 +48,7 @@ int CmdAt(const TToolContext& ctx) {
   const std::optional<TCellContents> cell = CellContents(
       *level, *graphics, kModeSprites, static_cast<int32_t>(x), static_cast<int32_t>(y));
   std::string text = "cell " + std::to_string(x) + " " + std::to_string(y) + "\n";
-  text += "word " + WordText(cell->word) + "\n";
+  text += "word " + CellWordText(cell->word) + "\n";
   switch (cell->tile.kind) {
     case TCellKind::Solid:
       text += "tile solid " + std::to_string(cell->tile.frame) + "\n";
@@ -74,7 +62,7 @@ int CmdAt(const TToolContext& ctx) {
   }
   for (const size_t i : cell->placed) text += "actor " + Placement(level->Actors[i]) + "\n";
   for (const size_t i : cell->over) text += "over " + Placement(level->Actors[i]) + "\n";
-  return Print(text);
+  return PrintOut(text);
 }
 
 int CmdCensus(const TToolContext& ctx) {
@@ -89,7 +77,7 @@ int CmdCensus(const TToolContext& ctx) {
             std::to_string(entry.first.PosX) + "," + std::to_string(entry.first.PosY) + "\n";
   }
   text += "total\t" + std::to_string(level->Actors.size()) + "\n";
-  return Print(text);
+  return PrintOut(text);
 }
 
 }  // namespace vantor

@@ -11,8 +11,8 @@
 #include "app/report.h"
 #include "app/tool_commands.h"
 #include "app/view.h"
-#include "app/whole_render.h"
 #include "app/viewer.h"
+#include "app/whole_render.h"
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
@@ -31,7 +31,7 @@ std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path, TDialogs& dia
     CannotOpen(path);
     return nullptr;
   }
-  dialogs.SetAppTitle(std::string(kAppTitle) + " - " + ExtractFile(path));
+  dialogs.SetAppTitle(LevelCaption(path));
   std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
   if (!level) InputError(path, "is not a usable level map");
   return level;
@@ -147,15 +147,6 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
   return o;
 }
 
-// The level and the overlays asked for, as the viewer draws a frame.
-void DrawFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
-               const TLevelGraphics& graphics, uint8_t mode, const TOverlays& overlays) {
-  DrawLevelScene(draw, level, view, graphics, mode);
-  const std::string zoomText = ZoomText(view.Zoom);
-  DrawOverlays(draw, {level, graphics, view, mode, zoomText}, overlays);
-  draw.Layer().Flip();
-}
-
 }  // namespace
 
 int CmdRender(const TToolContext& ctx) {
@@ -200,7 +191,7 @@ int CmdRender(const TToolContext& ctx) {
     TViewState view;
     view.ViewCols = level->MapWidth;
     view.ViewRows = level->MapHeight;
-    DrawFrame(draw, *level, view, *graphics, mode, o.overlays);
+    DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays);
     saved = SavePng(canvas.Pixels(), o.out, TPngOptions{.allowPalette = true, .fast = true});
   } else {
     TSoftwareCanvas canvas(o.width, o.height);
@@ -213,7 +204,7 @@ int CmdRender(const TToolContext& ctx) {
     view.ViewCol = o.col;
     view.ViewRow = o.row;
     ClampView(view);
-    DrawFrame(draw, *level, view, *graphics, mode, o.overlays);
+    DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays);
     saved = SavePng(canvas.Pixels(), o.out);
   }
   if (!saved) return CannotWrite(o.out);
@@ -226,9 +217,7 @@ int CmdInfo(const TToolContext& ctx) {
   dialogs.SetAppTitle(kAppTitle);
   const std::unique_ptr<TVantorMap> level = LoadToolLevel(ctx.args[0], dialogs);
   if (!level) return 1;
-  const std::string text = LevelReport(*level) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return PrintOut(LevelReport(*level) + "\n");
 }
 
 }  // namespace vantor

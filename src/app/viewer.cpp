@@ -68,15 +68,12 @@ TCellPos PointerCell(const TViewerLoop& v) {
 }
 
 void DrawFrame(TViewerLoop& v) {
-  DrawLevelScene(v.draw, v.Level(), v.view, v.Graphics(), v.mode, &v.tiles);
   if (v.overlays.inspector) {
     const TCellPos cell = PointerCell(v);
     v.overlays.inspectCol = cell.col;
     v.overlays.inspectRow = cell.row;
   }
-  const std::string zoom = ZoomText(v.view.Zoom);
-  DrawOverlays(v.draw, {v.Level(), v.Graphics(), v.view, v.mode, zoom}, v.overlays);
-  v.draw.Layer().Flip();
+  DrawViewerFrame(v.draw, v.Level(), v.view, v.Graphics(), v.mode, v.overlays, &v.tiles);
 }
 
 // The keys of the overlays and of opening files, from their key-down events. Modifiers other
@@ -274,6 +271,10 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
+std::string LevelCaption(const std::string& path) {
+  return std::string(kAppTitle) + " - " + ExtractFile(path);
+}
+
 std::string ChooserStart(const std::vector<std::string>& args) {
   if (args.size() != 2 || args[1].empty()) return {};
   if (FileType(args[1]) == TFileType::Folder) return args[1];
@@ -373,7 +374,7 @@ int RunViewer(TPlatform& platform) {
 
   TStreamPtr stream = OpenRead(path);
   if (!stream) return Fail(path + ": " + FileOpenFailure(path));
-  dialogs.SetAppTitle(dialogs.AppTitle() + " - " + ExtractFile(path));
+  dialogs.SetAppTitle(LevelCaption(path));
   std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
   if (!level) return 1;
   stream.reset();

@@ -20,6 +20,9 @@ inline constexpr const char* kObjectsPng = "objects.png";
 inline constexpr int kViewerHz = 60;
 inline constexpr int kIdleSleepMs = 50;
 
+// The caption of the viewer showing `path`: the title, " - " and the file name.
+std::string LevelCaption(const std::string& path);
+
 // The path to open: args[1] when it is the only argument and names a regular file,
 // otherwise what the open-file dialog returns ("" when cancelled).
 std::string ChooseFile(const std::vector<std::string>& args, TDialogs& dialogs);
