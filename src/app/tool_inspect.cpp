@@ -12,6 +12,7 @@
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
 #include "platform/input.h"
+#include "platform/path.h"
 
 namespace vantor {
 
@@ -41,8 +42,8 @@ int CmdAt(const TToolContext& ctx) {
                                 std::to_string(level->MapWidth) + " x " +
                                 std::to_string(level->MapHeight) + ")");
   }
-  const std::unique_ptr<TLevelGraphics> graphics =
-      LoadLevelGraphics(GraphicsFolder(path), ctx.programFolder + "/" + kObjectsPng, dialogs);
+  const std::unique_ptr<TLevelGraphics> graphics = LoadLevelGraphics(
+      GraphicsFolder(path), FindProgramData(ctx.programFolder, kObjectsPng), dialogs);
   if (!graphics) return InputError(path, "the graphics of its folder could not be loaded");
 
   const std::optional<TCellContents> cell = CellContents(

@@ -2,6 +2,7 @@
 // the ones the viewer draws from real graphics files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "formats/writers.h"
 #include "graphics/level_graphics.h"
 #include "graphics/placeholder_sheet.h"
+#include "platform/path.h"
 #include "platform/png.h"
 #include "support/temp_folder.h"
 
@@ -65,10 +67,12 @@ class ToolInspectTest : public ::testing::Test {
                                                   cells));
   }
 
-  TRun Run(int (*command)(const TToolContext&), const std::vector<std::string>& args) {
+  // Runs the command as if the program lay in `programFolder` (the work folder if empty).
+  TRun Run(int (*command)(const TToolContext&), const std::vector<std::string>& args,
+           const std::string& programFolder = {}) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const int status = command({args, temp_.Path(), {}});
+    const int status = command({args, programFolder.empty() ? temp_.Path() : programFolder, {}});
     TRun run{status, ::testing::internal::GetCapturedStdout(), ""};
     run.err = ::testing::internal::GetCapturedStderr();
     return run;
@@ -108,6 +112,23 @@ TEST_F(ToolInspectTest, AtPrintsTheWordTileAndActorsOnAndOverTheCell) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
   }
+}
+
+// An installed tool finds the placeholder sheet as render does: beside the program, else in
+// the installed data folder. Without a sheet every actor is a number, which is never over
+// another cell.
+TEST_F(ToolInspectTest, AtTakesThePlaceholderSheetFromTheInstalledDataFolder) {
+  const std::string bin = temp_.Folder("usr/bin");
+  const std::string data = InstalledDataFolder(bin);
+  temp_.Folder(data.substr(temp_.Path().size() + 1));
+  const std::string over = "cell 8 10\nword 0x0000\ntile none\nover 1 10 10\n";
+  const TRun without = Run(CmdAt, {level_, "8", "10"}, bin);
+  EXPECT_EQ(without.status, 0) << without.err;
+  EXPECT_EQ(without.out, "cell 8 10\nword 0x0000\ntile none\n");
+  std::filesystem::copy_file(temp_.File("objects.png"), data + "/objects.png");
+  const TRun installed = Run(CmdAt, {level_, "8", "10"}, bin);
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  EXPECT_EQ(installed.out, over);
 }
 
 TEST_F(ToolInspectTest, AtRefusesCellsOutsideTheMapAndBadArguments) {
