@@ -107,7 +107,7 @@ struct TContext {
 // `drive` ends the viewer (Escape) when it is done. False when no window appeared.
 bool RunSession(const TContext& ctx, const std::string& level, TFrames& frames,
                 const std::function<void(TXDisplay&, wintest::TWindowId)>& drive) {
-  const std::string caption = std::string(kAppTitle) + " - " + ExtractFile(level);
+  const std::string caption = LevelCaption(level);
   std::atomic<bool> found{false};
   std::thread driver([&] {
     const std::optional<wintest::TWindowId> window = ctx.x->WaitForWindow(caption, TMs(20000));
