@@ -90,31 +90,14 @@ TEST_F(ViewerDialogs, WithoutALevelTheChooserOpensTheTypedPathOrEndsOnCancel) {
     EXPECT_FALSE(windowSeen) << "a window appeared after the chooser was cancelled";
   }
 
-  // Ctrl+L opens the chooser's location field; the typed path and Return open the level.
-  // (A typed "/" opens the field too, but the keys that follow it before the field is
-  // shown are lost.)
+  // The path typed into the chooser's location field opens the level.
   auto viewer = Launch({VANTOR_VIEWER_PATH}, "viewer_typed");
   ASSERT_TRUE(viewer);
   const std::optional<TWindowId> chooser = WaitForWindow(kChooserTitle, *viewer);
   ASSERT_TRUE(chooser);
-  ASSERT_TRUE(x_->Focus(*chooser));
-  TPixmapPtr shown = x_->WaitSettled(*chooser, kScreenTimeout);
-  ASSERT_TRUE(shown);
-  ASSERT_TRUE(x_->PressChord({"Control_L", "l"}));
-  ASSERT_TRUE(shown = WaitForChange(*chooser, *shown)) << "no location field";
-  ASSERT_TRUE(x_->TypeText(level));
-  // The field looks the typed folder up in the background, and a Return that comes before
-  // that is done is taken by the field and opens nothing; so Return is pressed again, as a
-  // person would, while the chooser stays open.
-  std::optional<TWindowId> window;
-  const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;
-  while (!window && std::chrono::steady_clock::now() < deadline) {
-    if (!x_->WindowsCaptioned(kChooserTitle).empty() && x_->Focus(*chooser)) {
-      x_->PressKey("Return", kShortPress);
-    }
-    window = x_->WaitForWindow(kLevelCaption, TMs(1000));
-  }
-  ASSERT_TRUE(window) << "the typed level was not opened\n" << viewer->Output();
+  ASSERT_TRUE(ChooseInChooser(*chooser, level)) << viewer->Output();
+  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+  ASSERT_TRUE(window) << "the typed level was not opened";
   TPixmapPtr start = Render(level, {}, "start");
   ASSERT_TRUE(start);
   EXPECT_TRUE(ScreenShows(*window, *start, "opened from the chooser"));

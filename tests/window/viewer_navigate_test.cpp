@@ -7,58 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "window_fixture.h"
+#include "viewer_steps.h"
 
 namespace vantor::wintest {
 namespace {
 
-class ViewerNavigate : public TWindowTest {
+class ViewerNavigate : public TViewerStepsTest {
  protected:
-  // 256 x 128 cells.
-  static constexpr const char* kLevel = "A3.MNI";
-  static constexpr const char* kCaption = "VANTOR Level Viewer v1.1 - A3.MNI";
-
-  struct TStep {
-    std::string what;
-    std::function<void()> act;
-    // The render options of the state the step leads to.
-    std::vector<std::string> expect;
-  };
-
-  // Runs the steps on a viewer of the demo's A3 and compares the screen after each; the
-  // pictures of consecutive steps must differ, or a step that did nothing would pass.
-  void RunSteps(const std::vector<std::string>& args, const std::vector<TStep>& steps) {
+  // Runs the steps on a viewer of the demo's A3, 256 x 128 cells.
+  void RunSteps(const std::vector<std::string>& options, const std::vector<TStep>& steps) {
     const std::string demo = MakeDemo();
     ASSERT_FALSE(HasFailure());
-    level_ = demo + "/" + kLevel;
-    std::vector<TPixmapPtr> expected;
-    for (size_t i = 0; i < steps.size(); ++i) {
-      expected.push_back(Render(level_, steps[i].expect, "step" + std::to_string(i)));
-      ASSERT_TRUE(expected.back()) << steps[i].what;
-      if (i > 0) {
-        ASSERT_FALSE(*expected[i] == *expected[i - 1])
-            << steps[i].what << " shows what the step before shows";
-      }
-    }
-    std::vector<std::string> argv{VANTOR_VIEWER_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    argv.push_back(level_);
-    auto viewer = Launch(argv, "viewer");
-    ASSERT_TRUE(viewer);
-    const std::optional<TWindowId> window = WaitForWindow(kCaption, *viewer);
-    ASSERT_TRUE(window);
-    window_ = *window;
-    ASSERT_TRUE(x_->Focus(window_));
-    for (size_t i = 0; i < steps.size(); ++i) {
-      SCOPED_TRACE(steps[i].what);
-      if (steps[i].act) steps[i].act();
-      ASSERT_TRUE(ScreenShows(window_, *expected[i], "step" + std::to_string(i))) << steps[i].what;
-    }
-    Press(window_, "Escape");
-    EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+    TViewerStepsTest::RunSteps(options, demo + "/A3.MNI", steps);
   }
 
-  void Move(int x, int y) { EXPECT_TRUE(x_->MovePointer(window_, x, y)); }
   // Presses `button` at (x0, y0), moves through `path` and releases it at the last point.
   void Drag(int button, int x0, int y0, const std::vector<std::pair<int, int>>& path) {
     Move(x0, y0);
@@ -77,9 +39,6 @@ class ViewerNavigate : public TWindowTest {
     SleepFor(TMs(30));
     EXPECT_TRUE(x_->KeyUp(key));
   }
-
-  std::string level_;
-  TWindowId window_ = 0;
 };
 
 TEST_F(ViewerNavigate, ResizeWheelAndDraggingGiveTheRendersFrame) {

@@ -122,6 +122,30 @@ TPixmapPtr TWindowTest::WaitForChange(TWindowId window, const TPixmap& before) {
   return nullptr;
 }
 
+::testing::AssertionResult TWindowTest::ChooseInChooser(TWindowId chooser,
+                                                        const std::string& path) {
+  // (A typed "/" opens the field too, but the keys that follow it before the field is shown
+  // are lost.)
+  if (!x_->Focus(chooser)) return ::testing::AssertionFailure() << "the chooser takes no focus";
+  TPixmapPtr shown = x_->WaitSettled(chooser, kScreenTimeout);
+  if (!shown) return ::testing::AssertionFailure() << "the chooser cannot be captured";
+  if (!x_->PressChord({"Control_L", "l"}) || !(shown = WaitForChange(chooser, *shown))) {
+    return ::testing::AssertionFailure() << "no location field";
+  }
+  if (!x_->TypeText(path)) return ::testing::AssertionFailure() << "cannot type " << path;
+  const std::string title = x_->Caption(chooser);
+  if (title.empty()) return ::testing::AssertionFailure() << "the chooser has no caption";
+  const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;
+  while (!x_->WindowsCaptioned(title).empty() && std::chrono::steady_clock::now() < deadline) {
+    if (x_->Focus(chooser)) x_->PressKey("Return", kShortPress);
+    SleepFor(TMs(300));
+  }
+  if (!x_->WindowsCaptioned(title).empty()) {
+    return ::testing::AssertionFailure() << "the chooser stayed open";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult TWindowTest::ScreenShows(TWindowId window, const TPixmap& expected,
                                                     const std::string& step) {
   TPixmapPtr last;

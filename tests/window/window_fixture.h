@@ -57,6 +57,11 @@ class TWindowTest : public ::testing::Test {
   // Polls until the window shows something other than `before`, then until it settles;
   // the settled screen, or null on timeout.
   TPixmapPtr WaitForChange(TWindowId window, const TPixmap& before);
+  // Opens `path` through the open-file chooser `chooser`, as a person types it: Ctrl+L opens
+  // its location field, the path is typed, and Return is pressed (again while the chooser
+  // stays open, as the field may take a Return before it has looked the folder up). Success
+  // once the chooser has closed.
+  ::testing::AssertionResult ChooseInChooser(TWindowId chooser, const std::string& path);
   // Success once the window shows `expected`; otherwise a failure with the differing pixels,
   // after saving the screenshot, the expected picture and a diff under the build folder.
   ::testing::AssertionResult ScreenShows(TWindowId window, const TPixmap& expected,
