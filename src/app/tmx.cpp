@@ -116,6 +116,11 @@ bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
     out.tilesets.push_back(TextFile(tilesets.actors.source, WriteTsx(tilesets.actors)));
   }
   out.map = TextFile(mapName, WriteTmx(map));
+  if (static_cast<int64_t>(out.map.bytes.size()) > kTiledMaxFileBytes) {
+    problem = "its map would be larger than the " + std::to_string(kTiledMaxFileBytes >> 20) +
+              " MiB a map is read back up to";
+    return false;
+  }
   return true;
 }
 

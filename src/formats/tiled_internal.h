@@ -19,21 +19,32 @@ namespace vantor::tiled {
 // Each reads the whole text of one file and nothing else: a map's tilesets that live in
 // files come back with only their firstGid and source, which ReadTiledMap then reads (and
 // sorts every tileset's tiles, and the tilesets). Null with `problem` set.
-std::unique_ptr<TTiledMap> ReadTmxMap(std::string_view text, std::string& problem);
-std::unique_ptr<TTiledTileset> ReadTsxTileset(std::string_view text, std::string& problem);
-std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, std::string& problem);
-std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, std::string& problem);
+struct TReadBudget;
+std::unique_ptr<TTiledMap> ReadTmxMap(std::string_view text, TReadBudget& budget,
+                                      std::string& problem);
+std::unique_ptr<TTiledTileset> ReadTsxTileset(std::string_view text, TReadBudget& budget,
+                                              std::string& problem);
+std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, TReadBudget& budget,
+                                       std::string& problem);
+std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, TReadBudget& budget,
+                                               std::string& problem);
 
 // ---- what both readers check ----------------------------------------------------------
 
-// Counts the cells the tile layers of one map have taken, against kTiledMaxLayerCells.
-struct TCellBudget {
-  int64_t used = 0;
+// What reading one map, with its tileset files, has taken: the cells of its tile layers
+// (at most kTiledMaxLayerCells) and its items, the layers, objects, tilesets, tiles and
+// properties (at most kTiledMaxItems).
+struct TReadBudget {
+  int64_t cells = 0;
+  int64_t items = 0;
 };
 
 // Checks a tile layer's size against the map limit and the budget, and reserves its cells.
 // False with `problem` set.
-bool TakeLayerCells(const TTiledLayer& layer, TCellBudget& budget, std::string& problem);
+bool TakeLayerCells(const TTiledLayer& layer, TReadBudget& budget, std::string& problem);
+// Takes one item, of `what` (a label as below); false with `problem` set when the map has
+// as many as it may.
+bool TakeItem(TReadBudget& budget, const std::string& what, std::string& problem);
 
 // False with `problem` set for an infinite map, which this program does not read.
 bool CheckFinite(const TTiledMap& map, std::string& problem);

@@ -84,7 +84,7 @@ class TFields {
 };
 
 bool ReadProperties(const json& owner, const std::string& what, TTiledProperties& out,
-                    std::string& problem) {
+                    TReadBudget& budget, std::string& problem) {
   const auto it = owner.find("properties");
   if (it == owner.end()) return true;
   if (!it->is_array()) {
@@ -92,6 +92,7 @@ bool ReadProperties(const json& owner, const std::string& what, TTiledProperties
     return false;
   }
   for (const json& p : *it) {
+    if (!TakeItem(budget, what, problem)) return false;
     TTiledProperty property;
     TFields f(p, what, problem);
     if (!p.is_object() || !f.String("name", property.name) || !f.String("type", property.type)) {
@@ -117,7 +118,8 @@ bool ReadProperties(const json& owner, const std::string& what, TTiledProperties
   return true;
 }
 
-bool ReadTilesetObject(const json& node, TTiledTileset& t, std::string& problem) {
+bool ReadTilesetObject(const json& node, TTiledTileset& t, TReadBudget& budget,
+                       std::string& problem) {
   std::string name;
   if (node.is_object()) {
     if (const auto it = node.find("name"); it != node.end() && it->is_string()) {
@@ -134,12 +136,13 @@ bool ReadTilesetObject(const json& node, TTiledTileset& t, std::string& problem)
       !f.Int("tileheight", t.tileHeight) || !f.Int("tilecount", t.tileCount) ||
       !f.Int("columns", t.columns) || !f.String("image", t.image) ||
       !f.Int("imagewidth", t.imageWidth) || !f.Int("imageheight", t.imageHeight) ||
-      !ReadProperties(node, what, t.properties, problem)) {
+      !ReadProperties(node, what, t.properties, budget, problem)) {
     return false;
   }
   if (const json* tiles = f.Find("tiles")) {
     if (!tiles->is_array()) return f.Fail("tiles", "is not a list");
     for (const json& tile : *tiles) {
+      if (!TakeItem(budget, what, problem)) return false;
       TTiledTile out;
       TFields tf(tile, what, problem);
       if (!tile.is_object() || !tf.Find("id")) {
@@ -153,7 +156,7 @@ bool ReadTilesetObject(const json& node, TTiledTileset& t, std::string& problem)
       if (!(tf.Find("type") ? tf.String("type", out.type) : tf.String("class", out.type)) ||
           !tf.String("image", out.image) || !tf.Int("imagewidth", out.imageWidth) ||
           !tf.Int("imageheight", out.imageHeight) ||
-          !ReadProperties(tile, what, out.properties, problem)) {
+          !ReadProperties(tile, what, out.properties, budget, problem)) {
         return false;
       }
       t.tiles.push_back(std::move(out));
@@ -203,8 +206,9 @@ bool ReadLayerData(const json& node, TTiledLayer& layer, std::string& problem) {
 }
 
 bool ReadObject(const json& node, const std::string& layerLabel, size_t index, TTiledObject& o,
-                std::string& problem) {
+                TReadBudget& budget, std::string& problem) {
   const std::string unnamed = ObjectLabel(layerLabel, index, std::nullopt);
+  if (!TakeItem(budget, unnamed, problem)) return false;
   if (!node.is_object()) {
     problem = unnamed + " is not a JSON object";
     return false;
@@ -221,7 +225,7 @@ bool ReadObject(const json& node, const std::string& layerLabel, size_t index, T
       !g.Double("width", o.width) || !g.Double("height", o.height) ||
       !g.Double("rotation", o.rotation) || !g.Int("gid", o.gid) || !g.Bool("visible", o.visible) ||
       !g.Bool("point", point) || !g.Bool("ellipse", ellipse) ||
-      !ReadProperties(node, what, o.properties, problem)) {
+      !ReadProperties(node, what, o.properties, budget, problem)) {
     return false;
   }
   if (point) {
@@ -240,13 +244,14 @@ bool ReadObject(const json& node, const std::string& layerLabel, size_t index, T
 
 // The layers of the map or of a group (`owner`, "the map" or "layer 'name'").
 bool ReadLayers(const json& list, const std::string& owner, std::vector<TTiledLayer>& out,
-                TCellBudget& budget, int depth, std::string& problem) {
+                TReadBudget& budget, int depth, std::string& problem) {
   if (!list.is_array()) {
     problem = owner + ": layers is not a list";
     return false;
   }
   for (const json& node : list) {
     const std::string position = owner + ": layer " + std::to_string(out.size() + 1);
+    if (!TakeItem(budget, position, problem)) return false;
     if (!node.is_object()) {
       problem = position + " is not a JSON object";
       return false;
@@ -264,7 +269,7 @@ bool ReadLayers(const json& list, const std::string& owner, std::vector<TTiledLa
     layer.kind = names->kind;
     if (!g.Int("id", layer.id) || !g.Bool("visible", layer.visible) ||
         !g.Double("offsetx", layer.offsetX) || !g.Double("offsety", layer.offsetY) ||
-        !ReadProperties(node, LayerLabel(layer), layer.properties, problem)) {
+        !ReadProperties(node, LayerLabel(layer), layer.properties, budget, problem)) {
       return false;
     }
     switch (layer.kind) {
@@ -282,7 +287,7 @@ bool ReadLayers(const json& list, const std::string& owner, std::vector<TTiledLa
         if (objects) {
           for (const json& object : *objects) {
             TTiledObject o;
-            if (!ReadObject(object, LayerLabel(layer), layer.objects.size(), o, problem)) {
+            if (!ReadObject(object, LayerLabel(layer), layer.objects.size(), o, budget, problem)) {
               return false;
             }
             layer.objects.push_back(std::move(o));
@@ -453,7 +458,8 @@ bool LayerJson(const TTiledLayer& layer, TTiledDataFormat format, json& out) {
 }  // namespace
 
 // The library throws only where a check above missed a case; that ends the read as well.
-std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, std::string& problem) {
+std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, TReadBudget& budget,
+                                       std::string& problem) {
   try {
     json doc;
     if (!ParseObject(text, "a Tiled map", doc, problem)) return nullptr;
@@ -470,7 +476,8 @@ std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, std::string& probl
         !f.Int("height", map->height) || !f.Int("tilewidth", map->tileWidth) ||
         !f.Int("tileheight", map->tileHeight) || !f.Bool("infinite", map->infinite) ||
         !f.Int("nextlayerid", map->nextLayerId) || !f.Int("nextobjectid", map->nextObjectId) ||
-        !CheckFinite(*map, problem) || !ReadProperties(doc, "the map", map->properties, problem)) {
+        !CheckFinite(*map, problem) ||
+        !ReadProperties(doc, "the map", map->properties, budget, problem)) {
       return nullptr;
     }
     if (const json* tilesets = f.Find("tilesets")) {
@@ -480,19 +487,21 @@ std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, std::string& probl
       }
       for (const json& node : *tilesets) {
         TTiledTileset tileset;
-        TFields tf(node, "tileset " + std::to_string(map->tilesets.size() + 1), problem);
-        if (!tf.Int("firstgid", tileset.firstGid) ||
+        const std::string what = "tileset " + std::to_string(map->tilesets.size() + 1);
+        TFields tf(node, what, problem);
+        if (!TakeItem(budget, what, problem) || !tf.Int("firstgid", tileset.firstGid) ||
             !CheckFirstGid(tf.Find("firstgid") != nullptr, tileset.firstGid, map->tilesets.size(),
                            problem) ||
             !tf.String("source", tileset.source)) {
           return nullptr;
         }
         // A tileset in its own file is read by the caller.
-        if (tileset.source.empty() && !ReadTilesetObject(node, tileset, problem)) return nullptr;
+        if (tileset.source.empty() && !ReadTilesetObject(node, tileset, budget, problem)) {
+          return nullptr;
+        }
         map->tilesets.push_back(std::move(tileset));
       }
     }
-    TCellBudget budget;
     if (const json* layers = f.Find("layers")) {
       if (!ReadLayers(*layers, "the map", map->layers, budget, 0, problem)) return nullptr;
     }
@@ -503,12 +512,13 @@ std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, std::string& probl
   return nullptr;
 }
 
-std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, std::string& problem) {
+std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, TReadBudget& budget,
+                                               std::string& problem) {
   try {
     json doc;
     if (!ParseObject(text, "a tileset", doc, problem)) return nullptr;
     auto tileset = std::make_unique<TTiledTileset>();
-    if (!ReadTilesetObject(doc, *tileset, problem)) return nullptr;
+    if (!ReadTilesetObject(doc, *tileset, budget, problem)) return nullptr;
     return tileset;
   } catch (const std::exception& e) {
     problem = std::string("not a tileset: ") + e.what();

@@ -49,21 +49,21 @@ const TTiledTileset* TilesetOfGid(const TTiledMap& map, uint32_t gid, int& local
 namespace {
 
 // The rest of the stream as text. Refused before a byte is read when it is larger than any
-// file this program reads, or than what is left of `budget`, the bytes all the files of one
-// map may take together; its size is taken from the budget.
-bool ReadRest(TStream& stream, int64_t& budget, std::string& text, std::string& problem) {
+// file this program reads, or than `bytesLeft` of what all the files of one map may take
+// together; its size is taken from that.
+bool ReadRest(TStream& stream, int64_t& bytesLeft, std::string& text, std::string& problem) {
   const int64_t left = std::max<int64_t>(stream.Size() - stream.Pos(), 0);
   const std::string limit = "the " + std::to_string(kTiledMaxFileBytes >> 20) + " MiB";
   if (left > kTiledMaxFileBytes) {
     problem = "is larger than " + limit + " this program reads";
     return false;
   }
-  if (left > budget) {
+  if (left > bytesLeft) {
     problem =
         "makes the map and its tileset files larger than " + limit + " this program reads together";
     return false;
   }
-  budget -= left;
+  bytesLeft -= left;
   std::vector<uint8_t> bytes;
   stream.ReadBytes(bytes, left);
   text.assign(bytes.begin(), bytes.end());
@@ -94,13 +94,14 @@ bool SortTiles(TTiledTileset& t, std::string& problem) {
   return true;
 }
 
-std::unique_ptr<TTiledTileset> TilesetFromText(std::string_view text, std::string& problem) {
+std::unique_ptr<TTiledTileset> TilesetFromText(std::string_view text, tiled::TReadBudget& budget,
+                                               std::string& problem) {
   std::unique_ptr<TTiledTileset> tileset;
   const char first = FirstCharacter(text);
   if (first == '<') {
-    tileset = tiled::ReadTsxTileset(text, problem);
+    tileset = tiled::ReadTsxTileset(text, budget, problem);
   } else if (first == '{') {
-    tileset = tiled::ReadJsonTileset(text, problem);
+    tileset = tiled::ReadJsonTileset(text, budget, problem);
   } else {
     problem = "not a tileset: it is neither XML nor JSON";
   }
@@ -110,8 +111,8 @@ std::unique_ptr<TTiledTileset> TilesetFromText(std::string_view text, std::strin
 
 // Reads the tilesets the map names by file in their place (keeping their firstGid and
 // source), and puts the map's tilesets in rising order of first id.
-bool ResolveTilesets(TTiledMap& map, const TTilesetOpener& open, int64_t& budget,
-                     std::string& problem) {
+bool ResolveTilesets(TTiledMap& map, const TTilesetOpener& open, int64_t& bytesLeft,
+                     tiled::TReadBudget& budget, std::string& problem) {
   if (map.tilesets.size() > kTiledMaxTilesets) {
     problem = "the map names " + std::to_string(map.tilesets.size()) + " tilesets, more than the " +
               std::to_string(kTiledMaxTilesets) + " this program reads";
@@ -129,7 +130,9 @@ bool ResolveTilesets(TTiledMap& map, const TTilesetOpener& open, int64_t& budget
     }
     std::string why;
     std::unique_ptr<TTiledTileset> file;
-    if (std::string text; ReadRest(*stream, budget, text, why)) file = TilesetFromText(text, why);
+    if (std::string text; ReadRest(*stream, bytesLeft, text, why)) {
+      file = TilesetFromText(text, budget, why);
+    }
     if (!file) {
       problem = "tileset '" + tileset.source + "': " + why;
       return false;
@@ -149,21 +152,22 @@ bool ResolveTilesets(TTiledMap& map, const TTilesetOpener& open, int64_t& budget
 std::unique_ptr<TTiledMap> ReadTiledMap(TStream& stream, const TTilesetOpener& open,
                                         std::string& problem) {
   try {
-    int64_t budget = kTiledMaxFileBytes;
+    int64_t bytesLeft = kTiledMaxFileBytes;
+    tiled::TReadBudget budget;
     std::unique_ptr<TTiledMap> map;
     {
       std::string text;
-      if (!ReadRest(stream, budget, text, problem)) return nullptr;
+      if (!ReadRest(stream, bytesLeft, text, problem)) return nullptr;
       const char first = FirstCharacter(text);
       if (first == '<') {
-        map = tiled::ReadTmxMap(text, problem);
+        map = tiled::ReadTmxMap(text, budget, problem);
       } else if (first == '{') {
-        map = tiled::ReadJsonMap(text, problem);
+        map = tiled::ReadJsonMap(text, budget, problem);
       } else {
         problem = "not a Tiled map: it is neither XML nor JSON";
       }
     }
-    if (!map || !ResolveTilesets(*map, open, budget, problem)) return nullptr;
+    if (!map || !ResolveTilesets(*map, open, bytesLeft, budget, problem)) return nullptr;
     return map;
   } catch (const std::bad_alloc&) {
     problem = "too large to read";
@@ -173,10 +177,11 @@ std::unique_ptr<TTiledMap> ReadTiledMap(TStream& stream, const TTilesetOpener& o
 
 std::unique_ptr<TTiledTileset> ReadTiledTileset(TStream& stream, std::string& problem) {
   try {
-    int64_t budget = kTiledMaxFileBytes;
+    int64_t bytesLeft = kTiledMaxFileBytes;
+    tiled::TReadBudget budget;
     std::string text;
-    if (!ReadRest(stream, budget, text, problem)) return nullptr;
-    return TilesetFromText(text, problem);
+    if (!ReadRest(stream, bytesLeft, text, problem)) return nullptr;
+    return TilesetFromText(text, budget, problem);
   } catch (const std::bad_alloc&) {
     problem = "too large to read";
   }
@@ -185,18 +190,28 @@ std::unique_ptr<TTiledTileset> ReadTiledTileset(TStream& stream, std::string& pr
 
 namespace tiled {
 
-bool TakeLayerCells(const TTiledLayer& layer, TCellBudget& budget, std::string& problem) {
+bool TakeItem(TReadBudget& budget, const std::string& what, std::string& problem) {
+  if (budget.items < kTiledMaxItems) {
+    ++budget.items;
+    return true;
+  }
+  problem = what + ": more than the " + std::to_string(kTiledMaxItems) +
+            " layers, objects, tilesets, tiles and properties this program reads in a map";
+  return false;
+}
+
+bool TakeLayerCells(const TTiledLayer& layer, TReadBudget& budget, std::string& problem) {
   const int64_t cells = int64_t{layer.width} * layer.height;
   if (layer.width < 0 || layer.height < 0 || cells > kTiledMaxMapCells) {
     problem = LayerLabel(layer) + " is " + std::to_string(layer.width) + " x " +
               std::to_string(layer.height) + " cells, more than this program reads";
     return false;
   }
-  if (budget.used + cells > kTiledMaxLayerCells) {
+  if (budget.cells + cells > kTiledMaxLayerCells) {
     problem = LayerLabel(layer) + ": the tile layers hold more cells than this program reads";
     return false;
   }
-  budget.used += cells;
+  budget.cells += cells;
   return true;
 }
 

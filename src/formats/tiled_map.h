@@ -29,9 +29,14 @@ inline constexpr uint32_t kTiledFlagBits = 0xF0000000u;
 inline constexpr int64_t kTiledMaxMapCells = int64_t{1} << 22;
 inline constexpr int64_t kTiledMaxLayerCells = int64_t{1} << 23;
 // Map and tileset files are read whole, up to this size each and all the files of one map
-// together; a map names at most this many tilesets.
-inline constexpr int64_t kTiledMaxFileBytes = int64_t{256} << 20;
+// together: the largest map of kTiledMaxMapCells cells in two CSV layers takes 40 MiB, and
+// what the XML and JSON libraries build of a text takes up to about 35 times its size. A
+// map names at most kTiledMaxTilesets tilesets, and holds at most kTiledMaxItems layers,
+// objects, tilesets, tiles and properties together (a level's map has at most 21845
+// objects), so the map built from the text takes at most about 90 MiB besides its cells.
+inline constexpr int64_t kTiledMaxFileBytes = int64_t{64} << 20;
 inline constexpr size_t kTiledMaxTilesets = 4096;
+inline constexpr int64_t kTiledMaxItems = int64_t{1} << 18;
 
 struct TTiledProperty {
   std::string name;

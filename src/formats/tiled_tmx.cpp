@@ -63,8 +63,11 @@ class TAttributes {
   std::string& problem_;
 };
 
-void ReadProperties(pugi::xml_node parent, TTiledProperties& out) {
+// The properties of `parent`, which messages call `what`.
+bool ReadProperties(pugi::xml_node parent, const std::string& what, TTiledProperties& out,
+                    TReadBudget& budget, std::string& problem) {
   for (pugi::xml_node p : parent.child("properties").children("property")) {
+    if (!TakeItem(budget, what, problem)) return false;
     TTiledProperty property;
     property.name = p.attribute("name").value();
     if (pugi::xml_attribute t = p.attribute("type")) property.type = t.value();
@@ -72,10 +75,12 @@ void ReadProperties(pugi::xml_node parent, TTiledProperties& out) {
     property.value = p.attribute("value") ? p.attribute("value").value() : p.text().get();
     out.push_back(std::move(property));
   }
+  return true;
 }
 
 // A tileset element of a TSX file or embedded in a map (its firstgid and source apart).
-bool ReadTilesetElement(pugi::xml_node node, TTiledTileset& t, std::string& problem) {
+bool ReadTilesetElement(pugi::xml_node node, TTiledTileset& t, TReadBudget& budget,
+                        std::string& problem) {
   const std::string what = "tileset '" + std::string(node.attribute("name").value()) + "'";
   TAttributes a(node, what, problem);
   t.name = a.Text("name");
@@ -88,8 +93,9 @@ bool ReadTilesetElement(pugi::xml_node node, TTiledTileset& t, std::string& prob
     t.image = ia.Text("source");
     if (!ia.Number("width", t.imageWidth) || !ia.Number("height", t.imageHeight)) return false;
   }
-  ReadProperties(node, t.properties);
+  if (!ReadProperties(node, what, t.properties, budget, problem)) return false;
   for (pugi::xml_node tile : node.children("tile")) {
+    if (!TakeItem(budget, what, problem)) return false;
     TTiledTile out;
     TAttributes ta(tile, what, problem);
     if (!tile.attribute("id") || !ta.Number("id", out.id) || out.id < 0) {
@@ -97,7 +103,7 @@ bool ReadTilesetElement(pugi::xml_node node, TTiledTileset& t, std::string& prob
       return false;
     }
     out.type = tile.attribute("type") ? ta.Text("type") : ta.Text("class");
-    ReadProperties(tile, out.properties);
+    if (!ReadProperties(tile, what, out.properties, budget, problem)) return false;
     if (pugi::xml_node image = tile.child("image")) {
       TAttributes ia(image, what, problem);
       out.image = ia.Text("source");
@@ -151,11 +157,13 @@ bool ReadLayerData(pugi::xml_node data, TTiledLayer& layer, std::string& problem
 }
 
 bool ReadObject(pugi::xml_node node, const std::string& layerLabel, size_t index, TTiledObject& o,
-                std::string& problem) {
+                TReadBudget& budget, std::string& problem) {
   int id = 0;
   const bool named = ParseNumber(std::string_view(node.attribute("id").value()), id);
-  TAttributes a(node, ObjectLabel(layerLabel, index, named ? std::optional<int>(id) : std::nullopt),
-                problem);
+  const std::string what =
+      ObjectLabel(layerLabel, index, named ? std::optional<int>(id) : std::nullopt);
+  if (!TakeItem(budget, what, problem)) return false;
+  TAttributes a(node, what, problem);
   o.name = a.Text("name");
   // Tiled 1.9 calls it class; 1.8 and 1.10 type.
   o.type = node.attribute("type") ? a.Text("type") : a.Text("class");
@@ -177,11 +185,10 @@ bool ReadObject(pugi::xml_node node, const std::string& layerLabel, size_t index
   } else if (node.child("text")) {
     o.shape = TTiledShape::Text;
   }
-  ReadProperties(node, o.properties);
-  return true;
+  return ReadProperties(node, what, o.properties, budget, problem);
 }
 
-bool ReadLayers(pugi::xml_node parent, std::vector<TTiledLayer>& out, TCellBudget& budget,
+bool ReadLayers(pugi::xml_node parent, std::vector<TTiledLayer>& out, TReadBudget& budget,
                 int depth, std::string& problem) {
   for (pugi::xml_node node : parent.children()) {
     const TLayerKindNames* names = KindNamed(node.name(), &TLayerKindNames::tmx);
@@ -189,12 +196,14 @@ bool ReadLayers(pugi::xml_node parent, std::vector<TTiledLayer>& out, TCellBudge
     TTiledLayer layer;
     layer.kind = names->kind;
     layer.name = node.attribute("name").value();
-    TAttributes a(node, LayerLabel(layer), problem);
-    if (!a.Number("id", layer.id) || !a.Bool("visible", layer.visible) ||
-        !a.Number("offsetx", layer.offsetX) || !a.Number("offsety", layer.offsetY)) {
+    const std::string what = LayerLabel(layer);
+    TAttributes a(node, what, problem);
+    if (!TakeItem(budget, what, problem) || !a.Number("id", layer.id) ||
+        !a.Bool("visible", layer.visible) || !a.Number("offsetx", layer.offsetX) ||
+        !a.Number("offsety", layer.offsetY) ||
+        !ReadProperties(node, what, layer.properties, budget, problem)) {
       return false;
     }
-    ReadProperties(node, layer.properties);
     switch (layer.kind) {
       case TTiledLayerKind::Tiles: {
         if (!a.Number("width", layer.width) || !a.Number("height", layer.height) ||
@@ -213,7 +222,7 @@ bool ReadLayers(pugi::xml_node parent, std::vector<TTiledLayer>& out, TCellBudge
         layer.drawOrder = node.attribute("draworder") ? a.Text("draworder") : "topdown";
         for (pugi::xml_node object : node.children("object")) {
           TTiledObject o;
-          if (!ReadObject(object, LayerLabel(layer), layer.objects.size(), o, problem)) {
+          if (!ReadObject(object, what, layer.objects.size(), o, budget, problem)) {
             return false;
           }
           layer.objects.push_back(std::move(o));
@@ -370,16 +379,18 @@ bool WriteLayer(std::string& out, const TTiledLayer& layer, TTiledDataFormat for
 
 }  // namespace
 
-std::unique_ptr<TTiledTileset> tiled::ReadTsxTileset(std::string_view text, std::string& problem) {
+std::unique_ptr<TTiledTileset> tiled::ReadTsxTileset(std::string_view text, TReadBudget& budget,
+                                                     std::string& problem) {
   pugi::xml_document doc;
   const pugi::xml_node node = LoadRoot(doc, text, "tileset", "a tileset", problem);
   if (!node) return nullptr;
   auto tileset = std::make_unique<TTiledTileset>();
-  if (!ReadTilesetElement(node, *tileset, problem)) return nullptr;
+  if (!ReadTilesetElement(node, *tileset, budget, problem)) return nullptr;
   return tileset;
 }
 
-std::unique_ptr<TTiledMap> tiled::ReadTmxMap(std::string_view text, std::string& problem) {
+std::unique_ptr<TTiledMap> tiled::ReadTmxMap(std::string_view text, TReadBudget& budget,
+                                             std::string& problem) {
   pugi::xml_document doc;
   const pugi::xml_node node = LoadRoot(doc, text, "map", "a Tiled map", problem);
   if (!node) return nullptr;
@@ -391,24 +402,26 @@ std::unique_ptr<TTiledMap> tiled::ReadTmxMap(std::string_view text, std::string&
   if (!a.Number("width", map->width) || !a.Number("height", map->height) ||
       !a.Number("tilewidth", map->tileWidth) || !a.Number("tileheight", map->tileHeight) ||
       !a.Bool("infinite", map->infinite) || !a.Number("nextlayerid", map->nextLayerId) ||
-      !a.Number("nextobjectid", map->nextObjectId) || !CheckFinite(*map, problem)) {
+      !a.Number("nextobjectid", map->nextObjectId) || !CheckFinite(*map, problem) ||
+      !ReadProperties(node, "the map", map->properties, budget, problem)) {
     return nullptr;
   }
-  ReadProperties(node, map->properties);
   for (pugi::xml_node ts : node.children("tileset")) {
     TTiledTileset tileset;
-    TAttributes ta(ts, "tileset " + std::to_string(map->tilesets.size() + 1), problem);
-    if (!ta.Number("firstgid", tileset.firstGid) ||
+    const std::string what = "tileset " + std::to_string(map->tilesets.size() + 1);
+    TAttributes ta(ts, what, problem);
+    if (!TakeItem(budget, what, problem) || !ta.Number("firstgid", tileset.firstGid) ||
         !CheckFirstGid(bool(ts.attribute("firstgid")), tileset.firstGid, map->tilesets.size(),
                        problem)) {
       return nullptr;
     }
     // A tileset in its own file is read by the caller.
     tileset.source = ta.Text("source");
-    if (tileset.source.empty() && !ReadTilesetElement(ts, tileset, problem)) return nullptr;
+    if (tileset.source.empty() && !ReadTilesetElement(ts, tileset, budget, problem)) {
+      return nullptr;
+    }
     map->tilesets.push_back(std::move(tileset));
   }
-  TCellBudget budget;
   if (!ReadLayers(node, map->layers, budget, 0, problem)) return nullptr;
   return map;
 }

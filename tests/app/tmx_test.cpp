@@ -438,6 +438,11 @@ TEST_F(TmxRefusals, ExportNamesWhatItCannotUse) {
   std::vector<uint16_t> cells(kLevelCellWords, 0);
   cells[3] = 5;
   ASSERT_TRUE(WriteWholeFile(Game("BAD.MNI"), WriteLevel(0, 0, 64, {}, cells)));
+  // 4 Mi cells, each a masked word no tile shows exactly: its extra cells alone take more
+  // than a map may.
+  ASSERT_TRUE(WriteWholeFile(
+      Game("HUGE.MNI"),
+      WriteLevel(0, 0, 2048, {}, std::vector<uint16_t>(size_t{1} << 22, uint16_t{16008}))));
   const std::string out = Folder("export-errors") + "/m.tmx";
   struct TCase {
     std::vector<std::string> args;
@@ -448,6 +453,9 @@ TEST_F(TmxRefusals, ExportNamesWhatItCannotUse) {
       {{"export", Game("NONE.MNI"), out}, 1, Game("NONE.MNI") + ": no such file"},
       {{"export", Game("BAD.MNI"), out}, 1, Game("BAD.MNI") + ": is not a usable level map"},
       {{"export", Game("A1.MNI"), File("no/such/folder/m.tmx")}, 1, "no such folder"},
+      {{"export", Game("HUGE.MNI"), out},
+       1,
+       Game("HUGE.MNI") + ": its map would be larger than the 64 MiB a map is read back up to"},
       {{"export", Game("A1.MNI")}, 2, ""},
       {{"convert", Game("A1.MNI"), out}, 2, ""},
       {{"import", File("none.tmx"), out}, 1, File("none.tmx") + ": no such file"},

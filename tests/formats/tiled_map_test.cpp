@@ -367,7 +367,7 @@ TEST(TiledMap, FilesLargerThanAnyMapAreNotRead) {
   TClaimingStream huge("", kTiledMaxFileBytes + 1);
   std::string problem;
   EXPECT_FALSE(ReadTiledMap(huge, {}, problem));
-  EXPECT_EQ(problem, "is larger than the 256 MiB this program reads");
+  EXPECT_EQ(problem, "is larger than the 64 MiB this program reads");
   EXPECT_EQ(huge.reads, 0);
   const std::string map = WriteTmx(SampleMap());
   TMemoryStream stream(Bytes(map.begin(), map.end()));
@@ -377,11 +377,11 @@ TEST(TiledMap, FilesLargerThanAnyMapAreNotRead) {
         return std::make_unique<TClaimingStream>("", kTiledMaxFileBytes + 1);
       },
       problem));
-  EXPECT_EQ(problem, "tileset 'grid.tsx': is larger than the 256 MiB this program reads");
+  EXPECT_EQ(problem, "tileset 'grid.tsx': is larger than the 64 MiB this program reads");
 }
 
-TEST(TiledMap, AMapAndItsTilesetFilesAreReadUpTo256MiBTogether) {
-  // One tileset file named three times, 100 MiB each time: the third one is not read.
+TEST(TiledMap, AMapAndItsTilesetFilesAreReadUpTo64MiBTogether) {
+  // One tileset file named three times, 25 MiB each time: the third one is not read.
   TTiledMap map = SampleMap();
   map.tilesets.pop_back();
   for (int firstGid : {100, 200}) {
@@ -392,14 +392,14 @@ TEST(TiledMap, AMapAndItsTilesetFilesAreReadUpTo256MiBTogether) {
   int opened = 0;
   const TTilesetOpener open = [&](const std::string&) -> TStreamPtr {
     ++opened;
-    return std::make_unique<TClaimingStream>(tileset, int64_t{100} << 20);
+    return std::make_unique<TClaimingStream>(tileset, int64_t{25} << 20);
   };
   const std::string text = WriteTmx(map);
   TMemoryStream stream(Bytes(text.begin(), text.end()));
   std::string problem;
   EXPECT_FALSE(ReadTiledMap(stream, open, problem));
   EXPECT_EQ(problem,
-            "tileset 'grid.tsx': makes the map and its tileset files larger than the 256 MiB this "
+            "tileset 'grid.tsx': makes the map and its tileset files larger than the 64 MiB this "
             "program reads together");
   EXPECT_EQ(opened, 3);
   // Two of them fit.
@@ -419,6 +419,46 @@ TEST(TiledMap, AMapAndItsTilesetFilesAreReadUpTo256MiBTogether) {
   TMemoryStream manyStream(Bytes(many.begin(), many.end()));
   EXPECT_FALSE(ReadTiledMap(manyStream, open, problem));
   EXPECT_EQ(problem, "the map names 4097 tilesets, more than the 4096 this program reads");
+}
+
+TEST(TiledMap, AMapHoldsAtMost262144LayersObjectsTilesetsTilesAndPropertiesTogether) {
+  // Items cost the readers far more memory than their text: `{}` is an object.
+  auto repeated = [](const std::string& item, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? "," : "") + item;
+    return text;
+  };
+  struct TCase {
+    const char* name;
+    std::string text;
+    std::string problem;
+  };
+  const std::string prefix =
+      "{\"type\":\"map\",\"layers\":[{\"type\":\"objectgroup\",\"name\":\"o\",";
+  const std::string tooMany =
+      ": more than the 262144 layers, objects, tilesets, tiles and properties this program reads "
+      "in a map";
+  const TCase cases[] = {
+      {"json objects", prefix + "\"objects\":[" + repeated("{}", 262144) + "]}]}",
+       "layer 'o': the object at position 262144" + tooMany},
+      {"tmx properties",
+       "<map><properties>" + repeated("<property/>", 262145) + "</properties></map>",
+       "the map" + tooMany},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream stream(Bytes(c.text.begin(), c.text.end()));
+    std::string problem;
+    EXPECT_FALSE(ReadTiledMap(stream, {}, problem));
+    EXPECT_EQ(problem, c.problem);
+  }
+  // One fewer is read.
+  const std::string fewer = prefix + "\"objects\":[" + repeated("{}", 262143) + "]}]}";
+  TMemoryStream stream(Bytes(fewer.begin(), fewer.end()));
+  std::string problem;
+  const auto map = ReadTiledMap(stream, {}, problem);
+  ASSERT_TRUE(map) << problem;
+  EXPECT_EQ(map->layers.at(0).objects.size(), 262143u);
 }
 
 }  // namespace
