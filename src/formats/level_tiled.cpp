@@ -140,8 +140,8 @@ std::string Position(double x, double y) {
 // An object's name in messages: its id; without one (Tiled's ids start at 1), its position.
 std::string ObjectName(const TTiledLayer& layer, size_t index) {
   const int id = layer.objects[index].id;
-  return tiled::ObjectLabel(tiled::LayerLabel(layer), index,
-                            id > 0 ? std::optional<int>(id) : std::nullopt);
+  return tiled::ItemLabel(tiled::LayerLabel(layer), "object", index,
+                          id > 0 ? std::optional<int>(id) : std::nullopt);
 }
 
 bool ReadActor(const TTiledMap& map, const TTiledLayer& layer, size_t index,

@@ -86,11 +86,13 @@ const TLayerKindNames& NamesOf(TTiledLayerKind kind);
 const TLayerKindNames* KindNamed(std::string_view name, std::string_view TLayerKindNames::*format);
 
 // Names as messages show them: layer 'name'; cell (x,y) of a layer's cells, counted row
-// after row; object 5 (by its id), or the object at position 3 of its layer (from 1) when it
-// has no id to name it by.
+// after row; an object of a layer or a tile of a tileset (`kind` "object" or "tile") of its
+// `owner` by its id, "layer 'a': object 5", or without one to name it by, by its position
+// from 1, "layer 'a': the object at position 3".
 std::string LayerLabel(const TTiledLayer& layer);
 std::string CellLabel(size_t index, int width);
-std::string ObjectLabel(const std::string& layerLabel, size_t index, std::optional<int> id);
+std::string ItemLabel(const std::string& owner, std::string_view kind, size_t index,
+                      std::optional<int> id);
 
 // Strict number parsing: the whole text must be the number.
 template <typename T>

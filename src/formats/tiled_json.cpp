@@ -142,21 +142,20 @@ bool ReadTilesetObject(const json& node, TTiledTileset& t, TReadBudget& budget,
   if (const json* tiles = f.Find("tiles")) {
     if (!tiles->is_array()) return f.Fail("tiles", "is not a list");
     for (const json& tile : *tiles) {
-      if (!TakeItem(budget, what, problem)) return false;
+      const std::string unnamed = ItemLabel(what, "tile", t.tiles.size(), std::nullopt);
+      if (!TakeItem(budget, unnamed, problem)) return false;
       TTiledTile out;
-      TFields tf(tile, what, problem);
-      if (!tile.is_object() || !tf.Find("id")) {
-        problem = what + ": a tile has no id";
+      TFields tf(tile, unnamed, problem);
+      if (!tile.is_object() || !tf.Find("id") || !tf.Int("id", out.id) || out.id < 0) {
+        problem = unnamed + " has no id or a negative one";
         return false;
       }
-      if (!tf.Int("id", out.id) || out.id < 0) {
-        problem = what + ": a tile has no id or a negative one";
-        return false;
-      }
-      if (!(tf.Find("type") ? tf.String("type", out.type) : tf.String("class", out.type)) ||
-          !tf.String("image", out.image) || !tf.Int("imagewidth", out.imageWidth) ||
-          !tf.Int("imageheight", out.imageHeight) ||
-          !ReadProperties(tile, what, out.properties, budget, problem)) {
+      const std::string label = ItemLabel(what, "tile", t.tiles.size(), out.id);
+      TFields lf(tile, label, problem);
+      if (!(lf.Find("type") ? lf.String("type", out.type) : lf.String("class", out.type)) ||
+          !lf.String("image", out.image) || !lf.Int("imagewidth", out.imageWidth) ||
+          !lf.Int("imageheight", out.imageHeight) ||
+          !ReadProperties(tile, label, out.properties, budget, problem)) {
         return false;
       }
       t.tiles.push_back(std::move(out));
@@ -207,7 +206,7 @@ bool ReadLayerData(const json& node, TTiledLayer& layer, std::string& problem) {
 
 bool ReadObject(const json& node, const std::string& layerLabel, size_t index, TTiledObject& o,
                 TReadBudget& budget, std::string& problem) {
-  const std::string unnamed = ObjectLabel(layerLabel, index, std::nullopt);
+  const std::string unnamed = ItemLabel(layerLabel, "object", index, std::nullopt);
   if (!TakeItem(budget, unnamed, problem)) return false;
   if (!node.is_object()) {
     problem = unnamed + " is not a JSON object";
@@ -215,7 +214,7 @@ bool ReadObject(const json& node, const std::string& layerLabel, size_t index, T
   }
   TFields f(node, unnamed, problem);
   if (!f.Int("id", o.id)) return false;
-  const std::string what = f.Find("id") ? ObjectLabel(layerLabel, index, o.id) : unnamed;
+  const std::string what = f.Find("id") ? ItemLabel(layerLabel, "object", index, o.id) : unnamed;
   TFields g(node, what, problem);
   bool point = false;
   bool ellipse = false;

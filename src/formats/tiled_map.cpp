@@ -256,9 +256,10 @@ std::string CellLabel(size_t index, int width) {
   return "cell (" + std::to_string(index % w) + "," + std::to_string(index / w) + ")";
 }
 
-std::string ObjectLabel(const std::string& layerLabel, size_t index, std::optional<int> id) {
-  if (id) return layerLabel + ": object " + std::to_string(*id);
-  return layerLabel + ": the object at position " + std::to_string(index + 1);
+std::string ItemLabel(const std::string& owner, std::string_view kind, size_t index,
+                      std::optional<int> id) {
+  if (id) return owner + ": " + std::string(kind) + " " + std::to_string(*id);
+  return owner + ": the " + std::string(kind) + " at position " + std::to_string(index + 1);
 }
 
 std::string ChunksProblem(const TTiledLayer& layer) {

@@ -95,17 +95,19 @@ bool ReadTilesetElement(pugi::xml_node node, TTiledTileset& t, TReadBudget& budg
   }
   if (!ReadProperties(node, what, t.properties, budget, problem)) return false;
   for (pugi::xml_node tile : node.children("tile")) {
-    if (!TakeItem(budget, what, problem)) return false;
+    const std::string unnamed = ItemLabel(what, "tile", t.tiles.size(), std::nullopt);
+    if (!TakeItem(budget, unnamed, problem)) return false;
     TTiledTile out;
-    TAttributes ta(tile, what, problem);
+    TAttributes ta(tile, unnamed, problem);
     if (!tile.attribute("id") || !ta.Number("id", out.id) || out.id < 0) {
-      problem = what + ": a tile has no id or a negative one";
+      problem = unnamed + " has no id or a negative one";
       return false;
     }
+    const std::string label = ItemLabel(what, "tile", t.tiles.size(), out.id);
     out.type = tile.attribute("type") ? ta.Text("type") : ta.Text("class");
-    if (!ReadProperties(tile, what, out.properties, budget, problem)) return false;
+    if (!ReadProperties(tile, label, out.properties, budget, problem)) return false;
     if (pugi::xml_node image = tile.child("image")) {
-      TAttributes ia(image, what, problem);
+      TAttributes ia(image, label, problem);
       out.image = ia.Text("source");
       if (!ia.Number("width", out.imageWidth) || !ia.Number("height", out.imageHeight)) {
         return false;
@@ -161,7 +163,7 @@ bool ReadObject(pugi::xml_node node, const std::string& layerLabel, size_t index
   int id = 0;
   const bool named = ParseNumber(std::string_view(node.attribute("id").value()), id);
   const std::string what =
-      ObjectLabel(layerLabel, index, named ? std::optional<int>(id) : std::nullopt);
+      ItemLabel(layerLabel, "object", index, named ? std::optional<int>(id) : std::nullopt);
   if (!TakeItem(budget, what, problem)) return false;
   TAttributes a(node, what, problem);
   o.name = a.Text("name");
