@@ -133,16 +133,13 @@ TPixmapPtr TWindowTest::WaitForChange(TWindowId window, const TPixmap& before) {
     return ::testing::AssertionFailure() << "no location field";
   }
   if (!x_->TypeText(path)) return ::testing::AssertionFailure() << "cannot type " << path;
-  const std::string title = x_->Caption(chooser);
-  if (title.empty()) return ::testing::AssertionFailure() << "the chooser has no caption";
   const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;
-  while (!x_->WindowsCaptioned(title).empty() && std::chrono::steady_clock::now() < deadline) {
+  bool gone = false;
+  while (!gone && std::chrono::steady_clock::now() < deadline) {
     if (x_->Focus(chooser)) x_->PressKey("Return", kShortPress);
-    SleepFor(TMs(300));
+    gone = x_->WaitUntilGone(chooser, TMs(300));
   }
-  if (!x_->WindowsCaptioned(title).empty()) {
-    return ::testing::AssertionFailure() << "the chooser stayed open";
-  }
+  if (!gone) return ::testing::AssertionFailure() << "the chooser stayed open";
   return ::testing::AssertionSuccess();
 }
 
