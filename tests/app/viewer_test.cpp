@@ -116,6 +116,7 @@ std::vector<TEvent> Click(int x, int y) {
 // The captions of the viewer showing each of the files `names`.
 std::vector<std::string> Captions(const std::vector<std::string>& names) {
   std::vector<std::string> captions;
+  captions.reserve(names.size());
   for (const std::string& name : names) captions.push_back(std::string(kAppTitle) + " - " + name);
   return captions;
 }
