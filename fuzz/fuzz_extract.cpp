@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/extract.h"
 #include "formats/archive.h"
 #include "fuzz/fuzz_util.h"
 #include "platform/path.h"

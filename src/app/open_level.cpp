@@ -1,5 +1,6 @@
 #include "app/open_level.h"
 
+#include "app/extract.h"
 #include "app/viewer.h"
 #include "formats/archive.h"
 #include "platform/path.h"

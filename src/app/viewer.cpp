@@ -5,6 +5,7 @@
 
 #include "app/cell_query.h"
 #include "app/draw_pass.h"
+#include "app/extract.h"
 #include "app/level_folder.h"
 #include "app/navigate.h"
 #include "app/open_level.h"

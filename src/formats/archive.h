@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
 #include "platform/stream.h"
 
 namespace vantor {
@@ -60,19 +59,5 @@ TExtractResult ExtractEntries(TStream& archive, const std::vector<TVantorFileEnt
 // The one message about the entries that could not be written ("" when there are none),
 // for example "2 files could not be written, the first: A1.MNI".
 std::string ExtractFailureText(const TExtractResult& result);
-
-// Reads the directory of the archive at `path`, asks `dialogs` once ("Extract all files from
-// <file> to folder <programFolder>?") and on OK writes every entry into the current folder
-// (the program's folder). Reports entries that could not be written in one message; when
-// files could not be created there (an installed program's folder is not writable), the
-// message ends with a line that names `vantor-tool extract` for another folder.
-enum class TExtractOutcome {
-  NotOpened,  // the archive could not be opened: nothing was shown
-  Cancelled,  // the user did not agree: nothing was written
-  Extracted,  // every entry with a name was written
-  Failed,     // some entries could not be written, and the message said so
-};
-TExtractOutcome ExtractArchive(const std::string& path, TDialogs& dialogs,
-                               const std::string& programFolder);
 
 }  // namespace vantor

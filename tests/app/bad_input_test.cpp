@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/extract.h"
 #include "app/tool.h"
 #include "codec/converters.h"
 #include "codec/pics.h"
