@@ -31,8 +31,11 @@ TOpenOutcome OpenWhileRunning(const std::string& path, TShownLevel& shown, TDial
                               const std::string& programFolder, const std::string& objectsPng) {
   if (path.empty()) return TOpenOutcome::Nothing;
   if (IsArchivePath(path)) {
-    ExtractArchive(path, dialogs, programFolder);
-    return TOpenOutcome::Archive;
+    if (ExtractArchive(path, dialogs, programFolder) != TExtractOutcome::NotOpened) {
+      return TOpenOutcome::Archive;
+    }
+    dialogs.Notify(path + ": " + FileOpenFailure(path));
+    return TOpenOutcome::Failed;
   }
   TStreamPtr stream = OpenRead(path);
   if (!stream) {

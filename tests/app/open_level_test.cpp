@@ -73,6 +73,7 @@ TEST_F(OpenLevelTest, WhatDoesNotLoadShowsItsMessagesAndTheLevelStays) {
   const std::string bare =
       temp_.Write("bare/A1.MNI", WriteLevel(0, 0, 64, {}, std::vector<uint16_t>(kLevelCellWords)));
   const std::string missing = temp_.File("game/NONE.MNI");
+  const std::string missingArchive = temp_.File("game/NONE.VOL");
   const std::string caption = "VANTOR Level Viewer v1.1 - A1.MNI";
   struct TCase {
     std::string path;
@@ -87,6 +88,8 @@ TEST_F(OpenLevelTest, WhatDoesNotLoadShowsItsMessagesAndTheLevelStays) {
          "Error loading '" + GraphicsFolder(bare) + "TILES.MNI' as pixmap!"}}},
       {missing, {{"notify", caption, missing + ": no such file"}}},
       {temp_.Path(), {{"notify", caption, temp_.Path() + ": is a folder, not a file"}}},
+      // An archive that cannot be read is no question to the user.
+      {missingArchive, {{"notify", caption, missingArchive + ": no such file"}}},
   };
   const TVantorMap* level = shown_.level.get();
   const TLevelGraphics* graphics = shown_.graphics.get();
