@@ -1,6 +1,7 @@
 #include "platform/stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -138,6 +139,12 @@ TEST(FileStream, OpeningWhatIsNotAFileGivesNoStream) {
   EXPECT_FALSE(OpenRead(dir.File("missing")));
   EXPECT_FALSE(OpenRead(dir.File("")));  // the folder itself
   EXPECT_FALSE(OpenRead(""));
+  // A pipe nobody writes to: refused at once instead of waited on.
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(OpenRead(pipe));
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(ReadWholeFile(pipe, bytes));
   EXPECT_FALSE(OpenWrite(dir.File("no/such/folder/file")));
   std::vector<uint8_t> out;
   EXPECT_FALSE(ReadWholeFile(dir.File("missing"), out));
