@@ -187,6 +187,24 @@ class ViewerTest : public ::testing::Test {
     return png;
   }
 
+  struct TScriptCase {
+    const char* what;
+    std::vector<std::string> options;  // of `vantor-tool render`
+    std::vector<TPassInput> script;    // what makes the viewer show the same frame
+  };
+  // For each case: the viewer on `level`, run through the script and one pass more, shows in
+  // its resizable window what `vantor-tool render level OUT.png options...` draws.
+  void ExpectScriptsShowTheRender(const std::string& level, const std::vector<TScriptCase>& cases) {
+    for (const TScriptCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      auto png = Render(level, c.options);
+      ASSERT_TRUE(png);
+      auto run = Run({level}, Join({c.script, {Pass()}}));
+      EXPECT_TRUE(*run->Window().resizable);
+      EXPECT_TRUE(*png == run->Canvas().Pixels());
+    }
+  }
+
   // The frame the draw pass makes for `path` at the given zoom, origin and mode.
   TPixmap Reference(const std::string& path, int zoom, int col, int row, uint8_t mode,
                     const std::string& sheet = "objects.png") {
@@ -707,12 +725,7 @@ TEST_F(ViewerTest, RenderMakesTheFrameTheViewerShows) {
 TEST_F(ViewerTest, PointerWheelResizeAndZoomKeysGiveTheRendersFrame) {
   const std::string level = PutLevel("A1.MNI", GridLevel(101, kActors));  // 101 x 324 cells
   const int left = ButtonBit(kButtonLeft);
-  struct TCase {
-    const char* what;
-    std::vector<std::string> options;
-    std::vector<TPassInput> script;
-  };
-  const TCase cases[] = {
+  const std::vector<TScriptCase> cases = {
       {"a resize", {"--size", "800,600"}, {Events({TEvent::Resize(800, 600)})}},
       {"two notches down", {"--view", "0,4"}, {Events({TEvent::Wheel(0, -2, 10, 10)})}},
       {"Shift and the horizontal wheel",
@@ -746,14 +759,7 @@ TEST_F(ViewerTest, PointerWheelResizeAndZoomKeysGiveTheRendersFrame) {
        {"--size", "1920,1080", "--view", "0,2"},
        {Pass({}, {kKeyF11}), Events({TEvent::Wheel(0, -1, 10, 10)})}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto png = Render(level, c.options);
-    ASSERT_TRUE(png);
-    auto run = Run({level}, Join({c.script, {Pass()}}));
-    EXPECT_TRUE(*run->Window().resizable);
-    EXPECT_TRUE(*png == run->Canvas().Pixels());
-  }
+  ExpectScriptsShowTheRender(level, cases);
 }
 
 // A pass whose events wake the loop does not sleep; held keys, hits and plain motion do not
@@ -851,12 +857,7 @@ TEST_F(ViewerTest, OverlayKeysAndClicksGiveTheRendersFrame) {
   actors.push_back({40, 30, 30});
   const std::string level = PutLevel("A1.MNI", GridLevel(101, actors));
   const int left = ButtonBit(kButtonLeft);
-  struct TCase {
-    const char* what;
-    std::vector<std::string> options;
-    std::vector<TPassInput> script;
-  };
-  const TCase cases[] = {
+  const std::vector<TScriptCase> cases = {
       {"I: the cell under the pointer",
        {"--inspect", "12,6"},
        {Events({TEvent::Motion(100, 50), Press('I')})}},
@@ -899,13 +900,7 @@ TEST_F(ViewerTest, OverlayKeysAndClicksGiveTheRendersFrame) {
        {"--inspect", "10,4", "--highlight", "40", "--grid", "--keys"},
        {Events(Click(84, 36)), Events({Press('I'), Press('G'), Press('H')})}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto png = Render(level, c.options);
-    ASSERT_TRUE(png);
-    auto run = Run({level}, Join({c.script, {Pass()}}));
-    EXPECT_TRUE(*png == run->Canvas().Pixels());
-  }
+  ExpectScriptsShowTheRender(level, cases);
 }
 
 // While the inspector is on, plain pointer motion wakes the idle loop, so the line follows
