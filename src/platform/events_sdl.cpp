@@ -239,31 +239,6 @@ void TSdlEvents::Handle(const SDL_Event& e) {
   }
 }
 
-bool TSdlEvents::KeyDown(int key) {
-  Pump();
-  return queue_.KeyDown(key);
-}
-
-int TSdlEvents::KeyHit(int key) {
-  Pump();
-  return queue_.TakeHits(key);
-}
-
-void TSdlEvents::FlushKeys() {
-  Pump();
-  queue_.FlushInput();
-}
-
-bool TSdlEvents::CloseRequested() {
-  Pump();
-  return queue_.TakeClose();
-}
-
-bool TSdlEvents::PollEvent(TEvent& event) {
-  Pump();
-  return queue_.Take(event);
-}
-
 void TSdlEvents::WaitEvent(TClock& /*clock*/, int milliseconds) {
   const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(milliseconds, 0));
   Pump();

@@ -58,16 +58,11 @@ struct TWindowHooks {
   std::function<void()> repaint;
 };
 
-class TSdlEvents final : public TEventSource {
+class TSdlEvents final : public TQueuedEvents {
  public:
   TSdlEvents(std::shared_ptr<TSdlContext> context, Uint32 windowId, TWindowHooks hooks);
   ~TSdlEvents() override;
 
-  bool KeyDown(int key) override;
-  int KeyHit(int key) override;
-  void FlushKeys() override;
-  bool CloseRequested() override;
-  bool PollEvent(TEvent& event) override;
   // Waits on SDL's own timer: the clock is for scripted windows.
   void WaitEvent(TClock& clock, int milliseconds) override;
   void SetMotionWakes(bool wakes) override { queue_.SetMotionWakes(wakes); }
@@ -76,12 +71,12 @@ class TSdlEvents final : public TEventSource {
   void Handle(const SDL_Event& e);
 
  private:
+  void Update() override { Pump(); }
   void Pump(int waitMs = 0);
 
   std::shared_ptr<TSdlContext> context_;
   Uint32 windowId_;
   TWindowHooks hooks_;
-  TEventQueue queue_;
   bool exposed_ = false;
   bool resized_ = false;
   int pointerX_ = 0, pointerY_ = 0;

@@ -9,7 +9,7 @@ namespace vantor {
 
 // ---- scripted keyboard ---------------------------------------------------------------
 
-void TScriptedKeyboard::Begin() {
+void TScriptedKeyboard::Update() {
   // A pass that has had its close-request query is over: the next pass begins.
   if (closeAsked_) {
     closeAsked_ = false;
@@ -29,11 +29,6 @@ void TScriptedKeyboard::Begin() {
   }
 }
 
-bool TScriptedKeyboard::KeyDown(int key) {
-  Begin();
-  return queue_.KeyDown(key);
-}
-
 int TScriptedKeyboard::KeyHit(int key) {
   if (closeAsked_ && key == kKeyEscape) {
     // The Escape query right after the close query is the last query of the same pass.
@@ -42,36 +37,29 @@ int TScriptedKeyboard::KeyHit(int key) {
     ++pass_;
     return n;
   }
-  Begin();
-  return queue_.TakeHits(key);
+  return TQueuedEvents::KeyHit(key);
 }
 
 void TScriptedKeyboard::FlushKeys() {
-  Begin();
+  TQueuedEvents::FlushKeys();
   ++flushes_;
-  queue_.FlushInput();
 }
 
 bool TScriptedKeyboard::CloseRequested() {
-  Begin();
+  Update();
   const bool close = pass_ >= static_cast<int>(passes_.size()) || queue_.TakeClose();
   closeAsked_ = true;
   return close;
 }
 
 void TScriptedKeyboard::Arrive(const TEvent& event) {
-  Begin();
+  Update();
   if (arrival_) arrival_(event);
   queue_.Push(event);
 }
 
-bool TScriptedKeyboard::PollEvent(TEvent& event) {
-  Begin();
-  return queue_.Take(event);
-}
-
 void TScriptedKeyboard::WaitEvent(TClock& clock, int milliseconds) {
-  Begin();
+  Update();
   if (!queue_.HasWaking()) clock.Sleep(milliseconds);
 }
 

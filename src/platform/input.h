@@ -65,6 +65,37 @@ class TEventSource : public TKeyboard {
   virtual void SetMotionWakes(bool wakes) = 0;
 };
 
+// An event source whose keyboard queries and events are answered from a TEventQueue that
+// Update() brings up to date before each of them: a real window pumps its system's events
+// into it, a scripted one loads the input of the current pass.
+class TQueuedEvents : public TEventSource {
+ public:
+  bool KeyDown(int key) override {
+    Update();
+    return queue_.KeyDown(key);
+  }
+  int KeyHit(int key) override {
+    Update();
+    return queue_.TakeHits(key);
+  }
+  void FlushKeys() override {
+    Update();
+    queue_.FlushInput();
+  }
+  bool CloseRequested() override {
+    Update();
+    return queue_.TakeClose();
+  }
+  bool PollEvent(TEvent& event) override {
+    Update();
+    return queue_.Take(event);
+  }
+
+ protected:
+  virtual void Update() = 0;
+  TEventQueue queue_;
+};
+
 // Where messages go. The caption of a box is the application title at that moment.
 class TNotifier {
  public:
@@ -117,15 +148,13 @@ struct TPassInput {
 // after CloseRequested begins the next pass. An Escape scripted in pass i thus ends the loop at
 // the end of pass i, and a flush earlier in pass i (the report box's) discards it. Events not
 // taken in their pass are dropped when the next one begins.
-class TScriptedKeyboard final : public TEventSource {
+class TScriptedKeyboard final : public TQueuedEvents {
  public:
   explicit TScriptedKeyboard(std::vector<TPassInput> passes) : passes_(std::move(passes)) {}
 
-  bool KeyDown(int key) override;
   int KeyHit(int key) override;
   void FlushKeys() override;
   bool CloseRequested() override;
-  bool PollEvent(TEvent& event) override;
   // Sleeps `milliseconds` on the clock unless the current pass has an event that wakes.
   void WaitEvent(TClock& clock, int milliseconds) override;
   void SetMotionWakes(bool wakes) override { queue_.SetMotionWakes(wakes); }
@@ -143,9 +172,8 @@ class TScriptedKeyboard final : public TEventSource {
  private:
   // Ends the pass if it has had its close-request query, then makes sure the current pass's
   // input is in the queue.
-  void Begin();
+  void Update() override;
   std::vector<TPassInput> passes_;
-  TEventQueue queue_;
   std::function<void(const TEvent&)> arrival_;
   int pass_ = 0;
   int loaded_ = -1;  // the pass whose input is in the queue
