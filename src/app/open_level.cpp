@@ -1,7 +1,7 @@
 #include "app/open_level.h"
 
 #include "app/extract.h"
-#include "app/viewer.h"
+#include "app/viewer_start.h"
 #include "formats/archive.h"
 #include "platform/path.h"
 #include "platform/stream.h"

@@ -8,7 +8,7 @@
 #include "app/cell_query.h"
 #include "app/draw_pass.h"
 #include "app/tool_commands.h"
-#include "app/viewer.h"
+#include "app/viewer_start.h"
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
 #include "platform/input.h"

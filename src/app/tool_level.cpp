@@ -11,7 +11,7 @@
 #include "app/report.h"
 #include "app/tool_commands.h"
 #include "app/view.h"
-#include "app/viewer.h"
+#include "app/viewer_start.h"
 #include "app/whole_render.h"
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"

@@ -1,57 +1,13 @@
-// The viewer's start-up, file choice, dispatch and main loop.
+// The viewer: its start-up, and the main loop that turns events into views of the level.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "platform/input.h"
+#include "app/viewer_start.h"
 #include "platform/window.h"
 
 namespace vantor {
 
-inline constexpr const char* kAppTitle = "VANTOR Level Viewer v1.1";
-inline constexpr const char* kOpenFileTitle = "Open File";
-inline constexpr const char* kOpenFileFilter =
-    "Compatible Files (*.MNI, STN, VOL):MNI,STN,VOL;Data Files (*.MNI):MNI;Packed Files (*.STN, "
-    "VOL):STN,VOL";
-// The actor placeholder sheet, looked up in the current folder (the program's folder).
-inline constexpr const char* kObjectsPng = "objects.png";
 inline constexpr int kViewerHz = 60;
 inline constexpr int kIdleSleepMs = 50;
-
-// The caption of the viewer showing `path`: the title, " - " and the file name.
-std::string LevelCaption(const std::string& path);
-
-// The path to open: args[1] when it is the only argument and names a regular file,
-// otherwise what the open-file dialog returns ("" when cancelled).
-std::string ChooseFile(const std::vector<std::string>& args, TDialogs& dialogs);
-// Where the open-file dialog starts: the folder the only argument names, or the folder of the
-// missing file it names when that folder exists; otherwise "" (the dialog's own choice).
-std::string ChooserStart(const std::vector<std::string>& args);
-
-// The argument list with every argument after the program's own path made absolute against
-// `startFolder` (the folder the program was started in), before the program makes its own
-// folder the current one. Empty and absolute arguments stay as they are.
-std::vector<std::string> AbsoluteArguments(std::vector<std::string> args,
-                                           const std::string& startFolder);
-
-// True for the archive extensions VOL and STN, in any case.
-bool IsArchivePath(const std::string& path);
-
-// The prefix the level's graphics file names are appended to: the folder part of the path
-// and a separator, or "" for a bare file name (the graphics then lie beside it, in the
-// current folder).
-std::string GraphicsFolder(const std::string& levelPath);
-
-// Where the viewer reads the placeholder sheet: kObjectsPng, relative to the current folder
-// (the program's folder), when that file is there or nowhere else; else the one in the
-// installed data folder of the program.
-std::string PlaceholderSheetPath(const std::string& programFolder);
-
-// `vantor-viewer --help` and `--version` (the only argument): prints the usage or the version
-// on standard output and gives the exit status; nothing for any other argument list.
-std::optional<int> ViewerOption(const std::vector<std::string>& args);
 
 // Runs the whole program on the given platform; returns the process's exit status: 0 when
 // the user ended it (Escape, the close box, Cancel in the chooser, an archive extracted or

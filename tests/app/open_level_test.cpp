@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/demo.h"
-#include "app/viewer.h"
+#include "app/viewer_start.h"
 #include "formats/writers.h"
 #include "graphics/placeholder_sheet.h"
 #include "platform/path.h"

@@ -1,0 +1,86 @@
+#include "app/viewer_start.h"
+
+#include <cstdio>
+
+#include "platform/path.h"
+
+namespace vantor {
+
+std::string LevelCaption(const std::string& path) {
+  return std::string(kAppTitle) + " - " + ExtractFile(path);
+}
+
+std::string ChooserStart(const std::vector<std::string>& args) {
+  if (args.size() != 2 || args[1].empty()) return {};
+  if (FileType(args[1]) == TFileType::Folder) return args[1];
+  const std::string folder = ExtractDir(args[1]);
+  return !folder.empty() && FileType(folder) == TFileType::Folder ? folder : std::string();
+}
+
+std::string ChooseFile(const std::vector<std::string>& args, TDialogs& dialogs) {
+  if (args.size() == 2 && FileType(args[1]) == TFileType::File) return args[1];
+  return dialogs.RequestFile(kOpenFileTitle, kOpenFileFilter, ChooserStart(args));
+}
+
+std::optional<int> ViewerOption(const std::vector<std::string>& args) {
+  if (args.size() != 2) return std::nullopt;
+  const std::string& option = args[1];
+  std::string text;
+  if (option == "--help" || option == "-h") {
+    text =
+        "usage: vantor-viewer [LEVEL | ARCHIVE]\n"
+        "\n"
+        "Shows the level map LEVEL (a .MNI file; its graphics files are read from its\n"
+        "folder) in a window of 640 x 480 pixels that can be resized: the arrow keys and\n"
+        "the wheel scroll by 2 cells (Shift+wheel: columns), dragging with the left or\n"
+        "middle button pans, Ctrl+wheel zooms about the pointer, - and + zoom out and in\n"
+        "(1/8, 1/4, 1/2, 1, 2, 3, 4), F5 to F8 zoom 1 to 4, F11 toggles full screen, Tab\n"
+        "cycles how actors are shown (sprites, type numbers, placeholder cells), F1 shows\n"
+        "the level's report, Escape or the close box ends it. A click frames every actor\n"
+        "of the type on top in that cell; I shows the inspector line (the cell under the\n"
+        "pointer), G grid lines and H the list of every key. PageDown and PageUp open the\n"
+        "next and previous level of the folder; Ctrl+O, or a file dropped on the window,\n"
+        "opens another file.\n"
+        "Given a packed archive ARCHIVE (.STN or .VOL), it asks once and extracts every\n"
+        "file into the program's folder. Without an argument, or given a folder or a\n"
+        "missing file, a file chooser asks for the file.\n"
+        "\n"
+        "Exit status: 0 when the user ends it, 1 when something could not be used.\n"
+        "vantor-tool renders the same frames to PNG files without a window.\n";
+  } else if (option == "--version") {
+    text = std::string("vantor-viewer ") + VANTOR_VERSION + "\n";
+  } else {
+    return std::nullopt;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+std::vector<std::string> AbsoluteArguments(std::vector<std::string> args,
+                                           const std::string& startFolder) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string& a = args[i];
+    if (a.empty() || a.front() == '/' || startFolder.empty()) continue;
+    a = JoinPath(startFolder, a);
+  }
+  return args;
+}
+
+bool IsArchivePath(const std::string& path) {
+  const std::string ext = UpperCase(ExtractExt(path));
+  return ext == "VOL" || ext == "STN";
+}
+
+std::string GraphicsFolder(const std::string& levelPath) {
+  std::string folder = ExtractDir(levelPath);
+  if (!folder.empty() && folder.back() != kPathSeparator) folder += kPathSeparator;
+  return folder;
+}
+
+std::string PlaceholderSheetPath(const std::string& programFolder) {
+  if (FileType(kObjectsPng) == TFileType::File || programFolder.empty()) return kObjectsPng;
+  const std::string installed = InstalledDataFolder(programFolder) + "/" + kObjectsPng;
+  return FileType(installed) == TFileType::File ? installed : kObjectsPng;
+}
+
+}  // namespace vantor
