@@ -252,7 +252,10 @@ void TSdlEvents::WaitEvent(TClock& /*clock*/, int milliseconds) {
 }
 
 void TSdlEvents::Pump(int waitMs) {
-  context_->Pump(waitMs);
+  // Nothing is waited for while the focus is owed, and nothing more is read after asking for
+  // it: the display may deliver a key to the window as soon as it has the focus.
+  context_->Pump(focusOwed_ ? 0 : waitMs);
+  if (std::exchange(focusOwed_, false) && hooks_.takeFocus) hooks_.takeFocus();
   if (std::exchange(resized_, false)) {
     int w = 0, h = 0;
     if (hooks_.resized) hooks_.resized(w, h);

@@ -56,6 +56,8 @@ struct TWindowHooks {
   // Paints the last frame again: without a compositor the window's pixels are lost when it
   // is uncovered, and the program may have nothing new to draw for a long time.
   std::function<void()> repaint;
+  // Raises the window and asks the display for the keyboard focus.
+  std::function<void()> takeFocus;
 };
 
 class TSdlEvents final : public TQueuedEvents {
@@ -66,6 +68,11 @@ class TSdlEvents final : public TQueuedEvents {
   // Waits on SDL's own timer: the clock is for scripted windows.
   void WaitEvent(TClock& clock, int milliseconds) override;
   void SetMotionWakes(bool wakes) override { queue_.SetMotionWakes(wakes); }
+  // Takes the focus back (the takeFocus hook) at the next pump, once the events the display
+  // has sent so far are taken in and before any more are: a flush that follows (the one after
+  // a box) then drops what was typed before the window had the focus again and keeps every
+  // key typed after.
+  void TakeFocusAfterPending() { focusOwed_ = true; }
 
   // An SDL event of this window, from TSdlContext.
   void Handle(const SDL_Event& e);
@@ -79,6 +86,7 @@ class TSdlEvents final : public TQueuedEvents {
   TWindowHooks hooks_;
   bool exposed_ = false;
   bool resized_ = false;
+  bool focusOwed_ = false;
   int pointerX_ = 0, pointerY_ = 0;
   // The modifiers as the last key event left them: SDL's own state may already hold the
   // events it has read ahead.

@@ -42,7 +42,10 @@ class TWindow {
   // last presented frame; -1 when the window does not count them.
   virtual int DrawCallsLastFrame() const { return -1; }
   // Raises the window and gives it the keyboard focus, for after a dialog of another toolkit
-  // has closed: without a window manager the keys would otherwise go to no window.
+  // has closed: without a window manager the keys would otherwise go to no window. The focus
+  // is asked for only once the events sent before it are taken in (at the next keyboard
+  // query), so a flush right after the dialog never drops a key typed into the window after
+  // it had the focus again.
   virtual void TakeFocus() {}
   // Called after each frame the window shows (for measurements); windows that do not keep
   // time never call it.

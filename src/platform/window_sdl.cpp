@@ -29,7 +29,11 @@ class TSdlWindow final : public TWindow {
         events_(std::make_unique<TSdlEvents>(
             context_, SDL_GetWindowID(window),
             TWindowHooks{[this](int& w, int& h) { Resized(w, h); },
-                         [layer = layer_.get()] { layer->ShowLastFrameAgain(); }})) {}
+                         [layer = layer_.get()] { layer->ShowLastFrameAgain(); },
+                         [window] {
+                           SDL_RaiseWindow(window);
+                           SDL_SetWindowInputFocus(window);
+                         }})) {}
 
   ~TSdlWindow() override {
     events_.reset();
@@ -47,10 +51,7 @@ class TSdlWindow final : public TWindow {
   void SetCaption(const std::string& caption) override {
     SDL_SetWindowTitle(window_, caption.c_str());
   }
-  void TakeFocus() override {
-    SDL_RaiseWindow(window_);
-    SDL_SetWindowInputFocus(window_);
-  }
+  void TakeFocus() override { events_->TakeFocusAfterPending(); }
   void SetResizable(int minWidth, int minHeight) override {
     SDL_SetWindowMinimumSize(window_, minWidth, minHeight);
     SDL_SetWindowResizable(window_, SDL_TRUE);

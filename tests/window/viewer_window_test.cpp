@@ -275,34 +275,43 @@ TEST_F(ViewerWindow, F1ShowsTheReportBoxAndKeysPressedMeanwhileAreDropped) {
 }
 
 // Without a window manager nobody gives the focus back when a box closes: the viewer takes it
-// itself, so the next key reaches the viewer wherever the pointer is.
+// itself, so the next key reaches the viewer wherever the pointer is. A key typed the moment
+// the viewer has the focus again comes after the box: the flush after the box keeps it.
 TEST_F(ViewerWindow, AfterTheReportBoxTheKeysGoToTheViewerAgain) {
   const std::string demo = MakeDemo();
   ASSERT_FALSE(HasFailure());
   const std::string level = demo + "/A1.MNI";
-  TPixmapPtr start = Render(level, {}, "start");
-  TPixmapPtr numbers = Render(level, {"--mode", "1"}, "numbers");
-  ASSERT_TRUE(start && numbers);
+  TPixmapPtr modes[3];
+  for (int mode = 0; mode < 3; ++mode) {
+    modes[mode] = Render(level, {"--mode", std::to_string(mode)}, "mode" + std::to_string(mode));
+    ASSERT_TRUE(modes[mode]);
+  }
   auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
   ASSERT_TRUE(viewer);
   const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
   ASSERT_TRUE(window);
   // The new window has the focus from the start.
   EXPECT_TRUE(x_->WaitForFocus(*window, kScreenTimeout)) << "the window did not take the focus";
-  ASSERT_TRUE(ScreenShows(*window, *start, "start"));
+  ASSERT_TRUE(ScreenShows(*window, *modes[0], "start"));
 
-  Press(*window, "F1");
-  const std::optional<TWindowId> box = WaitForBox(kLevelCaption, *viewer, {*window});
-  ASSERT_TRUE(box);
-  Press(*box, "Return");
-  ASSERT_TRUE(x_->WaitUntilGone(*box, kWindowTimeout)) << "the report box did not close";
-  EXPECT_TRUE(x_->WaitForFocus(*window, kScreenTimeout))
-      << "the focus stayed on window " << x_->FocusedWindow();
-  // The pointer in a corner of the screen, away from the viewer, and no focus set by the
-  // harness: Tab is typed into whatever has the focus.
-  ASSERT_TRUE(x_->MovePointer(1020, 760));
-  ASSERT_TRUE(x_->PressKey("Tab", kShortPress));
-  EXPECT_TRUE(ScreenShows(*window, *numbers, "Tab after the box"));
+  // Each round: the box, closed by Return with the pointer in a corner of the screen, away
+  // from the viewer; then Tab, typed into whatever has the focus as soon as the viewer has
+  // it, and no focus set by the harness. Three rounds step through the modes and back.
+  for (int round = 1; round <= 3; ++round) {
+    const std::string step = "Tab after box " + std::to_string(round);
+    SCOPED_TRACE(step);
+    Press(*window, "F1");
+    const std::optional<TWindowId> box = WaitForBox(kLevelCaption, *viewer, {*window});
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(x_->Focus(*box));
+    ASSERT_TRUE(x_->MovePointer(1020, 760));
+    ASSERT_TRUE(x_->PressKey("Return", kShortPress));
+    ASSERT_TRUE(x_->WaitForFocus(*window, kScreenTimeout))
+        << "the focus stayed on window " << x_->FocusedWindow();
+    ASSERT_TRUE(x_->PressKey("Tab", kShortPress));
+    EXPECT_TRUE(x_->WaitUntilGone(*box, kWindowTimeout)) << "the report box did not close";
+    ASSERT_TRUE(ScreenShows(*window, *modes[round % 3], step));
+  }
 
   Press(*window, "Escape");
   EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -439,8 +440,15 @@ TWindowId TXDisplay::FocusedWindow() {
 
 bool TXDisplay::WaitForFocus(TWindowId window, TMs timeout) {
   Display* d = impl_->display;
-  const TClockPoint deadline = Deadline(timeout);
-  for (;;) {
+  // Woken by the window's focus events (an ancestor of the focus gets them too), so the
+  // focus is seen the moment the server moves it; our other event masks on the window stay.
+  XWindowAttributes attributes;
+  gLastXError = 0;
+  if (!XGetWindowAttributes(d, window, &attributes)) return false;
+  if (!(attributes.your_event_mask & FocusChangeMask)) {
+    XSelectInput(d, window, attributes.your_event_mask | FocusChangeMask);
+  }
+  auto focused = [&] {
     // The focus may be on a child of the window (a toolkit's own input window).
     for (Window w = FocusedWindow(); w > PointerRoot;) {
       if (w == window) return true;
@@ -453,8 +461,21 @@ bool TXDisplay::WaitForFocus(TWindowId window, TMs timeout) {
       if (parent == root) break;
       w = parent;
     }
-    if (Passed(deadline)) return false;
-    std::this_thread::sleep_for(TMs(20));
+    return false;
+  };
+  const TClockPoint deadline = Deadline(timeout);
+  XEvent event;
+  for (;;) {
+    while (XCheckWindowEvent(d, window, FocusChangeMask, &event)) {
+    }
+    if (focused()) return true;
+    const auto left = std::chrono::duration_cast<TMs>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // A focus event read in with the replies above is looked at again at once; otherwise
+    // the wait ends with the next data from the server (or after a while, to look again).
+    if (XCheckWindowEvent(d, window, FocusChangeMask, &event)) continue;
+    pollfd connection{ConnectionNumber(d), POLLIN, 0};
+    ::poll(&connection, 1, static_cast<int>(std::min<int64_t>(left.count(), 100)));
   }
 }
 

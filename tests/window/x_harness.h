@@ -92,7 +92,8 @@ class TXDisplay {
 
   // Gives the window the keyboard focus and moves the pointer into it.
   bool Focus(TWindowId window);
-  // Polls until the keyboard focus is on the window (or inside it); false on timeout.
+  // Waits until the keyboard focus is on the window (or inside it), woken by the window's
+  // focus events, so that a key can follow the moment the focus arrives; false on timeout.
   bool WaitForFocus(TWindowId window, TMs timeout);
   // The window that has the keyboard focus: 0 for none, 1 for "the window under the
   // pointer" (PointerRoot), else a window id.
