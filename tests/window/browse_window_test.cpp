@@ -49,6 +49,8 @@ TEST_F(BrowseWindow, DownThenRightShowsRowOneFrameOne) {
   TPixmapPtr row1 = HeadlessScreen(graphics, info, {idle, down, idle});
   TPixmapPtr frame1 = HeadlessScreen(graphics, info, {idle, down, idle, right, idle});
   ASSERT_TRUE(start && row1 && frame1);
+  ASSERT_FALSE(*start == *row1);
+  ASSERT_FALSE(*row1 == *frame1);
 
   // The last screen is the text and the picture of row 1, frame 1.
   TSoftwareCanvas expected(kSpriteBrowserWidth, kSpriteBrowserHeight);
@@ -68,11 +70,12 @@ TEST_F(BrowseWindow, DownThenRightShowsRowOneFrameOne) {
   const std::optional<TWindowId> window = WaitForWindow(kSpriteBrowserCaption, *browser);
   ASSERT_TRUE(window);
 
+  // The browser looks at the arrows once a pass: each is held until the screen changes.
   ASSERT_TRUE(ScreenShows(*window, *start, "start"));
-  Press(*window, "Down");
+  ASSERT_TRUE(x_->Focus(*window));
+  ASSERT_TRUE(HoldUntilChanged(*window, "Down"));
   ASSERT_TRUE(ScreenShows(*window, *row1, "Down"));
-  SleepFor(TMs(200));  // a few passes see the key up
-  Press(*window, "Right");
+  ASSERT_TRUE(HoldUntilChanged(*window, "Right"));
   ASSERT_TRUE(ScreenShows(*window, *frame1, "Right"));
 
   Press(*window, "Escape");
@@ -99,10 +102,10 @@ TEST_F(BrowseWindow, UpAndLeftWrapToTheLastRowAndFrameAndTheCloseBoxEndsIt) {
   const std::optional<TWindowId> window = WaitForWindow(kSpriteBrowserCaption, *browser);
   ASSERT_TRUE(window);
   ASSERT_TRUE(ScreenShows(*window, *start, "start"));
-  Press(*window, "Up");
+  ASSERT_TRUE(x_->Focus(*window));
+  ASSERT_TRUE(HoldUntilChanged(*window, "Up"));
   ASSERT_TRUE(ScreenShows(*window, *lastRow, "Up"));
-  SleepFor(TMs(200));  // a few passes see the key up
-  Press(*window, "Left");
+  ASSERT_TRUE(HoldUntilChanged(*window, "Left"));
   ASSERT_TRUE(ScreenShows(*window, *lastFrame, "Left"));
 
   ASSERT_TRUE(x_->RequestClose(*window));

@@ -45,14 +45,15 @@ class ViewerInspect : public TViewerStepsTest {
   std::function<void()> Key(const std::string& key) {
     return [this, key] { EXPECT_TRUE(x_->PressKey(key, kShortPress)) << key; };
   }
-  // A step that must change nothing: the key goes in, then the viewer is given the time of a
-  // few frames to show anything else before the comparison.
-  std::function<void()> Idle(const std::string& key) {
-    return [this, key] {
-      Key(key)();
-      SleepFor(TMs(300));
-    };
+  // An arrow, which the viewer looks at once a pass: held until the screen changes.
+  std::function<void()> Arrow(const std::string& key) {
+    return
+        [this, key] { EXPECT_TRUE(HoldUntilChanged(window_, key)) << key << " changed nothing"; };
   }
+  // A step that must change nothing. The screen cannot show that the key was taken, but the
+  // viewer takes the keys in order: the step after it, which changes the screen, shows that
+  // this one did nothing.
+  std::function<void()> Idle(const std::string& key) { return Key(key); }
   std::function<void()> Click(int x, int y) {
     return [this, x, y] {
       Move(x, y);
@@ -117,7 +118,7 @@ TEST_F(ViewerInspect, PageDownAndPageUpStepThroughTheFolderWithoutABox) {
           {"start", nullptr, {}},
           {"PageUp at the first level", Idle("Prior"), {}},
           {"F6: zoom 2", Key("F6"), {"--zoom", "2"}},
-          {"Right: the view moves", Key("Right"), {"--zoom", "2", "--view", "2,0"}},
+          {"Right: the view moves", Arrow("Right"), {"--zoom", "2", "--view", "2,0"}},
           {"PageDown: A2 at 0,0, zoom kept", Key("Next"), {"--zoom", "2"}, "A2.MNI"},
           {"PageDown: A3", Key("Next"), {"--zoom", "2"}, "A3.MNI"},
           {"PageDown: b4, past the graphics files", Key("Next"), {"--zoom", "2"}, "b4.mni"},
@@ -154,6 +155,8 @@ TEST_F(ViewerInspect, CtrlOOpensALevelAndOneThatFailsLeavesTheViewerAsItWas) {
                   ASSERT_TRUE(box);
                   Press(*box, "Return");
                   EXPECT_TRUE(x_->WaitUntilGone(*box, kScreenTimeout));
+                  // The keys of the next step go to the viewer.
+                  EXPECT_TRUE(x_->WaitForFocus(window_, kScreenTimeout));
                 },
                 {"--mode", "1"},
                 "A3.MNI"},

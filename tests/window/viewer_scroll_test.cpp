@@ -252,13 +252,26 @@ TEST_F(ViewerScroll, EachArrowKeyStepsTwoCellsItsWayAndZoomingOutPullsTheOriginB
   const std::optional<TWindowId> window = WaitForWindow(kCaption, *viewer);
   ASSERT_TRUE(window);
 
-  // Short presses, each acting once. Left and Up at the edge are clamped back to 0.
+  // One step per press. An arrow acts for a pass that finds it down, and a press is a new one
+  // only for a pass that has seen the key up since the last: two steps of other keys come
+  // between two presses of one arrow, so that each is taken afresh. A moving arrow is held
+  // until the screen changes; Left and Up at the edge change nothing (they are clamped back
+  // to 0), so they get a short press.
+  enum class THow { Tap, HoldUntilMoved, AtTheEdge };
   const struct {
     const char* key;
+    THow how;
     int zoom, col, row;
   } steps[] = {
-      {"Down", 1, 0, 2}, {"Right", 1, 2, 2}, {"Left", 1, 0, 2}, {"Left", 1, 0, 2},
-      {"Up", 1, 0, 0},   {"Up", 1, 0, 0},    {"F8", 4, 0, 0},   {"Down", 4, 0, 2},
+      {"Down", THow::HoldUntilMoved, 1, 0, 2},
+      {"Right", THow::HoldUntilMoved, 1, 2, 2},
+      {"Left", THow::HoldUntilMoved, 1, 0, 2},
+      {"Up", THow::HoldUntilMoved, 1, 0, 0},
+      {"F8", THow::Tap, 4, 0, 0},
+      {"Left", THow::AtTheEdge, 4, 0, 0},
+      {"Right", THow::HoldUntilMoved, 4, 2, 0},
+      {"Up", THow::AtTheEdge, 4, 2, 0},
+      {"Down", THow::HoldUntilMoved, 4, 2, 2},
   };
   TPixmapPtr start = Render(level, {}, "start");
   ASSERT_TRUE(start);
@@ -272,9 +285,17 @@ TEST_F(ViewerScroll, EachArrowKeyStepsTwoCellsItsWayAndZoomingOutPullsTheOriginB
                                   std::to_string(step.col) + "," + std::to_string(step.row)},
                                  name);
     ASSERT_TRUE(expected);
-    Press(*window, step.key);
+    ASSERT_TRUE(x_->Focus(*window));
+    switch (step.how) {
+      case THow::Tap:
+      case THow::AtTheEdge:
+        ASSERT_TRUE(x_->PressKey(step.key, kShortPress));
+        break;
+      case THow::HoldUntilMoved:
+        ASSERT_TRUE(HoldUntilChanged(*window, step.key)) << "the view did not move";
+        break;
+    }
     ASSERT_TRUE(ScreenShows(*window, *expected, name));
-    SleepFor(TMs(200));  // a few passes see the key up, so the next press starts afresh
   }
 
   // Held at zoom 4 until the bottom edge, row 113 of the 128; back at zoom 1 the largest row
@@ -283,8 +304,8 @@ TEST_F(ViewerScroll, EachArrowKeyStepsTwoCellsItsWayAndZoomingOutPullsTheOriginB
   ASSERT_TRUE(frames);
   ASSERT_EQ(frames->View(4).MaxViewRow, 113);
   ASSERT_EQ(frames->View(1).MaxViewRow, 68);
-  TPixmapPtr bottom = Render(level, {"--zoom", "4", "--view", "0,113"}, "zoom4_bottom");
-  TPixmapPtr pulledBack = Render(level, {"--view", "0,68"}, "zoom1_row68");
+  TPixmapPtr bottom = Render(level, {"--zoom", "4", "--view", "2,113"}, "zoom4_bottom");
+  TPixmapPtr pulledBack = Render(level, {"--view", "2,68"}, "zoom1_row68");
   ASSERT_TRUE(bottom && pulledBack);
   ASSERT_TRUE(x_->Focus(*window));
   ASSERT_TRUE(x_->KeyDown("Down"));

@@ -15,23 +15,6 @@ using ViewerWindow = TWindowTest;
 constexpr const char* kLevelCaption = "VANTOR Level Viewer v1.1 - A1.MNI";
 constexpr const char* kA2Caption = "VANTOR Level Viewer v1.1 - A2.MNI";
 
-// The screen keeps showing `expected` for `duration`: nothing that was pressed earlier acts
-// late. A failure naming the first screenshot that differed.
-::testing::AssertionResult StaysShowing(TXDisplay& x, TWindowId window, const TPixmap& expected,
-                                        TMs duration) {
-  const auto from = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - from < duration) {
-    TPixmapPtr shot = x.Screenshot(window);
-    if (!shot) return ::testing::AssertionFailure() << "the window could not be captured";
-    if (!(*shot == expected)) {
-      return ::testing::AssertionFailure()
-             << "the screen changed: " << ComparePixmaps(*shot, expected).Describe();
-    }
-    SleepFor(TMs(20));
-  }
-  return ::testing::AssertionSuccess();
-}
-
 TEST_F(ViewerWindow, StartsOnTheArgumentCaptionedWithTheLevelShowingTheRenderAtZoomOne) {
   const std::string demo = MakeDemo();
   ASSERT_FALSE(HasFailure());
@@ -77,13 +60,13 @@ TEST_F(ViewerWindow, ScreenEqualsTheRenderAfterStartZoomAndScrolling) {
   const std::string level = demo + "/A1.MNI";
   TPixmapPtr start = Render(level, {}, "start");
   TPixmapPtr zoomed = Render(level, {"--zoom", "2"}, "zoom2");
-  TPixmapPtr right1 = Render(level, {"--zoom", "2", "--view", "2,0"}, "zoom2_view2");
-  TPixmapPtr right2 = Render(level, {"--zoom", "2", "--view", "4,0"}, "zoom2_view4");
-  ASSERT_TRUE(start && zoomed && right1 && right2);
+  TPixmapPtr right = Render(level, {"--zoom", "2", "--view", "2,0"}, "zoom2_view2_0");
+  TPixmapPtr down = Render(level, {"--zoom", "2", "--view", "2,2"}, "zoom2_view2_2");
+  ASSERT_TRUE(start && zoomed && right && down);
   // Each step must change the picture, or the comparison would prove nothing.
   ASSERT_FALSE(*start == *zoomed);
-  ASSERT_FALSE(*zoomed == *right1);
-  ASSERT_FALSE(*right1 == *right2);
+  ASSERT_FALSE(*zoomed == *right);
+  ASSERT_FALSE(*right == *down);
 
   auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
   ASSERT_TRUE(viewer);
@@ -93,11 +76,10 @@ TEST_F(ViewerWindow, ScreenEqualsTheRenderAfterStartZoomAndScrolling) {
   ASSERT_TRUE(ScreenShows(*window, *start, "start"));
   Press(*window, "F6");
   ASSERT_TRUE(ScreenShows(*window, *zoomed, "F6"));
-  Press(*window, "Right");
-  ASSERT_TRUE(ScreenShows(*window, *right1, "Right1"));
-  SleepFor(TMs(200));  // a few passes see the key up, so the next press starts afresh
-  Press(*window, "Right");
-  ASSERT_TRUE(ScreenShows(*window, *right2, "Right2"));
+  ASSERT_TRUE(HoldUntilChanged(*window, "Right"));
+  ASSERT_TRUE(ScreenShows(*window, *right, "Right"));
+  ASSERT_TRUE(HoldUntilChanged(*window, "Down"));
+  ASSERT_TRUE(ScreenShows(*window, *down, "Down"));
 
   Press(*window, "Escape");
   EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
@@ -233,7 +215,9 @@ TEST_F(ViewerWindow, F1ShowsTheReportBoxAndKeysPressedMeanwhileAreDropped) {
             std::string::npos)
       << report;
   TPixmapPtr start = Render(level, {}, "start");
-  ASSERT_TRUE(start);
+  TPixmapPtr numbers = Render(level, {"--mode", "1"}, "numbers");
+  TPixmapPtr placeholders = Render(level, {"--mode", "2"}, "placeholders");
+  ASSERT_TRUE(start && numbers && placeholders);
   auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
   ASSERT_TRUE(viewer);
   const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
@@ -250,24 +234,27 @@ TEST_F(ViewerWindow, F1ShowsTheReportBoxAndKeysPressedMeanwhileAreDropped) {
   EXPECT_GE(size->height, 8 * 12 + 30) << "the box is too small for the report";
   EXPECT_GE(size->width, 150);
   // F1 and F6 typed into the viewer while the box is open wait in its queue; the flush
-  // after the box drops them.
+  // after the box drops them. Tab afterwards shows that they are gone: the viewer takes the
+  // keys in order, so a kept F6 would have zoomed the numbers, and a kept F1 would have opened
+  // a second box before the numbers could be drawn.
   Press(*window, "F6");
   Press(*window, "F1");
   Press(*box, "Return");
   EXPECT_TRUE(x_->WaitUntilGone(*box, kWindowTimeout)) << "the report box did not close";
   ASSERT_TRUE(ScreenShows(*window, *start, "after the report"));
-  EXPECT_TRUE(StaysShowing(*x_, *window, *start, TMs(500)));
-  EXPECT_FALSE(x_->WaitForWindow(kLevelCaption, TMs(1000), {*window}))
-      << "a second report box appeared";
+  Press(*window, "Tab");
+  ASSERT_TRUE(ScreenShows(*window, *numbers, "Tab after the report"));
+  EXPECT_EQ(x_->WindowsCaptioned(kLevelCaption).size(), 1u) << "a second report box appeared";
 
-  // Escape on the box closes the box, not the viewer.
+  // Escape on the box closes the box, not the viewer: a kept Escape would have ended it
+  // before the Tab that follows.
   Press(*window, "F1");
   const std::optional<TWindowId> again = WaitForBox(kLevelCaption, *viewer, {*window});
   ASSERT_TRUE(again);
   Press(*again, "Escape");
   EXPECT_TRUE(x_->WaitUntilGone(*again, kWindowTimeout)) << "Escape did not close the box";
-  ASSERT_TRUE(ScreenShows(*window, *start, "after Escape on the box"));
-  EXPECT_TRUE(StaysShowing(*x_, *window, *start, TMs(500)));
+  Press(*window, "Tab");
+  ASSERT_TRUE(ScreenShows(*window, *placeholders, "Tab after Escape on the box"));
   EXPECT_TRUE(viewer->Running()) << "Escape on the box ended the viewer";
 
   Press(*window, "Escape");

@@ -112,6 +112,19 @@ void TWindowTest::Press(TWindowId window, const std::string& keysym, TMs hold) {
   EXPECT_TRUE(x_->PressKey(keysym, hold)) << "no key " << keysym << " on the display";
 }
 
+bool TWindowTest::HoldUntilChanged(TWindowId window, const std::string& keysym) {
+  const TPixmapPtr before = x_->Screenshot(window);
+  if (!before || !x_->KeyDown(keysym)) return false;
+  // Screenshots one after another: the key goes up within a few milliseconds of the change.
+  bool changed = false;
+  const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
+  while (!changed && std::chrono::steady_clock::now() < deadline) {
+    const TPixmapPtr shot = x_->Screenshot(window);
+    changed = shot && !(*shot == *before);
+  }
+  return x_->KeyUp(keysym) && changed;
+}
+
 TPixmapPtr TWindowTest::WaitForChange(TWindowId window, const TPixmap& before) {
   const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
   while (std::chrono::steady_clock::now() < deadline) {

@@ -54,6 +54,11 @@ class TWindowTest : public ::testing::Test {
                                       const std::vector<TWindowId>& except = {});
   // Gives the window the focus and presses a key briefly.
   void Press(TWindowId window, const std::string& keysym, TMs hold = kShortPress);
+  // Holds a key down until the window shows something else, then releases it, into whatever
+  // has the focus. For the keys a program looks at once a pass (the arrows): a press is seen
+  // only by a pass that finds the key down, and a key held for long starts repeating. False
+  // (the key released) when nothing changed within kScreenTimeout.
+  bool HoldUntilChanged(TWindowId window, const std::string& keysym);
   // Polls until the window shows something other than `before`, then until it settles;
   // the settled screen, or null on timeout.
   TPixmapPtr WaitForChange(TWindowId window, const TPixmap& before);
