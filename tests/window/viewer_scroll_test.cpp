@@ -155,7 +155,8 @@ TEST_F(ViewerScroll, HeldRightStepsPausesThenStepsEveryPassAndStopsAtTheEdge) {
   }
   ASSERT_TRUE(lastBeforeRepeat);
   const double repeatingMs = MsBetween(lastBeforeRepeat->start, up) + 100.0;
-  const double stepsPerSecond = (*reached - 2) / 2 / (repeatingMs / 1000.0);
+  const int repeatedSteps = (*reached - 2) / 2;
+  const double stepsPerSecond = repeatedSteps / (repeatingMs / 1000.0);
   EXPECT_GE(stepsPerSecond, 20.0) << "column " << *reached << " after " << repeatingMs
                                   << " ms of repetition";
 

@@ -62,7 +62,7 @@ TPixmapPtr TWindowTest::Render(const std::string& level, const std::vector<std::
 }
 
 std::string TWindowTest::MakeDemo() {
-  const std::string dir = workDir_ + "/demo";
+  std::string dir = workDir_ + "/demo";
   std::string output;
   const int status = RunTool({"make-demo", dir}, &output);
   EXPECT_EQ(status, 0) << "vantor-tool make-demo failed:\n" << output;
