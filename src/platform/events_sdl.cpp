@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/x11_errors_sdl.h"
+
 namespace vantor {
 
 namespace {
@@ -104,6 +106,7 @@ bool TSdlContext::Init() {
     error_ = "no display (SDL's video driver " + driver + " shows nothing)";
     return false;
   }
+  if (driver == "x11") PassOverEventsSentToGoneWindows();
   SDL_StopTextInput();
   initialised_ = true;
   return true;
