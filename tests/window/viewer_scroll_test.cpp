@@ -132,7 +132,9 @@ TEST_F(ViewerScroll, HeldRightStepsPausesThenStepsEveryPassAndStopsAtTheEdge) {
 
   // The first step is 2 columns. Between the last screen still at 0 and the first one past
   // 2 lie at least the three idle passes of 50 ms of the repeat delay; 100 ms of them must
-  // show, whatever the timing of the screenshots.
+  // show, whatever the timing of the screenshots. The viewer may step before the first
+  // screenshot is taken (the press ends its wait at once): then the step came after the
+  // press.
   const TSample* lastAtZero = nullptr;
   const TSample* firstStep = nullptr;
   const TSample* firstRepeat = nullptr;
@@ -142,9 +144,10 @@ TEST_F(ViewerScroll, HeldRightStepsPausesThenStepsEveryPassAndStopsAtTheEdge) {
     if (*s.col > 0 && !firstStep) firstStep = &s;
     if (*s.col > 2 && !firstRepeat) firstRepeat = &s;
   }
-  ASSERT_TRUE(lastAtZero && firstStep && firstRepeat);
+  ASSERT_TRUE(firstStep && firstRepeat);
   EXPECT_EQ(*firstStep->col, 2) << "the first step of a held key moves 2 columns";
-  EXPECT_GE(MsBetween(lastAtZero->start, firstRepeat->end), 100.0)
+  const TClockPoint beforeStep = lastAtZero ? lastAtZero->start : down;
+  EXPECT_GE(MsBetween(beforeStep, firstRepeat->end), 100.0)
       << "the held key repeated without the pause";
 
   // After the pause the view steps on every pass, at up to 60 a second: well above the one
