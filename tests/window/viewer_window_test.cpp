@@ -339,6 +339,42 @@ TEST_F(ViewerWindow, AWindowPassingOverTheViewerLeavesTheLevelShowing) {
   ASSERT_TRUE(x_->DestroyPicture(*other));
   EXPECT_TRUE(ScreenShows(*window, *start, "uncovered"));
 
+  // A frame drawn while another window covers part of the viewer is painted whole once that
+  // window is gone. So it goes after a box: the box goes away over a connection of its own,
+  // and the viewer may draw its next frame before the server has taken the box away.
+  TPixmapPtr numbers = Render(level, {"--mode", "1"}, "numbers");
+  ASSERT_TRUE(numbers);
+  const int halfW = place->width / 2, halfH = place->height / 2;
+  auto uncoveredQuarter = [&](const TPixmap& screen) {
+    return PixmapWindow(screen, place->x + halfW, place->y + halfH, halfW, halfH);
+  };
+  const TPixmapPtr numbersQuarter = PixmapWindow(*numbers, halfW, halfH, halfW, halfH);
+  ASSERT_FALSE(*PixmapWindow(*start, halfW, halfH, halfW, halfH) == *numbersQuarter)
+      << "the part left uncovered would not show the new frame";
+  const std::optional<TWindowId> again = x_->ShowPicture("another program", cover);
+  ASSERT_TRUE(again);
+  isCovered = false;
+  for (const auto until = std::chrono::steady_clock::now() + kScreenTimeout;
+       !isCovered && std::chrono::steady_clock::now() < until;) {
+    TPixmapPtr screen = x_->Screenshot(x_->Root());
+    isCovered = screen && screen->ReadPixel(place->x, place->y) == Argb(255, 0, 160, 0);
+    SleepFor(TMs(20));
+  }
+  ASSERT_TRUE(isCovered) << "the other window is not over the viewer";
+  // Tab into the viewer, which kept the focus; Press would raise it above the other window.
+  ASSERT_TRUE(x_->WaitForFocus(*window, kScreenTimeout));
+  ASSERT_TRUE(x_->PressKey("Tab", kShortPress));
+  bool drawn = false;
+  for (const auto until = std::chrono::steady_clock::now() + kScreenTimeout;
+       !drawn && std::chrono::steady_clock::now() < until;) {
+    TPixmapPtr screen = x_->Screenshot(x_->Root());
+    drawn = screen && *uncoveredQuarter(*screen) == *numbersQuarter;
+    if (!drawn) SleepFor(TMs(20));
+  }
+  ASSERT_TRUE(drawn) << "the part left uncovered does not show the new frame";
+  ASSERT_TRUE(x_->DestroyPicture(*again));
+  EXPECT_TRUE(ScreenShows(*window, *numbers, "uncovered after a frame drawn under it"));
+
   Press(*window, "Escape");
   EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
 }
