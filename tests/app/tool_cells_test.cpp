@@ -27,7 +27,7 @@ struct TRun {
   std::string out, err;
 };
 
-class ToolInspectTest : public ::testing::Test {
+class ToolCellsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
@@ -82,7 +82,7 @@ class ToolInspectTest : public ::testing::Test {
   std::string level_;
 };
 
-TEST_F(ToolInspectTest, AtPrintsTheWordTileAndActorsOnAndOverTheCell) {
+TEST_F(ToolCellsTest, AtPrintsTheWordTileAndActorsOnAndOverTheCell) {
   struct TCase {
     std::string x, y;
     std::string out;
@@ -117,7 +117,7 @@ TEST_F(ToolInspectTest, AtPrintsTheWordTileAndActorsOnAndOverTheCell) {
 // An installed tool finds the placeholder sheet as render does: beside the program, else in
 // the installed data folder. Without a sheet every actor is a number, which is never over
 // another cell.
-TEST_F(ToolInspectTest, AtTakesThePlaceholderSheetFromTheInstalledDataFolder) {
+TEST_F(ToolCellsTest, AtTakesThePlaceholderSheetFromTheInstalledDataFolder) {
   const std::string bin = temp_.Folder("usr/bin");
   const std::string data = InstalledDataFolder(bin);
   temp_.Folder(data.substr(temp_.Path().size() + 1));
@@ -131,7 +131,7 @@ TEST_F(ToolInspectTest, AtTakesThePlaceholderSheetFromTheInstalledDataFolder) {
   EXPECT_EQ(installed.out, over);
 }
 
-TEST_F(ToolInspectTest, AtRefusesCellsOutsideTheMapAndBadArguments) {
+TEST_F(ToolCellsTest, AtRefusesCellsOutsideTheMapAndBadArguments) {
   struct TCase {
     std::vector<std::string> args;
     int status;
@@ -161,7 +161,7 @@ TEST_F(ToolInspectTest, AtRefusesCellsOutsideTheMapAndBadArguments) {
   }
 }
 
-TEST_F(ToolInspectTest, CensusListsTypesAscendingWithCountAndFirstPlacement) {
+TEST_F(ToolCellsTest, CensusListsTypesAscendingWithCountAndFirstPlacement) {
   const TRun run = Run(CmdCensus, {level_});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "1\t3\t10,10\n2\t1\t63,511\n20\t2\t0,0\n305\t1\t10,10\ntotal\t7\n");
@@ -177,7 +177,7 @@ TEST_F(ToolInspectTest, CensusListsTypesAscendingWithCountAndFirstPlacement) {
   EXPECT_EQ(Run(CmdCensus, {temp_.File("NONE.MNI")}).status, 1);
 }
 
-TEST_F(ToolInspectTest, RenderDrawsOverlaysOnTheLevelsFrame) {
+TEST_F(ToolCellsTest, RenderDrawsOverlaysOnTheLevelsFrame) {
   const std::string plain = temp_.File("plain.png");
   const std::string band = temp_.File("band.png");
   ASSERT_EQ(Run(CmdRender, {level_, plain, "--zoom", "2"}).status, 0);

@@ -18,7 +18,7 @@
 namespace vantor::wintest {
 namespace {
 
-class ViewerInspect : public TViewerStepsTest {
+class ViewerModder : public TViewerStepsTest {
  protected:
   // The demo folder with a level the loader refuses (BAD.MNI) and one with a lower-case name
   // (b4.mni, a copy of A2 with one actor more) among its graphics files.
@@ -78,7 +78,7 @@ class ViewerInspect : public TViewerStepsTest {
   std::string demo_;
 };
 
-TEST_F(ViewerInspect, InspectorGridHelpAndAClickGiveTheRendersFrame) {
+TEST_F(ViewerModder, InspectorGridHelpAndAClickGiveTheRendersFrame) {
   SetUpFolder();
   ASSERT_FALSE(HasFailure());
   // Cell (9, 57) holds one actor, of type 2; cell (40, 30) none.
@@ -107,7 +107,7 @@ TEST_F(ViewerInspect, InspectorGridHelpAndAClickGiveTheRendersFrame) {
            });
 }
 
-TEST_F(ViewerInspect, PageDownAndPageUpStepThroughTheFolderWithoutABox) {
+TEST_F(ViewerModder, PageDownAndPageUpStepThroughTheFolderWithoutABox) {
   SetUpFolder();
   ASSERT_FALSE(HasFailure());
   // In name order without regard to case: A1, A2, A3, ACTORS, ACTRINFO, b4, BAD, FONTS,
@@ -127,7 +127,7 @@ TEST_F(ViewerInspect, PageDownAndPageUpStepThroughTheFolderWithoutABox) {
       });
 }
 
-TEST_F(ViewerInspect, CtrlOOpensALevelAndOneThatFailsLeavesTheViewerAsItWas) {
+TEST_F(ViewerModder, CtrlOOpensALevelAndOneThatFailsLeavesTheViewerAsItWas) {
   SetUpFolder();
   ASSERT_FALSE(HasFailure());
   // Ctrl+O shows the chooser, where the path is typed.
