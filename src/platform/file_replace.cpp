@@ -27,26 +27,21 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-// True when the file at `path` holds exactly `bytes`. (Without waiting when it is a pipe.)
+// True when the file at `path` is a regular file that holds exactly `bytes`.
 bool SameContent(const std::string& path, std::span<const uint8_t> bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<uint64_t>(st.st_size) == bytes.size();
+  const TStreamPtr in = OpenRead(path);
+  if (!in || in->Size() != static_cast<int64_t>(bytes.size())) return false;
   std::vector<uint8_t> block(64 * 1024);
-  size_t at = 0;
-  while (same && at < bytes.size()) {
-    const ssize_t n = ::read(fd, block.data(), std::min(block.size(), bytes.size() - at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || !std::equal(block.begin(), block.begin() + n, bytes.begin() + at)) {
-      same = false;
-      break;
+  for (size_t at = 0; at < bytes.size();) {
+    const int64_t n =
+        in->Read(block.data(), static_cast<int64_t>(std::min(block.size(), bytes.size() - at)));
+    if (n <= 0 || !std::equal(block.begin(), block.begin() + n,
+                              bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+      return false;
     }
     at += static_cast<size_t>(n);
   }
-  ::close(fd);
-  return same;
+  return true;
 }
 
 }  // namespace
