@@ -48,9 +48,7 @@ bool SameContent(const std::string& path, std::span<const uint8_t> bytes) {
 
 bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
   if (path.empty()) return false;
-  const std::string dir = ExtractDir(path);
-  std::string temp = (dir.empty() ? std::string() : dir + (dir.back() == '/' ? "" : "/")) + "." +
-                     ExtractFile(path) + ".XXXXXX";
+  std::string temp = JoinPath(ExtractDir(path), "." + ExtractFile(path) + ".XXXXXX");
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   // mkostemp makes the file 0600; give it the mode a new file gets.

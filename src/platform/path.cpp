@@ -229,9 +229,9 @@ std::string InstalledDataFolder(const std::string& programFolder) {
 }
 
 std::string FindProgramData(const std::string& programFolder, const std::string& name) {
-  std::string beside = programFolder.empty() ? name : programFolder + "/" + name;
+  std::string beside = JoinPath(programFolder, name);
   if (programFolder.empty() || FileType(beside) == TFileType::File) return beside;
-  const std::string installed = InstalledDataFolder(programFolder) + "/" + name;
+  const std::string installed = JoinPath(InstalledDataFolder(programFolder), name);
   return FileType(installed) == TFileType::File ? installed : beside;
 }
 
