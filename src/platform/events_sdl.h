@@ -67,7 +67,6 @@ class TSdlEvents final : public TQueuedEvents {
 
   // Waits on SDL's own timer: the clock is for scripted windows.
   void WaitEvent(TClock& clock, int milliseconds) override;
-  void SetMotionWakes(bool wakes) override { queue_.SetMotionWakes(wakes); }
   // Takes the focus back (the takeFocus hook) at the next pump, once the events the display
   // has sent so far are taken in and before any more are: a flush that follows (the one after
   // a box) then drops what was typed before the window had the focus again and keeps every

@@ -90,6 +90,7 @@ class TQueuedEvents : public TEventSource {
     Update();
     return queue_.Take(event);
   }
+  void SetMotionWakes(bool wakes) override { queue_.SetMotionWakes(wakes); }
 
  protected:
   virtual void Update() = 0;
@@ -157,7 +158,6 @@ class TScriptedKeyboard final : public TQueuedEvents {
   bool CloseRequested() override;
   // Sleeps `milliseconds` on the clock unless the current pass has an event that wakes.
   void WaitEvent(TClock& clock, int milliseconds) override;
-  void SetMotionWakes(bool wakes) override { queue_.SetMotionWakes(wakes); }
 
   // Called with each event of a pass as it arrives, before the loop can take it (the
   // headless window resizes its canvas on a resize).
