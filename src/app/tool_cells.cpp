@@ -34,7 +34,6 @@ int CmdAt(const TToolContext& ctx) {
     return UsageError(ctx, "takes the cell as two whole numbers X Y");
   }
   TConsoleDialogs dialogs;
-  dialogs.SetAppTitle(kAppTitle);
   const std::unique_ptr<TVantorMap> level = LoadToolLevel(path, dialogs);
   if (!level) return 1;
   if (!CellInMap(*level, x, y)) {
@@ -69,7 +68,6 @@ int CmdAt(const TToolContext& ctx) {
 int CmdCensus(const TToolContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx, "takes LEVEL");
   TConsoleDialogs dialogs;
-  dialogs.SetAppTitle(kAppTitle);
   const std::unique_ptr<TVantorMap> level = LoadToolLevel(ctx.args[0], dialogs);
   if (!level) return 1;
   std::string text;

@@ -156,7 +156,6 @@ int CmdRender(const TToolContext& ctx) {
   const TRenderOptions& o = *options;
 
   TConsoleDialogs dialogs;
-  dialogs.SetAppTitle(kAppTitle);
   const std::unique_ptr<TVantorMap> level = LoadToolLevel(o.level, dialogs);
   if (!level) return 1;
 
@@ -214,7 +213,6 @@ int CmdRender(const TToolContext& ctx) {
 int CmdInfo(const TToolContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx, "takes LEVEL");
   TConsoleDialogs dialogs;
-  dialogs.SetAppTitle(kAppTitle);
   const std::unique_ptr<TVantorMap> level = LoadToolLevel(ctx.args[0], dialogs);
   if (!level) return 1;
   return PrintOut(LevelReport(*level) + "\n");
