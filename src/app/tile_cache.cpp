@@ -10,16 +10,6 @@ namespace vantor {
 
 namespace {
 
-// FNV-1a over the cell words: the blocks follow edits of the level and another level.
-uint64_t HashCells(const std::vector<uint16_t>& cells) {
-  uint64_t h = 1469598103934665603ull;
-  for (const uint16_t w : cells) {
-    h = (h ^ (w & 0xFF)) * 1099511628211ull;
-    h = (h ^ (w >> 8)) * 1099511628211ull;
-  }
-  return h;
-}
-
 // k when `scale` is exactly 1/k for k of 2, 4 or 8; 0 otherwise.
 int ShrinkOf(double scale) {
   for (const int k : {2, 4, 8}) {
@@ -126,10 +116,11 @@ bool TTileCache::DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TV
   key.cellPixels = cellPixels;
   key.width = width;
   key.rows = rows;
-  key.cellsHash = HashCells(level.TileMap);
-  if (!(key == key_) || !blocks_) {
+  // The blocks follow edits of the level and another level.
+  if (!(key == key_) || level.TileMap != cells_ || !blocks_) {
     Build(level, graphics, cellPixels, rows);
     key_ = key;
+    cells_ = level.TileMap;
   }
   if (!blocks_) return false;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/view.h"
 #include "draw/virtual_draw.h"
@@ -38,12 +39,14 @@ class TTileCache {
     uint64_t solidId = 0, solidVersion = 0, maskedId = 0, maskedVersion = 0;
     int cellPixels = 0;
     int width = 0, rows = 0;
-    uint64_t cellsHash = 0;
     bool operator==(const TKey&) const = default;
   };
   void Build(const TVantorMap& level, const TLevelGraphics& graphics, int cellPixels, int rows);
 
   TKey key_;
+  // The cell words the blocks show: comparing them is exact, and a frame costs one memory
+  // comparison of the level's cells instead of a pass over them.
+  std::vector<uint16_t> cells_;
   TImagePtr blocks_;
   int blockCols_ = 0, blockRows_ = 0;  // cells of a block
   int blocksAcross_ = 0;
