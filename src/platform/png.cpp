@@ -72,6 +72,24 @@ bool TPngPalette::Add(const uint8_t* rgba, size_t count) {
 
 // ---- writing ------------------------------------------------------------------------
 
+namespace {
+
+// Packs `width` palette indices of `depth` bits each into the row `out` of
+// (width * depth + 7) / 8 bytes, the leftmost pixel in the most significant bits.
+void PackIndices(const uint8_t* indices, int width, int depth, uint8_t* out) {
+  if (depth == 8) {
+    std::memcpy(out, indices, static_cast<size_t>(width));
+    return;
+  }
+  std::memset(out, 0, (static_cast<size_t>(width) * depth + 7) / 8);
+  for (int x = 0; x < width; ++x) {
+    const size_t bit = static_cast<size_t>(x) * depth;
+    out[bit / 8] |= static_cast<uint8_t>(indices[x] << (8 - depth - bit % 8));
+  }
+}
+
+}  // namespace
+
 // The libpng state of one picture being written, and where its bytes go.
 struct TPngRowWriter::TState {
   png_structp png = nullptr;
@@ -86,6 +104,7 @@ struct TPngRowWriter::TState {
   bool failed = false;
   std::vector<png_color> colours;
   std::vector<png_byte> alphas;
+  std::vector<uint8_t> indices;  // the palette index of each pixel of the row
   std::vector<png_byte> row;
 
   ~TState() {
@@ -152,6 +171,7 @@ bool BeginPng(TPngRowWriter::TState& st, const TPngOptions& options) {
     st.alphas[i] = c[3];
     anyAlpha = anyAlpha || c[3] != 255;
   }
+  st.indices.resize(st.palette ? static_cast<size_t>(st.width) : 0);
   st.row.resize(st.palette ? (static_cast<size_t>(st.width) * st.depth + 7) / 8 : 0);
   st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!st.png) return false;
@@ -190,7 +210,6 @@ bool TPngRowWriter::WriteRow(const uint8_t* rgba) {
     return false;
   }
   if (st.palette) {
-    std::fill(st.row.begin(), st.row.end(), 0);
     uint32_t last = 0;
     int lastIndex = -1;
     for (int x = 0; x < st.width; ++x) {
@@ -204,13 +223,9 @@ bool TPngRowWriter::WriteRow(const uint8_t* rgba) {
           return false;
         }
       }
-      if (st.depth == 8) {
-        st.row[static_cast<size_t>(x)] = static_cast<png_byte>(lastIndex);
-      } else {
-        const size_t bit = static_cast<size_t>(x) * st.depth;
-        st.row[bit / 8] |= static_cast<png_byte>(lastIndex << (8 - st.depth - bit % 8));
-      }
+      st.indices[static_cast<size_t>(x)] = static_cast<uint8_t>(lastIndex);
     }
+    PackIndices(st.indices.data(), st.width, st.depth, st.row.data());
   }
   if (setjmp(png_jmpbuf(st.png))) {
     st.failed = true;
@@ -296,16 +311,9 @@ int PngIndexDepth(size_t colours) {
 
 void AppendPngScanline(const uint8_t* indices, int width, int depth, std::vector<uint8_t>& out) {
   out.push_back(0);  // filter: none
-  if (depth == 8) {
-    out.insert(out.end(), indices, indices + width);
-    return;
-  }
   const size_t start = out.size();
-  out.resize(start + (static_cast<size_t>(width) * depth + 7) / 8, 0);
-  for (int x = 0; x < width; ++x) {
-    const size_t bit = static_cast<size_t>(x) * depth;
-    out[start + bit / 8] |= static_cast<uint8_t>(indices[x] << (8 - depth - bit % 8));
-  }
+  out.resize(start + (static_cast<size_t>(width) * depth + 7) / 8);
+  PackIndices(indices, width, depth, out.data() + start);
 }
 
 bool DeflatePngPiece(const std::vector<uint8_t>& scanlines, bool last, TPngPiece& piece) {
