@@ -31,6 +31,16 @@ TAtlas::~TAtlas() {
 
 namespace {
 
+// An RGBA texture for atlases, blended and sampled nearest; null when it cannot be made.
+SDL_Texture* NewAtlasTexture(SDL_Renderer* renderer, int w, int h) {
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  return texture;
+}
+
 // Lays out and uploads `count` cells, as a block of a shared page when they fit on one page
 // and `place` finds room; an atlas that is not Usable() when a cell does not fit on a texture
 // of the renderer's largest size or a texture cannot be made.
@@ -59,8 +69,7 @@ TAtlas BuildAtlas(SDL_Renderer* renderer, int cellW, int cellH, int count, int m
       atlas.originY = blockY;
       return atlas;
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* texture = NewAtlasTexture(renderer, w, h);
     if (!texture) {
       std::fprintf(stderr, "Cannot create a %d x %d texture: %s\n", w, h, SDL_GetError());
       for (SDL_Texture* t : atlas.pages) SDL_DestroyTexture(t);
@@ -68,8 +77,6 @@ TAtlas BuildAtlas(SDL_Renderer* renderer, int cellW, int cellH, int count, int m
       return atlas;
     }
     SDL_UpdateTexture(texture, nullptr, texels.data(), pitch);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     atlas.pages.push_back(texture);
     atlas.pageW.push_back(w);
     atlas.pageH.push_back(h);
@@ -396,11 +403,8 @@ std::shared_ptr<TSharedPage> TSdlRenderer::PlaceShared(int bw, int bh, int& x, i
     return sharedPages_.back();
   }
   auto page = std::make_shared<TSharedPage>(pageW, pageH);
-  page->texture =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pageW, pageH);
+  page->texture = NewAtlasTexture(renderer_, pageW, pageH);
   if (!page->texture) return nullptr;
-  SDL_SetTextureBlendMode(page->texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(page->texture, SDL_ScaleModeNearest);
   if (!page->shelves.Place(bw, bh, x, y)) return nullptr;
   sharedPages_.push_back(page);
   return page;
