@@ -587,19 +587,30 @@ bool TXDisplay::Wheel(int notches, bool horizontal) {
   return true;
 }
 
+namespace {
+
+// Polls the window's geometry until `reached` holds for it; false when it has not within 5 s.
+template <typename TReached>
+bool WaitForGeometry(TXDisplay& x, TWindowId window, TReached reached) {
+  const TClockPoint deadline = Deadline(TMs(5000));
+  while (!Passed(deadline)) {
+    const std::optional<TXDisplay::TGeometry> g = x.Geometry(window);
+    if (g && reached(*g)) return true;
+    std::this_thread::sleep_for(TMs(10));
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TXDisplay::ResizeWindow(TWindowId window, int width, int height) {
   Display* d = impl_->display;
   gLastXError = 0;
   XResizeWindow(d, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XSync(d, False);
-  if (gLastXError != 0) return false;
-  const TClockPoint deadline = Deadline(TMs(5000));
-  while (!Passed(deadline)) {
-    const std::optional<TGeometry> g = Geometry(window);
-    if (g && g->width == width && g->height == height) return true;
-    std::this_thread::sleep_for(TMs(10));
-  }
-  return false;
+  return gLastXError == 0 && WaitForGeometry(*this, window, [&](const TGeometry& g) {
+           return g.width == width && g.height == height;
+         });
 }
 
 bool TXDisplay::PlaceWindow(TWindowId window, int x, int y, int width, int height) {
@@ -607,14 +618,9 @@ bool TXDisplay::PlaceWindow(TWindowId window, int x, int y, int width, int heigh
   gLastXError = 0;
   XMoveResizeWindow(d, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XSync(d, False);
-  if (gLastXError != 0) return false;
-  const TClockPoint deadline = Deadline(TMs(5000));
-  while (!Passed(deadline)) {
-    const std::optional<TGeometry> g = Geometry(window);
-    if (g && g->x == x && g->y == y && g->width == width && g->height == height) return true;
-    std::this_thread::sleep_for(TMs(10));
-  }
-  return false;
+  return gLastXError == 0 && WaitForGeometry(*this, window, [&](const TGeometry& g) {
+           return g.x == x && g.y == y && g.width == width && g.height == height;
+         });
 }
 
 bool TXDisplay::RequestClose(TWindowId window) {
