@@ -220,27 +220,31 @@ bool HasContent(const TTiledLayer& layer) {
   return std::any_of(layer.layers.begin(), layer.layers.end(), HasContent);
 }
 
-// The word of a cell of a tile layer, 0 for an empty one. False with `problem` set.
-bool CellWord(const TTiledMap& map, const TTiledLayer& layer, size_t index, uint16_t& word,
-              std::string& problem) {
+// The word of a cell of a tile layer, 0 for an empty one; `kinds` holds the kind of each of
+// the map's tilesets. False with `problem` set.
+bool CellWord(const TTiledMap& map, const std::vector<TKind>& kinds, const TTiledLayer& layer,
+              size_t index, uint16_t& word, std::string& problem) {
   const uint32_t gid = layer.gids[index];
   word = 0;
   if (gid == 0) return true;
-  const std::string what = tiled::LayerLabel(layer) + ": " + tiled::CellLabel(index, map.width);
+  // Every cell of a map asks: its name is made only for a message.
+  const auto what = [&] {
+    return tiled::LayerLabel(layer) + ": " + tiled::CellLabel(index, map.width);
+  };
   if ((gid & kTiledFlagBits) != 0) {
-    problem = what + " holds a flipped or rotated tile; a level has no flips";
+    problem = what() + " holds a flipped or rotated tile; a level has no flips";
     return false;
   }
   int localId = 0;
   const TTiledTileset* tileset = TilesetOfGid(map, gid, localId);
   if (!tileset) {
-    problem = what + " holds tile " + std::to_string(gid) + ", which no tileset of the map has";
+    problem = what() + " holds tile " + std::to_string(gid) + ", which no tileset of the map has";
     return false;
   }
-  const TKind kind = KindOf(*tileset);
+  const TKind kind = kinds[static_cast<size_t>(tileset - map.tilesets.data())];
   if (kind == TKind::Solid && localId < kTiledSolidTiles) {
     if (localId == 0) {
-      problem = what + " holds solid tile 0, which no cell word shows";
+      problem = what() + " holds solid tile 0, which no cell word shows";
       return false;
     }
     word = static_cast<uint16_t>(localId * 8);
@@ -250,7 +254,7 @@ bool CellWord(const TTiledMap& map, const TTiledLayer& layer, size_t index, uint
     word = static_cast<uint16_t>(kMaskedBase + localId * kMaskedStep);
     return true;
   }
-  problem = what + " holds tile " + std::to_string(localId) + " of tileset '" + tileset->name +
+  problem = what() + " holds tile " + std::to_string(localId) + " of tileset '" + tileset->name +
             "', which is no solid or masked tile this tool wrote";
   return false;
 }
@@ -519,10 +523,13 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& probl
   m.MapHeight = static_cast<uint16_t>(rows);
   m.TileMap.assign(static_cast<size_t>(words + 4), 0);
 
+  std::vector<TKind> kinds;
+  kinds.reserve(map.tilesets.size());
+  for (const TTiledTileset& tileset : map.tilesets) kinds.push_back(KindOf(tileset));
   for (int64_t i = 0; i < gridCells; ++i) {
     uint16_t s = 0, k = 0;
-    if (solid && !CellWord(map, *solid, static_cast<size_t>(i), s, problem)) return false;
-    if (masked && !CellWord(map, *masked, static_cast<size_t>(i), k, problem)) return false;
+    if (solid && !CellWord(map, kinds, *solid, static_cast<size_t>(i), s, problem)) return false;
+    if (masked && !CellWord(map, kinds, *masked, static_cast<size_t>(i), k, problem)) return false;
     if (s != 0 && k != 0) {
       problem = tiled::LayerLabel(*masked) + ": " +
                 tiled::CellLabel(static_cast<size_t>(i), width) + " is painted in layer '" +
