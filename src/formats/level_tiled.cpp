@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
 
 #include "formats/tiled_internal.h"
+#include "formats/writers.h"
 
 namespace vantor {
 
@@ -269,23 +271,9 @@ std::string ActorPictureFile(int type) {
 
 std::vector<uint8_t> WriteLevelFile(const TLevelFile& level) {
   const TVantorMap& m = level.map;
-  const size_t cells = m.TileMap.size() >= 4 ? m.TileMap.size() - 4 : 0;
-  std::vector<uint8_t> out;
-  out.reserve(6 + m.Actors.size() * 6 + cells * 2 + 1);
-  auto word = [&out](uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  out.push_back(m.Backdrop);
-  out.push_back(m.Music);
-  word(m.MapWidth);
-  word(m.ActorSize);
-  for (const TVantorActorStruct& a : m.Actors) {
-    word(a.ActorType);
-    word(a.PosX);
-    word(a.PosY);
-  }
-  for (size_t i = 0; i < cells; ++i) word(m.TileMap[i]);
+  const std::span<const uint16_t> words(m.TileMap);
+  std::vector<uint8_t> out = WriteLevel(m.Backdrop, m.Music, m.MapWidth, m.ActorSize, m.Actors,
+                                        words.first(words.size() >= 4 ? words.size() - 4 : 0));
   if (level.trailingByte) out.push_back(*level.trailingByte);
   return out;
 }

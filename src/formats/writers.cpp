@@ -21,12 +21,20 @@ void PutInt(std::vector<uint8_t>& out, int32_t value) {
 std::vector<uint8_t> WriteLevel(uint8_t backdrop, uint8_t music, uint16_t width,
                                 const std::vector<TVantorActorStruct>& actors,
                                 const std::vector<uint16_t>& cells) {
+  return WriteLevel(backdrop, music, width, static_cast<uint16_t>(3 * actors.size()), actors,
+                    cells);
+}
+
+std::vector<uint8_t> WriteLevel(uint8_t backdrop, uint8_t music, uint16_t width, uint16_t actorSize,
+                                std::span<const TVantorActorStruct> actors,
+                                std::span<const uint16_t> cells) {
   std::vector<uint8_t> out;
-  out.reserve(6 + 6 * actors.size() + 2 * cells.size());
+  // One byte more, for a file that ends in half a word.
+  out.reserve(6 + 6 * actors.size() + 2 * cells.size() + 1);
   out.push_back(backdrop);
   out.push_back(music);
   PutWord(out, width);
-  PutWord(out, static_cast<uint16_t>(3 * actors.size()));
+  PutWord(out, actorSize);
   for (const auto& actor : actors) {
     PutWord(out, actor.ActorType);
     PutWord(out, actor.PosX);

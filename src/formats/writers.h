@@ -1,7 +1,9 @@
-// Writers for the formats this project reads, used by tests (fixtures) and by make-demo.
+// Writers for the formats this project reads: fixtures of the tests, make-demo, and the levels
+// that tmx import writes.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@ namespace vantor {
 std::vector<uint8_t> WriteLevel(uint8_t backdrop, uint8_t music, uint16_t width,
                                 const std::vector<TVantorActorStruct>& actors,
                                 const std::vector<uint16_t>& cells);
+// The same with the header's actor list length as given, which need not be 3 x the actors.
+std::vector<uint8_t> WriteLevel(uint8_t backdrop, uint8_t music, uint16_t width, uint16_t actorSize,
+                                std::span<const TVantorActorStruct> actors,
+                                std::span<const uint16_t> cells);
 
 struct TArchiveFile {
   std::string name;  // up to 12 bytes, padded with zero bytes
