@@ -64,9 +64,10 @@ bool ReadRest(TStream& stream, int64_t& bytesLeft, std::string& text, std::strin
     return false;
   }
   bytesLeft -= left;
-  std::vector<uint8_t> bytes;
-  stream.ReadBytes(bytes, left);
-  text.assign(bytes.begin(), bytes.end());
+  // Straight into the text: a stream's size is what it holds, so no count from the data
+  // decides what is taken.
+  text.resize(static_cast<size_t>(left));
+  text.resize(static_cast<size_t>(std::clamp<int64_t>(stream.Read(text.data(), left), 0, left)));
   return true;
 }
 
