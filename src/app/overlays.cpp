@@ -1,8 +1,6 @@
 #include "app/overlays.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 #include "app/actor_picture.h"
 #include "app/cell_query.h"
@@ -22,16 +20,6 @@ std::string TileText(const TCellImage& tile) {
       break;
   }
   return "no tile";
-}
-
-// The first window pixel whose centre lies at or right of `edge`, in the range of int.
-int FirstPixel(double edge) {
-  return static_cast<int>(std::clamp(std::ceil(edge - 0.5), -1e8, 1e8));
-}
-
-// Where the draw pass puts virtual position v on the window: VDrawImage's own arithmetic.
-double WindowPos(int64_t v, double virtualScale) {
-  return static_cast<float>(static_cast<float>(v) * virtualScale);
 }
 
 // Pixel spans of the window, [first, last).
@@ -177,30 +165,7 @@ void DrawHelp(TDrawLayer& layer) {
   }
 }
 
-// The cell, counted from the view's origin, whose tiles cover window pixel `pixel` along one
-// axis: the last k whose first pixel FirstPixel(WindowPos(8 k)) is at or before it.
-int64_t CellAlong(int pixel, double virtualScale) {
-  // Far outside any window the estimate is exact enough; near it the steps settle it.
-  const int at = std::clamp(pixel, -(1 << 24), 1 << 24);
-  const double cell = kCellPixels * virtualScale;
-  auto k = static_cast<int64_t>(std::floor((at + 0.5) / cell));
-  const auto first = [&](int64_t c) {
-    return FirstPixel(WindowPos(c * kCellPixels, virtualScale));
-  };
-  while (first(k + 1) <= at) ++k;
-  while (first(k) > at) --k;
-  return k;
-}
-
 }  // namespace
-
-TCellPos CellAtPixel(const TVirtualDraw& draw, const TViewState& view, int x, int y) {
-  const auto clamp = [](int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-  };
-  return {clamp(view.ViewCol + CellAlong(x, draw.VirtualScaleX())),
-          clamp(view.ViewRow + CellAlong(y, draw.VirtualScaleY()))};
-}
 
 std::string BandText(const TOverlayScene& scene, const TOverlays& overlays) {
   std::string text;

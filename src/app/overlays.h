@@ -61,15 +61,6 @@ struct THelpLine {
 // Every key and pointer action of the viewer, in the panel's order.
 const std::vector<THelpLine>& HelpLines();
 
-// The map cell drawn at window pixel (x, y) under the drawing scale of `draw`: the one whose
-// tile covers that pixel, as the draw pass places tiles. It may lie outside the map.
-struct TCellPos {
-  int32_t col = 0;
-  int32_t row = 0;
-  bool operator==(const TCellPos&) const = default;
-};
-TCellPos CellAtPixel(const TVirtualDraw& draw, const TViewState& view, int x, int y);
-
 // Draws the overlays that are on, in this order: grid, highlight frames, band, help panel.
 // The layer's scale, colour and font are as before afterwards.
 void DrawOverlays(TVirtualDraw& draw, const TOverlayScene& scene, const TOverlays& overlays);

@@ -1,6 +1,8 @@
 #include "app/view.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace vantor {
 
@@ -10,6 +12,21 @@ namespace {
 int FloorDiv(int a, int b) {
   const int q = a / b;
   return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// The cell, counted from the view's origin, whose tiles cover window pixel `pixel` along one
+// axis: the last k whose first pixel FirstPixel(WindowPos(8 k)) is at or before it.
+int64_t CellAlong(int pixel, double virtualScale) {
+  // Far outside any window the estimate is exact enough; near it the steps settle it.
+  const int at = std::clamp(pixel, -(1 << 24), 1 << 24);
+  const double cell = kCellPixels * virtualScale;
+  auto k = static_cast<int64_t>(std::floor((at + 0.5) / cell));
+  const auto first = [&](int64_t c) {
+    return FirstPixel(WindowPos(c * kCellPixels, virtualScale));
+  };
+  while (first(k + 1) <= at) ++k;
+  while (first(k) > at) --k;
+  return k;
 }
 
 }  // namespace
@@ -83,6 +100,22 @@ void ZoomAbout(TVirtualDraw& draw, TViewState& view, TZoom zoom, int ax, int ay,
   view.ViewRow += FloorDiv(ay, from) - FloorDiv(ay, to);
   SetZoom(draw, view, zoom, level);
   ClampView(view);
+}
+
+int FirstPixel(double edge) {
+  return static_cast<int>(std::clamp(std::ceil(edge - 0.5), -1e8, 1e8));
+}
+
+double WindowPos(int64_t v, double virtualScale) {
+  return static_cast<float>(static_cast<float>(v) * virtualScale);
+}
+
+TCellPos CellAtPixel(const TVirtualDraw& draw, const TViewState& view, int x, int y) {
+  const auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return {clamp(view.ViewCol + CellAlong(x, draw.VirtualScaleX())),
+          clamp(view.ViewRow + CellAlong(y, draw.VirtualScaleY()))};
 }
 
 int ScrollStep(const TViewState& view) {

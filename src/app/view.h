@@ -88,6 +88,20 @@ void ResizeView(TVirtualDraw& draw, TViewState& view, int width, int height,
 void ZoomAbout(TVirtualDraw& draw, TViewState& view, TZoom zoom, int ax, int ay,
                const TVantorMap& level);
 
+// Where the draw pass puts things on the window.
+// The first window pixel whose centre lies at or right of `edge`, in the range of int.
+int FirstPixel(double edge);
+// Where virtual position v lies on the window: VDrawImage's own arithmetic.
+double WindowPos(int64_t v, double virtualScale);
+// The map cell drawn at window pixel (x, y) under the drawing scale of `draw`: the one whose
+// tile covers that pixel, as the draw pass places tiles. It may lie outside the map.
+struct TCellPos {
+  int32_t col = 0;
+  int32_t row = 0;
+  bool operator==(const TCellPos&) const = default;
+};
+TCellPos CellAtPixel(const TVirtualDraw& draw, const TViewState& view, int x, int y);
+
 // Cells an arrow key step or a wheel notch moves: 2, or 2 k at zoom 1/k.
 int ScrollStep(const TViewState& view);
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "app/draw_pass.h"
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
+#include "graphics/level_graphics.h"
 #include "platform/draw_layer.h"
+#include "platform/image.h"
 #include "platform/input.h"
 #include "platform/key_repeat.h"
 #include "screen_fixture.h"
@@ -217,6 +221,54 @@ TEST(ViewTest, ZoomAboutAnAnchorKeepsTheCellUnderIt) {
       return again;
     }()) << "the maxima are those of the new zoom";
   }
+}
+
+TEST(ViewTest, CellAtPixelIsTheCellWhoseTileCoversIt) {
+  // Solid tile f in a colour of its own; cell (c, r) shows tile 1 + c (across) or 1 + r (down).
+  TLevelGraphics g;
+  TPixmap strip(8, 8 * 2000);
+  for (int f = 0; f < 2000; ++f) {
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        strip.WritePixel(x, 8 * f + y,
+                         Argb(255, static_cast<uint8_t>(f), static_cast<uint8_t>(f >> 8), 7));
+      }
+    }
+  }
+  g.SolidTiles = LoadImageFrames(strip, 8, 8, 0, 2000);
+  const auto tileAt = [](const TScreen& s, int x, int y) {
+    const uint32_t p = s.At(x, y);
+    return static_cast<int>(((p >> 16) & 255) | (((p >> 8) & 255) << 8)) - 1;
+  };
+  for (const bool across : {true, false}) {
+    TVantorMap map;
+    map.MapWidth = 300;
+    map.MapHeight = 200;
+    for (int r = 0; r < 200; ++r) {
+      for (int c = 0; c < 300; ++c)
+        map.TileMap.push_back(static_cast<uint16_t>(8 * (1 + (across ? c : r))));
+    }
+    map.TileMap.resize(map.TileMap.size() + 4);
+    for (int zoom = 1; zoom <= 4; ++zoom) {
+      SCOPED_TRACE(::testing::Message() << "zoom " << zoom << (across ? " across" : " down"));
+      TScreen s(map, zoom, 7, 5);
+      DrawLevelScene(s.draw, map, s.view, g, kModeNumbers);
+      const int last = across ? s.view.ViewCols * kCellPixels * zoom : s.view.ViewRows * 8 * zoom;
+      for (int p = 0; p < std::min(last - 1, across ? kViewWidth : kViewHeight); ++p) {
+        const TCellPos cell =
+            across ? CellAtPixel(s.draw, s.view, p, 3) : CellAtPixel(s.draw, s.view, 3, p);
+        const int drawn = across ? tileAt(s, p, 3) : tileAt(s, 3, p);
+        ASSERT_EQ(across ? cell.col : cell.row, drawn) << p;
+      }
+    }
+  }
+  // Past the tiles and left of the window the cells go on.
+  const TVantorMap map = MapOfSize(100, 80, 8);
+  TScreen s(map, 3, 7, 5);
+  EXPECT_EQ(CellAtPixel(s.draw, s.view, 639, 0).col, 7 + 26);
+  EXPECT_EQ(CellAtPixel(s.draw, s.view, -1, -1), (TCellPos{6, 4}));
+  EXPECT_EQ(CellAtPixel(s.draw, s.view, -24, 0).col, 6);
+  EXPECT_EQ(CellAtPixel(s.draw, s.view, -25, 0).col, 5);
 }
 
 TEST(ViewTest, ArrowStepsAndWheelNotchesAreTwoKCellsAtZoomOneOverK) {
