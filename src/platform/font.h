@@ -24,6 +24,8 @@ class TFont {
   }
   int TextWidth(std::string_view text) const;
   int TextHeight(std::string_view text) const { return text.empty() ? 0 : height_; }
+  // The same height, widths and glyph rows.
+  bool operator==(const TFont&) const = default;
 
  private:
   int height_;

@@ -351,24 +351,14 @@ const TAtlas* TSdlRenderer::ImageAtlas(const TImage& image) {
 
 TSdlRenderer::TFontAtlas* TSdlRenderer::FontAtlas(const TFont& font) {
   auto it = fonts_.find(&font);
-  if (it != fonts_.end()) {
-    const TFontAtlas& f = it->second;
-    bool same = f.height == font.Height();
-    for (int c = 0; same && c < TFont::kGlyphCount; ++c) {
-      same = f.widths[static_cast<size_t>(c)] == font.GlyphWidth(static_cast<uint8_t>(c));
-    }
-    if (!same) {
-      FlushBatch();
-      fonts_.erase(it);
-      it = fonts_.end();
-    }
+  if (it != fonts_.end() && it->second.font != font) {
+    FlushBatch();
+    fonts_.erase(it);
+    it = fonts_.end();
   }
   if (it == fonts_.end()) {
-    TFontAtlas f;
-    f.height = font.Height();
+    TFontAtlas f(font);
     for (int c = 0; c < TFont::kGlyphCount; ++c) {
-      f.widths[static_cast<size_t>(c)] =
-          static_cast<uint8_t>(font.GlyphWidth(static_cast<uint8_t>(c)));
       f.ink[static_cast<size_t>(c)] = GlyphHasInk(font, c);
     }
     f.atlas = BuildAtlas(

@@ -100,11 +100,11 @@ class TSdlRenderer final : public TDrawLayer {
 
  private:
   struct TFontAtlas {
+    explicit TFontAtlas(const TFont& made) : font(made) {}
+    // What the atlas was made from: the same object may later hold another font.
+    TFont font;
     TAtlas atlas;
     std::array<bool, TFont::kGlyphCount> ink{};
-    // What the atlas was made from: the same object may later hold another font.
-    int height = 0;
-    std::array<uint8_t, TFont::kGlyphCount> widths{};
   };
 
   // Textures not used for this many frames are released once the atlases take more memory
