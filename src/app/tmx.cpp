@@ -192,10 +192,9 @@ bool ReadTmxLevel(const std::string& path, TLevelFile& level, std::string& probl
   const std::string folder = ExtractDir(path);
   const TTilesetOpener open = [&folder](const std::string& source) -> TStreamPtr {
     if (source.empty()) return nullptr;
-    const bool absolute = source[0] == '/';
-    const std::string file = absolute || folder.empty() ? source : folder + "/" + source;
-    // Plain files only: opening a pipe the map names would wait for a writer.
-    return FileType(file) == TFileType::File ? OpenRead(file) : nullptr;
+    const bool absolute = source[0] == kPathSeparator;
+    // OpenRead opens plain files only, without waiting on a pipe the map may name.
+    return OpenRead(absolute ? source : JoinPath(folder, source));
   };
   const std::unique_ptr<TTiledMap> map = ReadTiledMap(*stream, open, problem);
   return map && TiledMapToLevel(*map, level, problem);
