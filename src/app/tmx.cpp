@@ -126,11 +126,10 @@ bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
 
 bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportCounts& counts,
                     std::string& failedPath, std::string& problem) {
-  const std::string prefix = folder.empty() ? std::string() : folder + "/";
   bool madeActors = false;
   auto write = [&](const TExportFile& file, bool keepSame) {
     if (!madeActors && file.name.find('/') != std::string::npos) {
-      const std::string sub = prefix + ExtractDir(file.name);
+      const std::string sub = JoinPath(folder, ExtractDir(file.name));
       if (FileType(sub) != TFileType::Folder && !CreateDir(sub)) {
         failedPath = sub;
         problem = CreateFolderProblem(sub);
@@ -139,7 +138,7 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
       }
       madeActors = true;
     }
-    const std::string path = prefix + file.name;
+    const std::string path = JoinPath(folder, file.name);
     const TFileUpdate result =
         keepSame ? UpdateFile(path, file.bytes)
                  : (ReplaceFile(path, file.bytes) ? TFileUpdate::Written : TFileUpdate::Failed);
