@@ -29,7 +29,8 @@ TExportFile TextFile(std::string name, const std::string& text) {
   return {std::move(name), std::vector<uint8_t>(text.begin(), text.end())};
 }
 
-bool PngFile(std::string name, const TPixmapPtr& picture, TTmxExport& out, std::string& problem) {
+// Null `picture`: one that could not be made.
+bool PngFile(std::string name, const TPixmap* picture, TTmxExport& out, std::string& problem) {
   TExportFile file{std::move(name), {}};
   // Indexed when the colours allow (they always do for the game's 16 colours).
   if (!picture ||
@@ -95,9 +96,10 @@ bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
   if (!LevelToTiledMap(level, tilesets, map, problem)) return false;
   AddReportProperties(level.map, map.properties);
 
-  if (!PngFile(tilesets.solid.image, SolidTilesetPicture(graphics), out, problem) ||
-      !PngFile(tilesets.masked.image, MaskedTilesetPicture(graphics), out, problem) ||
-      !PngFile(tilesets.placeholders.image, PlaceholderTilesetPicture(graphics), out, problem)) {
+  if (!PngFile(tilesets.solid.image, SolidTilesetPicture(graphics).get(), out, problem) ||
+      !PngFile(tilesets.masked.image, MaskedTilesetPicture(graphics).get(), out, problem) ||
+      !PngFile(tilesets.placeholders.image, PlaceholderTilesetPicture(graphics).get(), out,
+               problem)) {
     return false;
   }
   for (const TTiledTileset* t : {&tilesets.solid, &tilesets.masked, &tilesets.placeholders}) {
@@ -106,12 +108,7 @@ bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
   if (!tilesets.actors.tiles.empty()) {
     for (const TTiledTile& tile : tilesets.actors.tiles) {
       const TImage& image = *graphics.ActorImages[static_cast<size_t>(tile.id)];
-      TExportFile file{tile.image, {}};
-      if (!EncodePng(image.Frame(0), file.bytes, TPngOptions{.allowPalette = true, .fast = true})) {
-        problem = "the picture " + tile.image + " cannot be encoded";
-        return false;
-      }
-      out.tilesets.push_back(std::move(file));
+      if (!PngFile(tile.image, &image.Frame(0), out, problem)) return false;
     }
     out.tilesets.push_back(TextFile(tilesets.actors.source, WriteTsx(tilesets.actors)));
   }
