@@ -342,13 +342,9 @@ json PropertiesJson(const TTiledProperties& properties) {
   return list;
 }
 
-json TilesetJson(const TTiledTileset& t) {
+// The tileset's own fields, as its file and a map that embeds it hold them.
+json TilesetBodyJson(const TTiledTileset& t) {
   json out = json::object();
-  out["firstgid"] = t.firstGid;
-  if (!t.source.empty()) {
-    out["source"] = t.source;
-    return out;
-  }
   out["name"] = t.name;
   out["tilewidth"] = t.tileWidth;
   out["tileheight"] = t.tileHeight;
@@ -377,6 +373,14 @@ json TilesetJson(const TTiledTileset& t) {
     }
     out["tiles"] = std::move(tiles);
   }
+  return out;
+}
+
+// The tileset as a map lists it: by its file, or embedded.
+json TilesetJson(const TTiledTileset& t) {
+  if (!t.source.empty()) return {{"firstgid", t.firstGid}, {"source", t.source}};
+  json out = TilesetBodyJson(t);
+  out["firstgid"] = t.firstGid;
   return out;
 }
 
@@ -530,10 +534,7 @@ std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, TReadBudge
 namespace vantor {
 
 std::string WriteTsj(const TTiledTileset& tileset) {
-  TTiledTileset t = tileset;
-  t.source.clear();
-  tiled::json out = tiled::TilesetJson(t);
-  out.erase("firstgid");
+  tiled::json out = tiled::TilesetBodyJson(tileset);
   out["type"] = "tileset";
   return out.dump(1, ' ', false, tiled::json::error_handler_t::replace);
 }
