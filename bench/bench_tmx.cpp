@@ -3,12 +3,12 @@
 // this process; and `render --whole` of the level against Tiled's tmxrasterizer of its
 // export, measured in the same run.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/tiled_run.h"
 #include "app/tmx.h"
 #include "app/viewer.h"
 #include "bench_game.h"
@@ -30,14 +30,6 @@ struct TTmxContext {
   std::string rasterizer;
   std::vector<std::string> tiledEnv;  // headless: Qt's offscreen platform, a home of its own
 };
-
-std::string Find(const std::string& name) {
-  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-    std::string path = folder + name;
-    if (::access(path.c_str(), X_OK) == 0) return path;
-  }
-  return {};
-}
 
 void RunCommand(benchmark::State& state, const std::vector<std::string>& args,
                 const std::function<void()>& before = {},
@@ -181,12 +173,9 @@ int main(int argc, char** argv) {
     ctx.map = ctx.game.Scratch().File("kept/WHOLE.tmx");
     std::filesystem::create_directory(ctx.game.Scratch().File("kept"));
   }
-  const std::string home = ctx.game.Scratch().File("tiled-home");
-  std::filesystem::create_directories(home + "/run");
-  ::chmod((home + "/run").c_str(), 0700);
-  ctx.tiledEnv = {"PATH=/usr/bin:/bin", "HOME=" + home, "XDG_CONFIG_HOME=" + home,
-                  "XDG_RUNTIME_DIR=" + home + "/run", "QT_QPA_PLATFORM=offscreen"};
-  ctx.rasterizer = Find("tmxrasterizer");
+  // Headless, as the tests run Tiled's tools.
+  ctx.tiledEnv = vantor::fixtures::TTiledRunner(ctx.game.Scratch().File("tiled")).Environment();
+  ctx.rasterizer = vantor::fixtures::FindProgram("tmxrasterizer");
   if (!ctx.game.Error().empty() || vantor::FileType(ctx.tool) != vantor::TFileType::File ||
       RunChild({ctx.tool, "tmx", "export", ctx.level, ctx.map}).status != 0) {
     std::fprintf(stderr, "bench_tmx: no game folder, no %s, or no export %s\n", ctx.tool.c_str(),

@@ -48,19 +48,25 @@ class TTiledRunner {
     std::string errors;  // the file its standard error goes to
   };
 
-  // Starts `args` (args[0] a program name looked up in the PATH). pid -1 when it could not.
-  TChild Start(const std::vector<std::string>& args) {
-    TChild child;
-    const std::string program = FindProgram(args.at(0));
-    if (program.empty()) return child;
-    child.errors = scratch_ + "/stderr-" + std::to_string(++count_) + ".txt";
-    std::vector<std::string> env = {
+  // The whole environment the tools run in: Qt's offscreen platform, and the home, settings
+  // and runtime folders in `scratch`.
+  std::vector<std::string> Environment() const {
+    return {
         "PATH=/usr/bin:/bin",
         "HOME=" + scratch_ + "/home",
         "XDG_CONFIG_HOME=" + scratch_ + "/config",
         "XDG_RUNTIME_DIR=" + scratch_ + "/run",
         "QT_QPA_PLATFORM=offscreen",
     };
+  }
+
+  // Starts `args` (args[0] a program name looked up in the PATH). pid -1 when it could not.
+  TChild Start(const std::vector<std::string>& args) {
+    TChild child;
+    const std::string program = FindProgram(args.at(0));
+    if (program.empty()) return child;
+    child.errors = scratch_ + "/stderr-" + std::to_string(++count_) + ".txt";
+    const std::vector<std::string> env = Environment();
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
