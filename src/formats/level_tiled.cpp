@@ -75,15 +75,9 @@ std::vector<std::string_view> SpaceSeparated(std::string_view text) {
   std::vector<std::string_view> words;
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() &&
-           (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r')) {
-      ++i;
-    }
+    while (i < text.size() && tiled::IsTextSpace(text[i])) ++i;
     const size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\n' && text[i] != '\t' &&
-           text[i] != '\r') {
-      ++i;
-    }
+    while (i < text.size() && !tiled::IsTextSpace(text[i])) ++i;
     if (i > start) words.push_back(text.substr(start, i - start));
   }
   return words;

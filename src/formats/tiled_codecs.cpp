@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+#include "formats/tiled_internal.h"
+
 namespace vantor {
 
 namespace {
@@ -20,10 +22,6 @@ constexpr std::array<int8_t, 256> DecodeTable() {
   return table;
 }
 constexpr std::array<int8_t, 256> kDecode = DecodeTable();
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
 
 std::string LengthProblem(size_t got, size_t expected) {
   if (got > expected) return "holds more than " + std::to_string(expected) + " bytes";
@@ -173,7 +171,7 @@ bool DecodeBase64(std::string_view text, std::vector<uint8_t>& out) {
   int count = 0;
   size_t padding = 0;
   for (char c : text) {
-    if (IsSpace(c)) continue;
+    if (tiled::IsTextSpace(c)) continue;
     if (c == '=') {
       ++padding;
       continue;

@@ -94,6 +94,11 @@ std::string CellLabel(size_t index, int width);
 std::string ItemLabel(const std::string& owner, std::string_view kind, size_t index,
                       std::optional<int> id);
 
+// The white space of XML, CSV and JSON text: space, tab, line feed, carriage return.
+inline bool IsTextSpace(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
 // Strict number parsing: the whole text must be the number.
 template <typename T>
 bool ParseNumber(std::string_view text, T& value) {

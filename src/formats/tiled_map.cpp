@@ -76,7 +76,7 @@ bool ReadRest(TStream& stream, int64_t& bytesLeft, std::string& text, std::strin
 char FirstCharacter(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   for (char c : text) {
-    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return c;
+    if (!tiled::IsTextSpace(c)) return c;
   }
   return 0;
 }
@@ -299,10 +299,7 @@ bool GidsFromCsv(std::string_view text, TTiledLayer& layer, std::string& problem
   layer.gids.reserve(cells);
   size_t i = 0;
   auto skipSpace = [&] {
-    while (i < text.size() &&
-           (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t')) {
-      ++i;
-    }
+    while (i < text.size() && IsTextSpace(text[i])) ++i;
   };
   skipSpace();
   while (i < text.size()) {
