@@ -15,7 +15,6 @@ namespace {
 
 int TmxExport(const TToolContext& ctx, const std::string& levelPath, const std::string& outPath) {
   TConsoleDialogs dialogs;
-  dialogs.SetAppTitle(std::string(kAppTitle) + " - " + ExtractFile(levelPath));
   TLevelFile level;
   std::string problem;
   if (!ReadLevelFile(levelPath, dialogs, level, problem)) {
