@@ -155,14 +155,13 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
 
 bool ReadLevelFile(const std::string& path, TNotifier& notify, TLevelFile& level,
                    std::string& problem) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  TStreamPtr stream = OpenRead(path);
+  if (!stream) {
     problem = FileReadProblem(path);
     if (problem.empty()) problem = "cannot be opened";
     return false;
   }
-  TMemoryStream stream(bytes);
-  std::unique_ptr<TVantorMap> map = LoadMap(stream, notify);
+  std::unique_ptr<TVantorMap> map = LoadMap(*stream, notify);
   if (!map) {
     problem = "is not a usable level map";
     return false;
@@ -170,10 +169,11 @@ bool ReadLevelFile(const std::string& path, TNotifier& notify, TLevelFile& level
   level.map = std::move(*map);
   // The cell data starts after the last whole actor record; half a word after it is the
   // byte the loader leaves out.
-  const size_t cellStart = 6 + 6 * level.map.Actors.size();
+  const int64_t size = stream->Size();
+  const auto cellStart = static_cast<int64_t>(6 + 6 * level.map.Actors.size());
   level.trailingByte.reset();
-  if (bytes.size() > cellStart && (bytes.size() - cellStart) % 2 == 1) {
-    level.trailingByte = bytes.back();
+  if (size > cellStart && (size - cellStart) % 2 == 1 && stream->Seek(size - 1) == size - 1) {
+    level.trailingByte = stream->ReadByte();
   }
   return true;
 }
