@@ -48,7 +48,8 @@ bool SameContent(const std::string& path, std::span<const uint8_t> bytes) {
 
 bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
   if (path.empty()) return false;
-  std::string temp = JoinPath(ExtractDir(path), "." + ExtractFile(path) + ".XXXXXX");
+  std::string temp =
+      JoinPath(ExtractDir(path), std::string(".").append(ExtractFile(path)).append(".XXXXXX"));
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   // mkostemp makes the file 0600; give it the mode a new file gets.
