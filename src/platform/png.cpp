@@ -3,19 +3,50 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "platform/stream.h"
+
 namespace vantor {
 
+namespace {
+
+// True when the file holds the PNG signature and a run of chunks up to IEND, each within the
+// file.
+bool PngChunksFit(std::span<const uint8_t> bytes) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < sizeof kSignature || !std::equal(kSignature, kSignature + 8, bytes.data())) {
+    return false;
+  }
+  size_t at = sizeof kSignature;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 12) return false;  // length, type and CRC
+    const uint8_t* chunk = bytes.data() + at;
+    const uint32_t length = uint32_t{chunk[0]} << 24 | uint32_t{chunk[1]} << 16 |
+                            uint32_t{chunk[2]} << 8 | uint32_t{chunk[3]};
+    if (length > bytes.size() - at - 12) return false;
+    at += 12 + size_t{length};
+    if (std::memcmp(chunk + 4, "IEND", 4) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TPixmapPtr LoadPng(const std::string& path) {
+  // libpng allocates what a chunk's length says before it reads the chunk, so a file of a
+  // few bytes could ask for gigabytes: only a file whose chunks lie within it is decoded.
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes) || !PngChunksFit(bytes)) return nullptr;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return nullptr;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return nullptr;
   image.format = PNG_FORMAT_RGBA;
   auto pixmap = CreatePixmap(static_cast<int>(std::min<png_uint_32>(image.width, 1u << 30)),
                              static_cast<int>(std::min<png_uint_32>(image.height, 1u << 30)));

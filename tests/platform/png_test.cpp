@@ -180,6 +180,23 @@ TEST(Png, UnusableFilesAndTargets) {
   ASSERT_TRUE(WriteWholeFile(cut, bytes));
   EXPECT_FALSE(LoadPng(cut));
 
+  // A chunk that claims more bytes than the file holds (this one 1.1 GiB, which the decoder
+  // would allocate before reading it) is refused unread; bytes after the end chunk are not
+  // in the way.
+  ASSERT_TRUE(ReadWholeFile(whole, bytes));
+  std::vector<uint8_t> claims = bytes;
+  const uint8_t huge[] = {0x47, 0x00, 0x00, 0x00, 'z', 'Z', 'z', 'Z'};
+  claims.insert(claims.begin() + 33, std::begin(huge), std::end(huge));
+  const std::string greedy = dir.File("greedy.png");
+  ASSERT_TRUE(WriteWholeFile(greedy, claims));
+  EXPECT_FALSE(LoadPng(greedy));
+  bytes.insert(bytes.end(), {1, 2, 3});
+  const std::string trailing = dir.File("trailing.png");
+  ASSERT_TRUE(WriteWholeFile(trailing, bytes));
+  TPixmapPtr back = LoadPng(trailing);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, ManyColours());
+
   EXPECT_FALSE(SavePng(TPixmap(0, 4), dir.File("empty.png")));
   EXPECT_FALSE(SavePng(FewColours(), dir.File("no/such/folder.png")));
 }
