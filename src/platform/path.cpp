@@ -77,6 +77,15 @@ TFileType FileType(const std::string& path) {
   return TFileType::None;
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) {
+    return false;
+  }
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 std::vector<std::string> FolderFileNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;

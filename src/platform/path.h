@@ -25,6 +25,9 @@ std::string UpperCase(std::string_view text);
 
 enum class TFileType { None = 0, File = 1, Folder = 2 };
 TFileType FileType(const std::string& path);
+// True when both paths name one existing file (the same device and inode, links followed),
+// so that a command can refuse an output that is one of its inputs before reading anything.
+bool IsSameFile(const std::string& a, const std::string& b);
 
 // The names of the regular files in `folder` ("" is the current folder), in no particular
 // order; none when it cannot be read.

@@ -1,6 +1,7 @@
 #include "platform/path.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -75,6 +76,17 @@ TEST(FileSystem, TypesOfPathsAndFolders) {
   EXPECT_EQ(FileType(dir.File("missing")), TFileType::None);
   EXPECT_EQ(FileType(""), TFileType::None);
   EXPECT_EQ(FileType("/dev/null"), TFileType::None);  // neither a file nor a folder
+
+  // One file by any of its names: a link or a hard link to it is the same file; a copy is not.
+  const std::string other = dir.File("g.bin");
+  ASSERT_TRUE(WriteWholeFile(other, std::vector<uint8_t>{1}));
+  ASSERT_EQ(::symlink(file.c_str(), dir.File("link").c_str()), 0);
+  ASSERT_EQ(::link(file.c_str(), dir.File("hard").c_str()), 0);
+  EXPECT_TRUE(IsSameFile(file, dir.Path() + "/./f.bin"));
+  EXPECT_TRUE(IsSameFile(file, dir.File("link")));
+  EXPECT_TRUE(IsSameFile(dir.File("hard"), file));
+  EXPECT_FALSE(IsSameFile(file, other));
+  EXPECT_FALSE(IsSameFile(file, dir.File("missing")));
 
   // Nested folders are made in one call; an existing one is fine.
   const std::string nested = dir.File("a/b/c");
