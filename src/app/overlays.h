@@ -14,18 +14,26 @@
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
+#include "platform/font.h"
 
 namespace vantor {
 
 class TTileCache;
 
+// Which end of its folder the level shown is at, after PageDown or PageUp found no level
+// further on.
+enum class TFolderEnd : uint8_t { None, First, Last };
+
 struct TOverlays {
   bool inspector = false;  // the inspector line, for the cell below
   int32_t inspectCol = 0;
   int32_t inspectRow = 0;
+  bool pointerAway = false;           // the pointer is outside the window: no cell is inspected
   std::optional<uint16_t> highlight;  // every actor of this type framed
-  bool grid = false;
+  bool grid = false;                  // grid lines and the map's border
   bool help = false;
+  int helpPage = 0;  // the page of the help panel, from 0, when it has more than one
+  TFolderEnd folderEnd = TFolderEnd::None;  // said in the band while the band is on
   bool operator==(const TOverlays&) const = default;
 };
 
@@ -44,13 +52,38 @@ inline constexpr uint32_t kBandText = 0xFFFFFF;    // their text and the panel's
 inline constexpr uint32_t kFrameInner = 0xFFFFFF;  // highlight frame, next to the picture
 inline constexpr uint32_t kFrameOuter = 0x000000;  // highlight frame, around the inner one
 inline constexpr uint32_t kGridColour = 0x808080;
+inline constexpr uint32_t kMapBorderColour = 0xFFFF55;  // the line around the map, with the grid
 // The inspector band's height in window pixels: one line of the 16-pixel font and a pixel
 // above and below.
 inline constexpr int kBandHeight = 18;
 
-// The text of the band along the bottom: the inspector's description of the cell (cell, word,
-// tile, the first actor on it with "+N" for the others, zoom, display mode) when the inspector
-// is on, then "type T: N in this level" when a type is highlighted; "" when neither is on.
+// Whether the band along the bottom is drawn: with the inspector or a highlighted type.
+bool BandShown(const TOverlays& overlays);
+
+// "first level of the folder", "last level of the folder"; "" for none.
+std::string_view FolderEndText(TFolderEnd end);
+
+// One field of the band: its texts, the longest first (a later one says less in fewer
+// letters), and its rank: when the band is too narrow, fields of higher rank give way first.
+struct TBandField {
+  std::vector<std::string> forms;
+  int rank = 0;
+  bool operator==(const TBandField&) const = default;
+};
+
+// The fields of the band, in the order they are shown: the end-of-folder notice; the
+// inspector's description of the cell (cell, word, tile, the first actor on it with "+N" for
+// the others, or that the pointer is outside the window; zoom, display mode) when the inspector
+// is on; then "type T: N in this level" when a type is highlighted. None when the band is off.
+std::vector<TBandField> BandFields(const TOverlayScene& scene, const TOverlays& overlays);
+
+// The fields that fit in `width` pixels of `font`, each whole, joined by two spaces in their
+// order: every field that fits in its shortest form beside the more important ones (lower
+// rank), then each in its longest form that still fits, the more important first; "" when
+// not even one fits.
+std::string FitBand(const std::vector<TBandField>& fields, int width, const TFont& font);
+
+// The band's whole text: every field in its longest form.
 std::string BandText(const TOverlayScene& scene, const TOverlays& overlays);
 
 // One line of the help panel: a key or pointer action and what it does.
@@ -60,6 +93,13 @@ struct THelpLine {
 };
 // Every key and pointer action of the viewer, in the panel's order.
 const std::vector<THelpLine>& HelpLines();
+
+// The pages of the help panel in a window of width x height pixels, each its lines of text in
+// `font`, laid out so that the panel lies inside the window: the table of HelpLines under its
+// title when it fits; else the table in two columns side by side; else pages of the table, or
+// of each action with its effect on the lines below, wrapped between words, each page ending
+// with a line that says what H does next (the next page, or closing the panel).
+std::vector<std::vector<std::string>> HelpPages(int width, int height, const TFont& font);
 
 // Draws the overlays that are on, in this order: grid, highlight frames, band, help panel.
 // The layer's scale, colour and font are as before afterwards.

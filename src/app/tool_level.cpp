@@ -112,8 +112,12 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
       viewGiven = true;
     } else if (a == "--inspect") {
       o.overlays.inspector = true;
-      if (!hasValue || !ParsePair(args[++i], o.overlays.inspectCol, o.overlays.inspectRow)) {
-        error = "--inspect takes X,Y (a map cell)";
+      // "none": the pointer is outside the window.
+      if (hasValue && args[i + 1] == "none") {
+        o.overlays.pointerAway = true;
+        ++i;
+      } else if (!hasValue || !ParsePair(args[++i], o.overlays.inspectCol, o.overlays.inspectRow)) {
+        error = "--inspect takes X,Y (a map cell) or none";
         return std::nullopt;
       }
     } else if (a == "--highlight") {
@@ -127,6 +131,21 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
       o.overlays.grid = true;
     } else if (a == "--keys") {
       o.overlays.help = true;
+    } else if (a == "--keys-page") {
+      int page = 0;
+      if (!hasValue || !ParseRange(args[++i], 1, 1000, page)) {
+        error = "--keys-page takes a page number from 1 to 1000";
+        return std::nullopt;
+      }
+      o.overlays.help = true;
+      o.overlays.helpPage = page - 1;
+    } else if (a == "--folder-end") {
+      const std::string end = hasValue ? args[++i] : "";
+      if (end != "first" && end != "last") {
+        error = "--folder-end takes first or last";
+        return std::nullopt;
+      }
+      o.overlays.folderEnd = end == "first" ? TFolderEnd::First : TFolderEnd::Last;
     } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
       error = "unknown option '" + a + "'";
       return std::nullopt;

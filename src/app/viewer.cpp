@@ -40,7 +40,8 @@ struct TViewerLoop {
   TTileCache tiles{};
   uint8_t mode = kModeSprites;
   TOverlays overlays{};
-  int pointerX = 0, pointerY = 0;  // where the pointer was last seen, in window pixels
+  int pointerX = 0, pointerY = 0;               // where the pointer was last seen, in window pixels
+  TFolderEnd captionNotice = TFolderEnd::None;  // the notice the caption says
   bool redraw = true;
 
   const TVantorMap& Level() const { return *shown.level; }
@@ -69,7 +70,7 @@ TCellPos PointerCell(const TViewerLoop& v) {
 }
 
 void DrawFrame(TViewerLoop& v) {
-  if (v.overlays.inspector) {
+  if (v.overlays.inspector && !v.overlays.pointerAway) {
     const TCellPos cell = PointerCell(v);
     v.overlays.inspectCol = cell.col;
     v.overlays.inspectRow = cell.row;
@@ -77,9 +78,44 @@ void DrawFrame(TViewerLoop& v) {
   DrawViewerFrame(v.draw, v.Level(), v.view, v.Graphics(), v.mode, v.overlays, &v.tiles);
 }
 
+// A key was pressed: the end-of-folder notice, said until the next key, is over.
+void KeyPressed(TViewerLoop& v) {
+  if (v.overlays.folderEnd == TFolderEnd::None) return;
+  v.overlays.folderEnd = TFolderEnd::None;
+  if (BandShown(v.overlays)) v.redraw = true;
+}
+
+// The caption: the level's, and the end-of-folder notice while the band is off to say it.
+void ShowCaption(TViewerLoop& v) {
+  const TFolderEnd notice = BandShown(v.overlays) ? TFolderEnd::None : v.overlays.folderEnd;
+  if (notice == v.captionNotice) return;
+  std::string caption = v.dialogs.AppTitle();
+  if (notice != TFolderEnd::None) caption += " - " + std::string(FolderEndText(notice));
+  v.window.SetCaption(caption);
+  v.captionNotice = notice;
+}
+
+// H shows the help panel, then each next page of it, and closes it after the last.
+void StepHelp(TViewerLoop& v) {
+  TOverlays& o = v.overlays;
+  const TDrawLayer& layer = v.draw.Layer();
+  const auto pages =
+      static_cast<int>(HelpPages(layer.Width(), layer.Height(), BuiltinFont()).size());
+  if (!o.help) {
+    o.help = true;
+    o.helpPage = 0;
+  } else if (o.helpPage + 1 < pages) {
+    ++o.helpPage;
+  } else {
+    o.help = false;
+  }
+  v.redraw = true;
+}
+
 // The keys of the overlays and of opening files, from their key-down events. Modifiers other
 // than Shift make the letters mean nothing here.
 void TakeKey(TViewerLoop& v, const TEvent& e, TPassRequests& requests) {
+  if (!e.repeat) KeyPressed(v);
   const bool ctrl = (e.mods & kModCtrl) != 0;
   const bool plain = (e.mods & (kModCtrl | kModAlt)) == 0;
   if (e.key == kKeyPageDown || e.key == kKeyPageUp) {
@@ -98,12 +134,11 @@ void TakeKey(TViewerLoop& v, const TEvent& e, TPassRequests& requests) {
     v.overlays.grid = !v.overlays.grid;
     v.redraw = true;
   } else if (plain && e.key == 'H') {
-    v.overlays.help = !v.overlays.help;
-    v.redraw = true;
+    StepHelp(v);
   }
 }
 
-// Where the pointer is, from every event that says.
+// Where the pointer is, from every event that says, and when it has left the window.
 void TakePointer(TViewerLoop& v, const TEvent& e) {
   switch (e.type) {
     case TEventType::Motion:
@@ -111,11 +146,17 @@ void TakePointer(TViewerLoop& v, const TEvent& e) {
     case TEventType::ButtonUp:
     case TEventType::Wheel: {
       const TCellPos before = PointerCell(v);
+      const bool wasAway = v.overlays.pointerAway;
       v.pointerX = e.x;
       v.pointerY = e.y;
-      if (v.overlays.inspector && !(PointerCell(v) == before)) v.redraw = true;
+      v.overlays.pointerAway = false;
+      if (v.overlays.inspector && (wasAway || !(PointerCell(v) == before))) v.redraw = true;
       break;
     }
+    case TEventType::PointerLeft:
+      if (v.overlays.inspector && !v.overlays.pointerAway) v.redraw = true;
+      v.overlays.pointerAway = true;
+      break;
     default:
       break;
   }
@@ -140,6 +181,7 @@ void TakeClick(TViewerLoop& v, const TClick& click) {
 // zoom, display mode, window size, inspector and grid stay, the highlight goes.
 void Shown(TViewerLoop& v) {
   v.window.SetCaption(v.dialogs.AppTitle());
+  v.captionNotice = TFolderEnd::None;
   v.view.ViewCol = 0;
   v.view.ViewRow = 0;
   SetZoom(v.draw, v.view, v.view.Zoom, v.Level());
@@ -159,7 +201,12 @@ void StepLevel(TViewerLoop& v, int steps) {
     const int step = steps > 0 ? 1 : -1;
     steps -= step;
     std::optional<TFoundLevel> found = SiblingLevel(v.shown.path, step);
-    if (!found) return;
+    if (!found) {
+      // Nothing further on: said until the next key, in the band or else the caption.
+      v.overlays.folderEnd = step > 0 ? TFolderEnd::Last : TFolderEnd::First;
+      if (BandShown(v.overlays)) v.redraw = true;
+      return;
+    }
     // Same folder: the graphics stay, and nothing can fail.
     if (ShowLoadedLevel(found->path, std::move(found->level), v.shown, v.dialogs, v.objectsPng) ==
         TOpenOutcome::Opened) {
@@ -197,24 +244,40 @@ void RunMainLoop(TViewerLoop& v) {
       // (and plain motion too while the inspector follows the pointer).
       kb.WaitEvent(v.clock, kIdleSleepMs);
     }
-    if (ScrollView(v.view, v.repeat, kb)) v.redraw = true;
+    // The keys asked for by their state end the notice as their key-down events do.
+    if (ScrollView(v.view, v.repeat, kb)) {
+      KeyPressed(v);
+      v.redraw = true;
+    }
     if (kb.KeyHit(kKeyTab) > 0) {
+      KeyPressed(v);
       v.mode = static_cast<uint8_t>((v.mode + 1) % kDisplayModeCount);
       v.redraw = true;
     }
     if (kb.KeyHit(kKeyF1) > 0) {
+      KeyPressed(v);
       ShowLevelReport(v.Level(), v.dialogs, v.repeat, kb);
       v.redraw = true;
     }
     for (int i = 0; i < 4; ++i) {
       if (kb.KeyHit(kZoomKeys[i]) > 0) {
+        KeyPressed(v);
         SetZoom(v.draw, v.view, static_cast<uint8_t>(i + 1), v.Level());
         v.redraw = true;
       }
     }
-    if (kb.KeyHit(kKeyMinus) + kb.KeyHit(kKeyKeypadMinus) > 0) ZoomAboutCentre(v, -1);
-    if (kb.KeyHit(kKeyPlus) + kb.KeyHit(kKeyKeypadPlus) > 0) ZoomAboutCentre(v, 1);
-    if (kb.KeyHit(kKeyF11) > 0) v.window.SetFullscreen(!v.window.Fullscreen());
+    if (kb.KeyHit(kKeyMinus) + kb.KeyHit(kKeyKeypadMinus) > 0) {
+      KeyPressed(v);
+      ZoomAboutCentre(v, -1);
+    }
+    if (kb.KeyHit(kKeyPlus) + kb.KeyHit(kKeyKeypadPlus) > 0) {
+      KeyPressed(v);
+      ZoomAboutCentre(v, 1);
+    }
+    if (kb.KeyHit(kKeyF11) > 0) {
+      KeyPressed(v);
+      v.window.SetFullscreen(!v.window.Fullscreen());
+    }
     TPassRequests requests;
     TEvent event;
     while (kb.PollEvent(event)) {
@@ -226,9 +289,16 @@ void RunMainLoop(TViewerLoop& v) {
     if (const std::optional<TClick> click = v.navigator.TakeClick()) TakeClick(v, *click);
     TakeRequests(v, requests, kb);
     ClampView(v.view);
-    // Escape is only asked for when no close was requested.
+    ShowCaption(v);
+    // Escape is only asked for when no close was requested. It closes the help panel first.
     if (kb.CloseRequested()) break;
-    if (kb.KeyHit(kKeyEscape) > 0) break;
+    if (kb.KeyHit(kKeyEscape) > 0) {
+      if (!v.overlays.help) break;
+      KeyPressed(v);
+      v.overlays.help = false;
+      v.redraw = true;
+      ShowCaption(v);
+    }
   }
 }
 

@@ -40,6 +40,8 @@ bool Wakes(const TEvent& event, bool anyMotion) {
       return !event.repeat;
     case TEventType::Motion:
       return anyMotion || event.buttons != 0;
+    case TEventType::PointerLeft:
+      return anyMotion;
     case TEventType::KeyUp:
     case TEventType::FocusGained:
     case TEventType::FocusLost:

@@ -24,6 +24,7 @@ enum class TEventType : uint8_t {
   FocusGained,  //
   FocusLost,    // keys held until now count as released
   Close,        // the close box, or the session ends
+  PointerLeft,  // the pointer left the window; the next pointer event says where it is again
 };
 
 // Modifier keys held, as bits of TEvent::mods.
@@ -62,8 +63,9 @@ struct TEvent {
 
 // Whether the event is worth waking an idle loop for: a key press (not the system's
 // repetition), a button, the wheel, motion with a button held, a resize, an expose, a drop or
-// a close. Key releases, plain motion and focus changes wait for the next pass; with
-// `anyMotion`, plain motion wakes too (for a view that follows the pointer).
+// a close. Key releases, plain motion, the pointer leaving and focus changes wait for the next
+// pass; with `anyMotion`, plain motion and the pointer leaving wake too (for a view that
+// follows the pointer).
 bool Wakes(const TEvent& event, bool anyMotion = false);
 
 // The events of one window not yet taken, and the key state they make.

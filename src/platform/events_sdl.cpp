@@ -229,6 +229,9 @@ void TSdlEvents::Handle(const SDL_Event& e) {
           mods_ = 0;
           queue_.Push(TEvent::Of(TEventType::FocusLost));
           break;
+        case SDL_WINDOWEVENT_LEAVE:
+          queue_.Push(TEvent::Of(TEventType::PointerLeft));
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           // A window being resized by hand sends many; the drawing target follows the last.
           resized_ = true;

@@ -117,11 +117,14 @@ TEST(Events, WhatWakesAnIdleLoop) {
       {TEvent::Of(TEventType::Close), true},
       {TEvent::Of(TEventType::FocusLost), false},
       {TEvent::Of(TEventType::FocusGained), false},
+      {TEvent::Of(TEventType::PointerLeft), false},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(Wakes(c.event), c.wakes) << static_cast<int>(c.event.type);
-    // A view that follows the pointer is woken by plain motion too, and by nothing else more.
-    const bool motion = c.event.type == TEventType::Motion;
+    // A view that follows the pointer is woken by plain motion and the pointer leaving too,
+    // and by nothing else more.
+    const bool motion =
+        c.event.type == TEventType::Motion || c.event.type == TEventType::PointerLeft;
     EXPECT_EQ(Wakes(c.event, true), c.wakes || motion) << static_cast<int>(c.event.type);
   }
   TEventQueue q;
