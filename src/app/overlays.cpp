@@ -281,18 +281,13 @@ std::string FitBand(const std::vector<TBandField>& fields, int width, const TFon
   for (size_t i = 0; i < byRank.size(); ++i) byRank[i] = i;
   std::stable_sort(byRank.begin(), byRank.end(),
                    [&](size_t a, size_t b) { return fields[a].rank < fields[b].rank; });
-  // Every field that fits in its shortest form beside the more important ones is shown...
+  // Each field in turn, the most important first, in its longest form that fits beside the
+  // ones already placed; left out when none does.
   for (const size_t i : byRank) {
-    if (fields[i].forms.empty()) continue;
-    form[i] = fields[i].forms.size() - 1;
-    if (font.TextWidth(text()) > width) form[i] = fields[i].forms.size();
-  }
-  // ...then each in its longest form that still fits, the more important first.
-  for (const size_t i : byRank) {
-    if (form[i] == fields[i].forms.size()) continue;
-    const size_t shortest = form[i];
-    form[i] = 0;
-    while (form[i] < shortest && font.TextWidth(text()) > width) ++form[i];
+    const size_t count = fields[i].forms.size();
+    for (form[i] = 0; form[i] < count; ++form[i]) {
+      if (font.TextWidth(text()) <= width) break;
+    }
   }
   return text();
 }

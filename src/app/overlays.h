@@ -78,9 +78,8 @@ struct TBandField {
 std::vector<TBandField> BandFields(const TOverlayScene& scene, const TOverlays& overlays);
 
 // The fields that fit in `width` pixels of `font`, each whole, joined by two spaces in their
-// order: every field that fits in its shortest form beside the more important ones (lower
-// rank), then each in its longest form that still fits, the more important first; "" when
-// not even one fits.
+// order: each field in turn, the more important (lower rank) first, in its longest form that
+// fits beside those already placed, and left out when none does; "" when none fits.
 std::string FitBand(const std::vector<TBandField>& fields, int width, const TFont& font);
 
 // The band's whole text: every field in its longest form.

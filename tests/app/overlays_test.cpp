@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@ constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
 constexpr uint32_t kBlack = Argb(255, 0, 0, 0);
 constexpr uint32_t kGrid = Argb(255, 128, 128, 128);
 constexpr uint32_t kBand = Argb(255, 16, 16, 16);
+constexpr uint32_t kBorder = Argb(255, 255, 255, 85);
 
 TImagePtr Solid(int w, int h, int count, uint32_t argb) {
   TPixmap strip(w, h * count);
@@ -123,6 +125,134 @@ TEST(OverlaysTest, BandTextDescribesTheCellAndTheHighlightedType) {
     o.inspectRow = c.row;
     o.highlight = c.highlight;
     EXPECT_EQ(BandText({map, *g, view, c.mode, "2"}, o), c.text);
+  }
+}
+
+// The band is laid out in the window's width: the most important fields whole, the rest
+// dropped, never a word cut. Each band is compared with the expected text drawn whole.
+TEST(OverlaysTest, TheBandKeepsItsMostImportantFieldsWholeAtEverySize) {
+  TVantorMap map = MapOfSize(200, 80, 8);
+  map.TileMap[123 + 45 * 200] = 16000 + 40 * 12;  // masked 12
+  map.TileMap[40 + 30 * 200] = 0x0468;            // solid 141
+  map.Actors = {{259, 123, 45}, {259, 123, 45}, {259, 150, 70}, {7, 3, 3}, {5, 11, 10}};
+  const auto g = Graphics();
+  struct TCase {
+    const char* what;
+    int width, height;
+    bool inspector;
+    int col, row;
+    bool away;
+    std::optional<uint16_t> highlight;
+    TFolderEnd end;
+    std::string band;  // as drawn
+  };
+  const TCase cases[] = {
+      {"everything fits: unchanged",
+       640,
+       480,
+       true,
+       11,
+       10,
+       false,
+       {},
+       TFolderEnd::None,
+       "11,10  0x0008  solid 1  actor 5  zoom 1  mode 0"},
+      {"the count whole, the mode dropped", 640, 480, true, 123, 45, false, 259, TFolderEnd::None,
+       "123,45  0x4060  masked 12  actor 259 +1  zoom 1  type 259: 3 in this level"},
+      {"160 x 120: the cell and its word",
+       160,
+       120,
+       true,
+       40,
+       30,
+       false,
+       {},
+       TFolderEnd::None,
+       "40,30  0x0468"},
+      {"160 x 120: the count in short", 160, 120, false, 0, 0, false, 7, TFolderEnd::None,
+       "type 7: 1"},
+      {"160 x 120: the notice in short, then the cell",
+       160,
+       120,
+       true,
+       40,
+       30,
+       false,
+       {},
+       TFolderEnd::Last,
+       "last level  40,30"},
+      {"320 x 240: what the cell holds",
+       320,
+       240,
+       true,
+       11,
+       10,
+       false,
+       {},
+       TFolderEnd::None,
+       "11,10  0x0008  solid 1  actor 5  zoom 1"},
+      {"320 x 240: the pointer outside the window",
+       320,
+       240,
+       true,
+       0,
+       0,
+       true,
+       {},
+       TFolderEnd::None,
+       "pointer outside the window  zoom 1"},
+      {"640 x 480: the notice and the count", 640, 480, false, 0, 0, false, 7, TFolderEnd::First,
+       "first level of the folder  type 7: 1 in this level"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOverlays o;
+    o.inspector = c.inspector;
+    o.inspectCol = c.col;
+    o.inspectRow = c.row;
+    o.pointerAway = c.away;
+    o.highlight = c.highlight;
+    o.folderEnd = c.end;
+    TScreen s(map, TZoom{}, 0, 0, c.width, c.height);
+    const TPixmap frame = Frame(s, map, *g, kModeSprites, o);
+    // The expected band: the text drawn whole on the band colour.
+    TSoftwareCanvas band(c.width, kBandHeight);
+    band.SetColor(16, 16, 16);
+    band.DrawRect(0, 0, static_cast<float>(c.width), kBandHeight);
+    band.SetColor(255, 255, 255);
+    band.DrawText(c.band, 4, 1);
+    ASSERT_LE(4 + BuiltinFont().TextWidth(c.band), c.width);
+    const int top = c.height - kBandHeight;
+    for (int y = 0; y < kBandHeight; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        ASSERT_EQ(frame.ReadPixel(x, top + y), band.Pixels().ReadPixel(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(OverlaysTest, FitBandPlacesTheMostImportantFirstInTheLongestFormThatFits) {
+  const TFont& font = BuiltinFont();
+  // Shown in this order; ranks say what gives way.
+  const std::vector<TBandField> fields = {
+      {{"aaaa aaaa", "aa"}, 1}, {{"bbbbbbbbbbbb"}, 2}, {{"cc"}, 0}, {{"d"}, 3}};
+  struct TCase {
+    int letters;
+    std::string text;
+  };
+  const TCase cases[] = {
+      {40, "aaaa aaaa  bbbbbbbbbbbb  cc  d"},
+      {29, "aaaa aaaa  bbbbbbbbbbbb  cc"},
+      // b does not fit beside the others, d after it still does.
+      {20, "aaaa aaaa  cc  d"},
+      {9, "aa  cc  d"},
+      {2, "cc"},
+      {1, "d"},
+      {0, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.letters);
+    EXPECT_EQ(FitBand(fields, c.letters * 8, font), c.text);
   }
 }
 
@@ -260,7 +390,8 @@ TEST(OverlaysTest, GridLinesEveryCellFromZoom2AndEvery8CellsBelow) {
       ASSERT_EQ(grid.ReadPixel(x, yy) == kGrid, line) << yy;
     }
   }
-  // Lines end with the map: a map of 10 x 6 cells at zoom 2 has them over 160 x 96 pixels.
+  // Lines end with the map: a map of 10 x 6 cells at zoom 2 has them over 160 x 96 pixels,
+  // and its border just outside.
   map.MapWidth = 10;
   map.MapHeight = 6;
   TScreen s(map, 2);
@@ -268,9 +399,58 @@ TEST(OverlaysTest, GridLinesEveryCellFromZoom2AndEvery8CellsBelow) {
   o.grid = true;
   const TPixmap small = Frame(s, map, *g, kModeNumbers, o);
   EXPECT_EQ(small.ReadPixel(144, 95), kGrid);
-  EXPECT_EQ(small.ReadPixel(144, 96), kClear);
+  EXPECT_EQ(small.ReadPixel(144, 96), kBorder);
+  EXPECT_EQ(small.ReadPixel(144, 97), kClear);
   EXPECT_EQ(small.ReadPixel(159, 80), kGrid);
-  EXPECT_EQ(small.ReadPixel(160, 80), kClear);
+  EXPECT_EQ(small.ReadPixel(160, 80), kBorder);
+  EXPECT_EQ(small.ReadPixel(161, 80), kClear);
+}
+
+// Where the map ends, the grid draws a line on the first pixels of the clear colour past it,
+// at zoom-out and in windows larger than the map, and only there.
+TEST(OverlaysTest, GridDrawsTheMapsBorderJustOutsideIt) {
+  const auto g = Graphics();
+  struct TCase {
+    const char* what;
+    uint16_t mapWidth, mapHeight;
+    TZoom zoom;
+    int col, row, width, height;
+  };
+  const TCase cases[] = {
+      {"zoom 1/8", 100, 80, {1, 8}, 0, 0, kViewWidth, kViewHeight},
+      {"zoom 1/2", 100, 80, {1, 2}, 0, 0, kViewWidth, kViewHeight},
+      {"a window larger than the map, zoom 3", 10, 6, {3, 1}, 0, 0, 900, 700},
+      {"the view at the map's far corner", 100, 80, {1, 1}, 90, 75, 900, 700},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TVantorMap map = MapOfSize(c.mapWidth, c.mapHeight, 8);  // solid tile 1 everywhere
+    TScreen plain(map, c.zoom, c.col, c.row, c.width, c.height);
+    DrawLevelScene(plain.draw, map, plain.view, *g, kModeSprites);
+    // The map ends where the clear colour begins.
+    int right = 0;
+    while (plain.At(right, 0) == kTile) ++right;
+    int bottom = 0;
+    while (plain.At(0, bottom) == kTile) ++bottom;
+    ASSERT_LT(right + 1, c.width);
+    ASSERT_LT(bottom + 1, c.height);
+    ASSERT_EQ(plain.At(right, bottom), kClear);
+
+    TScreen s(map, c.zoom, c.col, c.row, c.width, c.height);
+    TOverlays o;
+    o.grid = true;
+    const TPixmap grid = Frame(s, map, *g, kModeSprites, o);
+    for (int y = 0; y <= bottom; ++y) ASSERT_EQ(grid.ReadPixel(right, y), kBorder) << y;
+    for (int x = 0; x <= right; ++x) ASSERT_EQ(grid.ReadPixel(x, bottom), kBorder) << x;
+    // Beyond the line the clear colour, as without the grid.
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        if (x <= right && y <= bottom) continue;
+        if (x == right || y == bottom) continue;
+        ASSERT_EQ(grid.ReadPixel(x, y), kClear) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(OverlaysTest, BandAndHelpPanelLieInsideTheWindow) {
@@ -299,6 +479,93 @@ TEST(OverlaysTest, BandAndHelpPanelLieInsideTheWindow) {
   EXPECT_EQ(h.At(panel.x0, panel.y0), kWhite);
   EXPECT_EQ(h.At(panel.x1, panel.y1), kWhite);
   EXPECT_EQ(h.At(panel.x0 + 1, panel.y0 + 1), kBand);
+}
+
+// Every word of `lines`, in order.
+std::vector<std::string> Words(const std::vector<std::string>& lines) {
+  std::vector<std::string> words;
+  for (const std::string& line : lines) {
+    size_t from = 0;
+    while (from < line.size()) {
+      size_t end = line.find(' ', from);
+      if (end == std::string::npos) end = line.size();
+      if (end > from) words.push_back(line.substr(from, end - from));
+      from = end + 1;
+    }
+  }
+  return words;
+}
+
+// The help panel lies inside the window at every size, each page with its border whole, and
+// its pages together hold every action with its effect, no word cut.
+TEST(OverlaysTest, HelpPanelFitsTheWindowInColumnsOrPages) {
+  const TVantorMap map = Level();
+  const auto g = Graphics();
+  const TFont& font = BuiltinFont();
+  struct TCase {
+    int width, height;
+    size_t pages;  // 1: whole
+  };
+  const TCase cases[] = {
+      {640, 480, 1},   // the table, as it always was
+      {1024, 300, 1},  // two columns
+      {640, 240, 2},   // pages of the table
+      {320, 240, 4},   // pages of actions with their effects below
+      {320, 480, 2},  {160, 120, 14}, {kMinViewWidth, 4096, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    const std::vector<std::vector<std::string>> pages = HelpPages(c.width, c.height, font);
+    ASSERT_EQ(pages.size(), c.pages);
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& page : pages) {
+      ASSERT_GE(page.size(), 2u);
+      EXPECT_EQ(page.front(), "Keys and pointer");
+      all.insert(all.end(), page.begin(), page.end());
+    }
+    // Every help line's words, the action's then the effect's, follow one another.
+    const std::vector<std::string> words = Words(all);
+    for (const THelpLine& line : HelpLines()) {
+      const std::vector<std::string> wanted =
+          Words({std::string(line.action) + " " + std::string(line.effect)});
+      EXPECT_NE(std::search(words.begin(), words.end(), wanted.begin(), wanted.end()), words.end())
+          << line.action;
+    }
+    TScreen plain(map, TZoom{}, 0, 0, c.width, c.height);
+    DrawLevelScene(plain.draw, map, plain.view, *g, kModeSprites);
+    for (size_t page = 0; page < pages.size(); ++page) {
+      SCOPED_TRACE(page);
+      TScreen s(map, TZoom{}, 0, 0, c.width, c.height);
+      TOverlays o;
+      o.help = true;
+      o.helpPage = static_cast<int>(page);
+      const TBox panel = Differences(Frame(s, map, *g, kModeSprites, o), plain.canvas.Pixels());
+      EXPECT_GT(panel.x0, 0);
+      EXPECT_GT(panel.y0, 0);
+      EXPECT_LT(panel.x1, c.width - 1);
+      EXPECT_LT(panel.y1, c.height - 1);
+      EXPECT_EQ(s.At(panel.x0, panel.y0), kWhite);
+      EXPECT_EQ(s.At(panel.x1, panel.y1), kWhite);
+      EXPECT_EQ(s.At(panel.x0 + 1, panel.y0 + 1), kBand);
+      for (const std::string& line : pages[page]) {
+        EXPECT_LE(font.TextWidth(line), panel.x1 - panel.x0 + 1 - 16) << line;
+      }
+      if (pages.size() > 1) {
+        const std::string of = std::to_string(page + 1) + "/" + std::to_string(pages.size());
+        EXPECT_EQ(pages[page].back(),
+                  (page + 1 < pages.size() ? "H: more (" : "H: close (") + of + ")");
+      }
+    }
+    // A page past the last shows the last, as after the window shrank.
+    TScreen last(map, TZoom{}, 0, 0, c.width, c.height);
+    TScreen past(map, TZoom{}, 0, 0, c.width, c.height);
+    TOverlays o;
+    o.help = true;
+    o.helpPage = static_cast<int>(pages.size()) - 1;
+    const TPixmap lastFrame = Frame(last, map, *g, kModeSprites, o);
+    o.helpPage = static_cast<int>(pages.size()) + 3;
+    EXPECT_TRUE(Frame(past, map, *g, kModeSprites, o) == lastFrame);
+  }
 }
 
 }  // namespace
