@@ -202,7 +202,9 @@ TEST_F(ToolCellsTest, RenderDrawsOverlaysOnTheLevelsFrame) {
   };
   for (const TCase& c :
        {TCase{{"--inspect"}}, TCase{{"--inspect", "3"}}, TCase{{"--inspect", "a,b"}},
-        TCase{{"--highlight", "65536"}}, TCase{{"--highlight", "-1"}}, TCase{{"--highlight"}}}) {
+        TCase{{"--highlight", "65536"}}, TCase{{"--highlight", "-1"}}, TCase{{"--highlight"}},
+        TCase{{"--inspect", "away"}}, TCase{{"--keys-page", "0"}}, TCase{{"--keys-page"}},
+        TCase{{"--folder-end", "middle"}}, TCase{{"--folder-end"}}}) {
     SCOPED_TRACE(::testing::PrintToString(c.extra));
     std::vector<std::string> args{level_, temp_.File("bad.png")};
     args.insert(args.end(), c.extra.begin(), c.extra.end());

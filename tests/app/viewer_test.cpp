@@ -881,6 +881,32 @@ TEST_F(ViewerTest, OverlayKeysAndClicksGiveTheRendersFrame) {
       {"G at zoom 2", {"--zoom", "2", "--grid"}, {Pass({}, {kKeyF6}), Events({Press('G')})}},
       {"H", {"--keys"}, {Events({Press('H')})}},
       {"H twice", {}, {Events({Press('H')}), Events({Press('H')})}},
+      // At 320 x 240 the panel has 4 pages: H steps through them and closes it after the last.
+      {"H twice at 320 x 240: the second page",
+       {"--size", "320,240", "--keys-page", "2"},
+       {Events({TEvent::Resize(320, 240)}), Events({Press('H')}), Events({Press('H')})}},
+      {"H five times at 320 x 240: closed",
+       {"--size", "320,240"},
+       {Events({TEvent::Resize(320, 240)}),
+        Events({Press('H'), Press('H'), Press('H'), Press('H'), Press('H')})}},
+      {"the window shrinks under the panel: it is laid out again, from its first page",
+       {"--size", "320,240", "--keys"},
+       {Events({Press('H')}), Events({TEvent::Resize(320, 240)})}},
+      {"I, then the pointer leaves the window",
+       {"--inspect", "none"},
+       {Events({TEvent::Motion(100, 50), Press('I')}),
+        Events({TEvent::Of(TEventType::PointerLeft)})}},
+      {"I, the pointer leaves and comes back",
+       {"--inspect", "37,25"},
+       {Events({TEvent::Motion(100, 50), Press('I')}),
+        Events({TEvent::Of(TEventType::PointerLeft)}), Events({TEvent::Motion(300, 200)})}},
+      {"the pointer leaves, then I",
+       {"--inspect", "none"},
+       {Events({TEvent::Motion(100, 50), TEvent::Of(TEventType::PointerLeft)}),
+        Events({Press('I')})}},
+      {"the pointer leaves without the inspector",
+       {},
+       {Events({TEvent::Motion(100, 50), TEvent::Of(TEventType::PointerLeft)})}},
       {"a click on an actor", {"--highlight", "40"}, {Events(Click(84, 36))}},
       // (3, 2) holds 5, then 40: the later one is drawn on top.
       {"a click on two actors", {"--highlight", "40"}, {Events(Click(26, 20))}},
@@ -937,10 +963,46 @@ TEST_F(ViewerTest, PageDownAndPageUpStepThroughTheFoldersLevels) {
     std::vector<std::string> options;
   };
   const TCase cases[] = {
-      {"PageUp at the first level", {up}, {}, a1, {}},
+      // With the band off, the caption says that no level lies further on, until the next key.
+      {"PageUp at the first level", {up}, {"A1.MNI - first level of the folder"}, a1, {}},
       {"PageDown", {down}, {"a2.mni"}, a2, {}},
       {"PageDown skips what gives a message", {down, down}, {"a2.mni", "z3.Mni"}, z3, {}},
-      {"PageDown at the last level", {down, down, down}, {"a2.mni", "z3.Mni"}, z3, {}},
+      {"PageDown at the last level",
+       {down, down, down},
+       {"a2.mni", "z3.Mni", "z3.Mni - last level of the folder"},
+       z3,
+       {}},
+      {"PageDown at the last level twice",
+       {down, down, down, down},
+       {"a2.mni", "z3.Mni", "z3.Mni - last level of the folder"},
+       z3,
+       {}},
+      {"the next key ends the notice",
+       {up, Events({Press('G')})},
+       {"A1.MNI - first level of the folder", "A1.MNI"},
+       a1,
+       {"--grid"}},
+      {"a key asked for by its state ends it too",
+       {up, Pass({}, {kKeyTab})},
+       {"A1.MNI - first level of the folder", "A1.MNI"},
+       a1,
+       {"--mode", "1"}},
+      {"PageUp after the last level",
+       {down, down, down, up},
+       {"a2.mni", "z3.Mni", "z3.Mni - last level of the folder", "a2.mni"},
+       a2,
+       {}},
+      // With the band on, the band says it.
+      {"the inspector's band says it",
+       {Events({TEvent::Motion(5, 5), Press('I')}), up},
+       {},
+       a1,
+       {"--inspect", "0,0", "--folder-end", "first"}},
+      {"a click that highlights moves it into the band",
+       {up, Events(Click(26, 20))},
+       {"A1.MNI - first level of the folder", "A1.MNI"},
+       a1,
+       {"--highlight", "5", "--folder-end", "first"}},
       {"two in one pass, then back",
        {Events({Press(kKeyPageDown), Press(kKeyPageDown)}), up},
        {"a2.mni", "z3.Mni", "a2.mni"},
@@ -969,6 +1031,36 @@ TEST_F(ViewerTest, PageDownAndPageUpStepThroughTheFoldersLevels) {
     // No box: the files that give a message are passed over silently. (The folder has no actor
     // info files, so loading the first level's graphics gave its one message.)
     EXPECT_EQ(run->dialogs.Notifications(), std::vector<std::string>{"error"});
+  }
+}
+
+TEST_F(ViewerTest, EscapeClosesTheHelpPanelBeforeItQuits) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64, kActors));
+  const auto plain = Render(level);
+  ASSERT_TRUE(plain);
+  {
+    // H, Escape: the panel closes and the viewer goes on; the Escape of pass 3 ends it there.
+    auto run = Run({level}, {Events({Press('H')}), Pass({}, {kKeyEscape}), Pass(),
+                             Pass({}, {kKeyEscape}), Pass(), Pass()});
+    EXPECT_EQ(run->status, 0);
+    EXPECT_EQ(run->Keyboard().Pass(), 4);
+    EXPECT_TRUE(*plain == run->Canvas().Pixels());
+  }
+  {
+    // On a later page of the panel too.
+    auto run = Run({level}, {Events({TEvent::Resize(320, 240)}), Events({Press('H'), Press('H')}),
+                             Pass({}, {kKeyEscape}), Pass()});
+    EXPECT_EQ(run->Keyboard().Pass(), 5);
+    const auto small = Render(level, {"--size", "320,240"});
+    ASSERT_TRUE(small);
+    EXPECT_TRUE(*small == run->Canvas().Pixels());
+  }
+  {
+    // With the inspector and the grid but no panel, Escape quits at once.
+    auto run =
+        Run({level}, {Events({Press('I'), Press('G')}), Pass({}, {kKeyEscape}), Pass(), Pass()});
+    EXPECT_EQ(run->status, 0);
+    EXPECT_EQ(run->Keyboard().Pass(), 2);
   }
 }
 
