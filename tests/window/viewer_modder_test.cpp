@@ -116,15 +116,70 @@ TEST_F(ViewerModder, PageDownAndPageUpStepThroughTheFolderWithoutABox) {
       {}, Level("A1.MNI"),
       {
           {"start", nullptr, {}},
-          {"PageUp at the first level", Idle("Prior"), {}},
+          // The caption says that no level lies before, until the next key.
+          {"PageUp at the first level", Key("Prior"), {}, "", "first level of the folder"},
           {"F6: zoom 2", Key("F6"), {"--zoom", "2"}},
           {"Right: the view moves", Arrow("Right"), {"--zoom", "2", "--view", "2,0"}},
           {"PageDown: A2 at 0,0, zoom kept", Key("Next"), {"--zoom", "2"}, "A2.MNI"},
           {"PageDown: A3", Key("Next"), {"--zoom", "2"}, "A3.MNI"},
           {"PageDown: b4, past the graphics files", Key("Next"), {"--zoom", "2"}, "b4.mni"},
-          {"PageDown past BAD.MNI and the rest: nothing", Idle("Next"), {"--zoom", "2"}, "b4.mni"},
+          {"PageDown past BAD.MNI and the rest: the last level",
+           Key("Next"),
+           {"--zoom", "2"},
+           "b4.mni",
+           "last level of the folder"},
           {"PageUp: A3", Key("Prior"), {"--zoom", "2"}, "A3.MNI"},
+          // With the inspector's band on, the band says it instead of the caption.
+          {"I with the pointer at (100, 50)",
+           [&] {
+             Move(100, 50);
+             Key("i")();
+           },
+           {"--zoom", "2", "--inspect", "6,3"},
+           "A3.MNI"},
+          {"PageDown: b4", Key("Next"), {"--zoom", "2", "--inspect", "6,3"}, "b4.mni"},
+          {"PageDown at the last level: the band says it",
+           Key("Next"),
+           {"--zoom", "2", "--inspect", "6,3", "--folder-end", "last"},
+           "b4.mni"},
+          {"G: the notice ends", Key("g"), {"--zoom", "2", "--inspect", "6,3", "--grid"}, "b4.mni"},
       });
+}
+
+TEST_F(ViewerModder, EscapeClosesTheHelpPanelFirstAndTheInspectorSaysWhenThePointerLeft) {
+  SetUpFolder();
+  ASSERT_FALSE(HasFailure());
+  // A point of the screen outside the viewer's window.
+  const auto outside = [&] {
+    const std::optional<TXDisplay::TGeometry> g = x_->Geometry(window_);
+    ASSERT_TRUE(g);
+    const int x = g->x + g->width + 40;
+    ASSERT_LT(x, 1024) << "the window leaves no room beside it on the screen";
+    EXPECT_TRUE(x_->MovePointer(x, g->y + 40));
+  };
+  const std::vector<std::string> plain;
+  RunSteps({}, Level("A1.MNI"),
+           {
+               {"start", nullptr, plain},
+               {"H", Key("h"), {"--keys"}},
+               {"Escape: the panel closes, the viewer goes on", Key("Escape"), plain},
+               {"I with the pointer at (100, 50)",
+                [&] {
+                  Move(100, 50);
+                  Key("i")();
+                },
+                {"--inspect", "12,6"}},
+               {"the pointer leaves the window", outside, {"--inspect", "none"}},
+               {"the pointer comes back", [&] { Move(300, 200); }, {"--inspect", "37,25"}},
+               {"I again: off", Key("i"), plain},
+               // At 320 x 240 the panel has pages: H shows the next, Escape closes it on any.
+               {"resized to 320 x 240",
+                [&] { EXPECT_TRUE(x_->ResizeWindow(window_, 320, 240)); },
+                {"--size", "320,240"}},
+               {"H: its first page", Key("h"), {"--size", "320,240", "--keys"}},
+               {"H: its second page", Key("h"), {"--size", "320,240", "--keys-page", "2"}},
+               {"Escape on the second page: closed", Key("Escape"), {"--size", "320,240"}},
+           });
 }
 
 TEST_F(ViewerModder, CtrlOOpensALevelAndOneThatFailsLeavesTheViewerAsItWas) {

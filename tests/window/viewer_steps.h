@@ -28,6 +28,8 @@ class TViewerStepsTest : public TWindowTest {
     std::vector<std::string> expect;
     // The file the viewer then shows, in the folder of the one it started on; "" for that one.
     std::string level = {};
+    // What the caption says after the file's name ("last level of the folder"); "" for nothing.
+    std::string notice = {};
   };
 
   static std::string Caption(const std::string& file) {
@@ -67,7 +69,8 @@ class TViewerStepsTest : public TWindowTest {
       SCOPED_TRACE(steps[i].what);
       if (steps[i].act) steps[i].act();
       ASSERT_TRUE(ScreenShows(window_, *expected[i], "step" + std::to_string(i))) << steps[i].what;
-      EXPECT_TRUE(WaitForCaption(Caption(levelOf(steps[i]))));
+      const std::string notice = steps[i].notice.empty() ? "" : " - " + steps[i].notice;
+      EXPECT_TRUE(WaitForCaption(Caption(levelOf(steps[i])) + notice));
       EXPECT_EQ(ViewerWindows(), 1u) << "a box is open";
     }
     Press(window_, "Escape");
