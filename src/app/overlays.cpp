@@ -345,7 +345,9 @@ std::vector<std::string> WrapWords(std::string_view text, int width, const TFont
     std::string word(text.substr(from, end - from));
     from = end + 1;
     if (word.empty()) continue;
-    const std::string joined = line.empty() ? word : line + " " + word;
+    std::string joined = line;
+    if (!joined.empty()) joined += ' ';
+    joined += word;
     if (font.TextWidth(joined) <= width) {
       line = joined;
       continue;
@@ -383,6 +385,7 @@ std::vector<std::vector<std::string>> HelpPages(int width, int height, const TFo
   };
 
   std::vector<std::string> rows;
+  rows.reserve(help.size());
   for (const THelpLine& line : help) rows.push_back(HelpRow(line));
   std::vector<std::string> table{std::string(kHelpTitle), ""};
   table.insert(table.end(), rows.begin(), rows.end());

@@ -411,10 +411,10 @@ TEST(OverlaysTest, GridLinesEveryCellFromZoom2AndEvery8CellsBelow) {
 TEST(OverlaysTest, GridDrawsTheMapsBorderJustOutsideIt) {
   const auto g = Graphics();
   struct TCase {
-    const char* what;
-    uint16_t mapWidth, mapHeight;
+    const char* what = "";
+    uint16_t mapWidth = 0, mapHeight = 0;
     TZoom zoom;
-    int col, row, width, height;
+    int col = 0, row = 0, width = 0, height = 0;
   };
   const TCase cases[] = {
       {"zoom 1/8", 100, 80, {1, 8}, 0, 0, kViewWidth, kViewHeight},
