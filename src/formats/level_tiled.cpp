@@ -1,14 +1,18 @@
 #include "formats/level_tiled.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <span>
 
+#include <zlib.h>
+
 #include "formats/tiled_internal.h"
 #include "formats/writers.h"
+#include "platform/path.h"
 
 namespace vantor {
 
@@ -42,6 +46,32 @@ TTiledProperty IntProperty(std::string name, int64_t value) {
 TTiledProperty StringProperty(std::string name, std::string value) {
   return {std::move(name), "string", std::move(value)};
 }
+TTiledProperty BoolProperty(std::string name, bool value) {
+  return {std::move(name), "bool", value ? "true" : "false"};
+}
+
+// Text of the map in a message: quoted, every byte a terminal would act on escaped.
+std::string Quoted(std::string_view text) {
+  return "'" + EscapedName(text) + "'";
+}
+std::string LayerName(const TTiledLayer& layer) {
+  return "layer " + Quoted(layer.name);
+}
+std::string MapProperty(std::string_view name) {
+  return "map property " + Quoted(name);
+}
+
+// The bits of the header bytes that have a property of their own.
+struct THeaderFlag {
+  const char* name;
+  uint8_t bit;
+};
+constexpr THeaderFlag kBackdropFlags[] = {
+    {kPropRain, 0x20}, {kPropBackdropScrollX, 0x40}, {kPropBackdropScrollY, 0x80}};
+constexpr uint8_t kBackdropNumberBits = 0x1F;
+constexpr int kMusicShift = 3;
+constexpr uint8_t kAnimationBits = 0x07;
+constexpr std::string_view kEarlierSuffix = " (read-only)";
 
 // The word a cell shows when drawn: what a tile of the layers can stand for. Words that show
 // nothing give 0, masked words the first word of their tile.
@@ -62,11 +92,81 @@ bool IntegerProperty(const TTiledProperties& properties, const char* name, int64
   if (!p) return true;
   int64_t v = 0;
   if (!tiled::ParseNumber(std::string_view(p->value), v) || v < low || v > high) {
-    problem = std::string("map property '") + name + "': '" + p->value + "' is not a number from " +
+    problem = MapProperty(name) + ": " + Quoted(p->value) + " is not a number from " +
               std::to_string(low) + " to " + std::to_string(high);
     return false;
   }
   value = v;
+  return true;
+}
+
+bool MissingProperty(const TTiledProperties& properties, const char* name, std::string& problem) {
+  if (FindProperty(properties, name)) return false;
+  problem = MapProperty(name) + " is missing; the level's header takes its value from it";
+  return true;
+}
+
+// An integer property that must be there.
+bool RequiredInteger(const TTiledProperties& properties, const char* name, int64_t low,
+                     int64_t high, int64_t& value, std::string& problem) {
+  return !MissingProperty(properties, name, problem) &&
+         IntegerProperty(properties, name, low, high, value, problem);
+}
+
+// A bool property that must be there: "true" or "false", as Tiled writes them.
+bool RequiredBool(const TTiledProperties& properties, const char* name, bool& value,
+                  std::string& problem) {
+  if (MissingProperty(properties, name, problem)) return false;
+  const TTiledProperty* p = FindProperty(properties, name);
+  if (p->value != "true" && p->value != "false") {
+    problem = MapProperty(name) + ": " + Quoted(p->value) + " is not true or false";
+    return false;
+  }
+  value = p->value == "true";
+  return true;
+}
+
+// The two header bytes from the map's properties, in either form (see HasEarlierHeader).
+bool ReadHeader(const TTiledProperties& props, uint8_t& backdrop, uint8_t& music,
+                std::string& problem) {
+  int64_t b = 0, m = 0;
+  if (HasEarlierHeader(props)) {
+    if (!RequiredInteger(props, kPropBackdrop, 0, 255, b, problem) ||
+        !RequiredInteger(props, kPropMusic, 0, 255, m, problem)) {
+      return false;
+    }
+    backdrop = static_cast<uint8_t>(b);
+    music = static_cast<uint8_t>(m);
+    return true;
+  }
+  uint8_t flags = 0;
+  if (MissingProperty(props, kPropBackdrop, problem)) return false;
+  for (const THeaderFlag& flag : kBackdropFlags) {
+    bool on = false;
+    if (!RequiredBool(props, flag.name, on, problem)) return false;
+    if (on) flags = static_cast<uint8_t>(flags | flag.bit);
+  }
+  const TTiledProperty* number = FindProperty(props, kPropBackdrop);
+  if (tiled::ParseNumber(std::string_view(number->value), b) && b > kBackdropNumberBits &&
+      b <= 255) {
+    // A whole backdrop byte, as an earlier export wrote it, beside the flags' own properties.
+    for (const THeaderFlag& flag : kBackdropFlags) {
+      if ((b & flag.bit) == 0) continue;
+      problem = MapProperty(kPropBackdrop) + ": " + std::to_string(b) + " sets bit " +
+                std::to_string(std::countr_zero(flag.bit)) + " of the backdrop byte, which " +
+                MapProperty(flag.name) + " sets too; " + kPropBackdrop +
+                " is the backdrop's number, 0 to 31";
+      return false;
+    }
+  }
+  if (!IntegerProperty(props, kPropBackdrop, 0, kBackdropNumberBits, b, problem)) return false;
+  backdrop = static_cast<uint8_t>(b | flags);
+  int64_t animation = 0;
+  if (!RequiredInteger(props, kPropMusic, 0, 0xFF >> kMusicShift, m, problem) ||
+      !RequiredInteger(props, kPropAnimationType, 0, kAnimationBits, animation, problem)) {
+    return false;
+  }
+  music = static_cast<uint8_t>(m << kMusicShift | animation);
   return true;
 }
 
@@ -136,7 +236,7 @@ std::string Position(double x, double y) {
 // An object's name in messages: its id; without one (Tiled's ids start at 1), its position.
 std::string ObjectName(const TTiledLayer& layer, size_t index) {
   const int id = layer.objects[index].id;
-  return tiled::ItemLabel(tiled::LayerLabel(layer), "object", index,
+  return tiled::ItemLabel(LayerName(layer), "object", index,
                           id > 0 ? std::optional<int>(id) : std::nullopt);
 }
 
@@ -145,12 +245,12 @@ bool ReadActor(const TTiledMap& map, const TTiledLayer& layer, size_t index,
   const TTiledObject& o = layer.objects[index];
   const std::string what = ObjectName(layer, index);
   if (!o.templateFile.empty()) {
-    problem =
-        what + " takes its fields from the template '" + o.templateFile + "'; detach it first";
+    problem = what + " takes its fields from the template " + Quoted(o.templateFile) +
+              "; detach it first";
     return false;
   }
   if (!o.type.empty() && o.type != kActorObjectType) {
-    problem = what + " is of type '" + o.type + "', not " + kActorObjectType;
+    problem = what + " is of type " + Quoted(o.type) + ", not " + kActorObjectType;
     return false;
   }
   if ((o.gid & kTiledFlagBits) != 0 || o.rotation != 0) {
@@ -161,7 +261,7 @@ bool ReadActor(const TTiledMap& map, const TTiledLayer& layer, size_t index,
   if (const TTiledProperty* p = FindProperty(o.properties, kPropActor)) {
     int64_t v = 0;
     if (!tiled::ParseNumber(std::string_view(p->value), v) || v < 0 || v > 65535) {
-      problem = what + ": its actor type '" + p->value + "' is not a number from 0 to 65535";
+      problem = what + ": its actor type " + Quoted(p->value) + " is not a number from 0 to 65535";
       return false;
     }
     type = v;
@@ -177,11 +277,17 @@ bool ReadActor(const TTiledMap& map, const TTiledLayer& layer, size_t index,
     }
     const TKind kind = KindOf(*tileset);
     if (kind != TKind::Placeholders && kind != TKind::Actors) {
-      problem = what + " shows tile " + std::to_string(localId) + " of tileset '" + tileset->name +
-                "', which is no actor picture this tool wrote";
+      problem = what + " shows tile " + std::to_string(localId) + " of tileset " +
+                Quoted(tileset->name) + ", which is no actor picture this tool wrote";
       return false;
     }
-    if (!type) type = TileActorType(*tileset, kind, localId);
+    const std::optional<int64_t> shown = TileActorType(*tileset, kind, localId);
+    if (type && shown && *type != *shown) {
+      problem = what + " has the actor type " + std::to_string(*type) + " in its property " +
+                kPropActor + " but shows the picture of type " + std::to_string(*shown);
+      return false;
+    }
+    if (!type) type = shown;
     // A tile object stands on its bottom-left corner; the picture's handle marks the cell.
     // (In doubles: a map may give a tile any size.)
     const TActorPicture picture = TilePicture(*tileset, kind, localId);
@@ -225,7 +331,7 @@ bool CellWord(const TTiledMap& map, const std::vector<TKind>& kinds, const TTile
   if (gid == 0) return true;
   // Every cell of a map asks: its name is made only for a message.
   const auto what = [&] {
-    return tiled::LayerLabel(layer) + ": " + tiled::CellLabel(index, map.width);
+    return LayerName(layer) + ": " + tiled::CellLabel(index, map.width);
   };
   if ((gid & kTiledFlagBits) != 0) {
     problem = what() + " holds a flipped or rotated tile; a level has no flips";
@@ -250,17 +356,33 @@ bool CellWord(const TTiledMap& map, const std::vector<TKind>& kinds, const TTile
     word = static_cast<uint16_t>(kMaskedBase + localId * kMaskedStep);
     return true;
   }
-  problem = what() + " holds tile " + std::to_string(localId) + " of tileset '" + tileset->name +
-            "', which is no solid or masked tile this tool wrote";
+  problem = what() + " holds tile " + std::to_string(localId) + " of tileset " +
+            Quoted(tileset->name) + ", which is no solid or masked tile this tool wrote";
   return false;
 }
 
 }  // namespace
 
-std::string ActorPictureFile(int type) {
+std::string ActorPictureFile(int type, const std::string& folder) {
   char name[32];
-  std::snprintf(name, sizeof name, "actors/actor_%03d.png", type);
-  return name;
+  std::snprintf(name, sizeof name, "/actor_%03d.png", type);
+  return folder + name;
+}
+
+std::string ActorGeometryKey(const TTiledTileset& actors) {
+  std::string fields;
+  for (const TTiledTile& tile : actors.tiles) {
+    const TActorPicture p = TilePicture(actors, TKind::Actors, tile.id);
+    const std::optional<int64_t> type = TileActorType(actors, TKind::Actors, tile.id);
+    fields += std::to_string(tile.id) + ":" + (type ? std::to_string(*type) : "-") + ":" +
+              std::to_string(p.width) + "x" + std::to_string(p.height) + "@" +
+              std::to_string(p.handleX) + "," + std::to_string(p.handleY) + ";";
+  }
+  const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(fields.data()),
+                         static_cast<uInt>(fields.size()));
+  char key[16];
+  std::snprintf(key, sizeof key, "%08lx", static_cast<unsigned long>(crc));
+  return key;
 }
 
 std::vector<uint8_t> WriteLevelFile(const TLevelFile& level) {
@@ -272,29 +394,31 @@ std::vector<uint8_t> WriteLevelFile(const TLevelFile& level) {
   return out;
 }
 
-TLevelTilesets BuildLevelTilesets(const TActorPictures& pictures) {
+TLevelTilesets BuildLevelTilesets(const TActorPictures& pictures, const TTilesetStems& stems) {
   TLevelTilesets t;
-  auto grid = [](TTiledTileset& s, const char* name, int count, int columns) {
+  auto grid = [](TTiledTileset& s, const char* name, const std::string& stem, int count,
+                 int columns) {
     s.name = name;
-    s.source = std::string(name) + ".tsx";
+    s.source = stem + ".tsx";
     s.tileWidth = s.tileHeight = kTiledCellPixels;
     s.tileCount = count;
     s.columns = columns;
-    s.image = std::string(name) + ".png";
+    s.image = stem + ".png";
     s.imageWidth = columns * kTiledCellPixels;
     s.imageHeight = (count + columns - 1) / columns * kTiledCellPixels;
     s.properties = {StringProperty(kPropTileset, name)};
   };
-  grid(t.solid, "solid", kTiledSolidTiles, kSolidColumns);
-  grid(t.masked, "masked", kTiledMaskedTiles, kMaskedColumns);
-  grid(t.placeholders, "placeholders", kTiledActorTypes, kPlaceholderTileColumns);
+  grid(t.solid, "solid", stems.solid, kTiledSolidTiles, kSolidColumns);
+  grid(t.masked, "masked", stems.masked, kTiledMaskedTiles, kMaskedColumns);
+  grid(t.placeholders, "placeholders", stems.placeholders, kTiledActorTypes,
+       kPlaceholderTileColumns);
   t.solid.firstGid = kFirstSolidGid;
   t.masked.firstGid = kFirstMaskedGid;
   t.placeholders.firstGid = kFirstPlaceholderGid;
 
   TTiledTileset& a = t.actors;
   a.name = "actors";
-  a.source = "actors.tsx";
+  a.source = stems.actors + ".tsx";
   a.firstGid = kFirstActorGid;
   a.columns = 0;
   a.properties = {StringProperty(kPropTileset, "actors")};
@@ -305,7 +429,7 @@ TLevelTilesets BuildLevelTilesets(const TActorPictures& pictures) {
     tile.id = type;
     tile.properties = {IntProperty(kPropActor, type), IntProperty(kPropHandleX, p->handleX),
                        IntProperty(kPropHandleY, p->handleY)};
-    tile.image = ActorPictureFile(type);
+    tile.image = ActorPictureFile(type, stems.actors);
     tile.imageWidth = p->width;
     tile.imageHeight = p->height;
     a.tileWidth = std::max(a.tileWidth, p->width);
@@ -338,8 +462,15 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
   map.nextLayerId = 4;
 
   TTiledProperties& props = map.properties;
-  props.push_back(IntProperty(kPropBackdrop, m.Backdrop));
-  props.push_back(IntProperty(kPropMusic, m.Music));
+  props.push_back(IntProperty(kPropBackdrop, m.Backdrop & kBackdropNumberBits));
+  for (const THeaderFlag& flag : kBackdropFlags) {
+    props.push_back(BoolProperty(flag.name, (m.Backdrop & flag.bit) != 0));
+  }
+  props.push_back(IntProperty(kPropMusic, m.Music >> kMusicShift));
+  props.push_back(IntProperty(kPropAnimationType, m.Music & kAnimationBits));
+  if (!tilesets.actors.tiles.empty()) {
+    props.push_back(StringProperty(kPropActorGeometry, ActorGeometryKey(tilesets.actors)));
+  }
   if (words != kLevelCellWords) props.push_back(IntProperty(kPropCellWords, words));
   if (m.ActorSize != m.Actors.size() * 3) props.push_back(IntProperty(kPropActorSize, m.ActorSize));
   if (level.trailingByte) props.push_back(IntProperty(kPropTrailingByte, *level.trailingByte));
@@ -425,9 +556,25 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
   return true;
 }
 
+bool HasEarlierHeader(const TTiledProperties& properties) {
+  for (const char* name :
+       {kPropRain, kPropBackdropScrollX, kPropBackdropScrollY, kPropAnimationType}) {
+    if (FindProperty(properties, name)) return false;
+  }
+  return std::any_of(properties.begin(), properties.end(), [](const TTiledProperty& p) {
+    return p.name.ends_with(kEarlierSuffix);
+  });
+}
+
 bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& problem) {
+  std::vector<std::string> warnings;
+  return TiledMapToLevel(map, level, warnings, problem);
+}
+
+bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::string>& warnings,
+                     std::string& problem) {
   if (map.orientation != "orthogonal") {
-    problem = "the map is " + map.orientation + "; a level is orthogonal";
+    problem = "the map is " + EscapedName(map.orientation) + "; a level is orthogonal";
     return false;
   }
   if (map.tileWidth != kTiledCellPixels || map.tileHeight != kTiledCellPixels) {
@@ -441,9 +588,9 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& probl
     return false;
   }
   const TTiledProperties& props = map.properties;
-  int64_t backdrop = 0, music = 0, words = kLevelCellWords, actorSize = -1, trailing = -1;
-  if (!IntegerProperty(props, kPropBackdrop, 0, 255, backdrop, problem) ||
-      !IntegerProperty(props, kPropMusic, 0, 255, music, problem) ||
+  uint8_t backdrop = 0, music = 0;
+  int64_t words = kLevelCellWords, actorSize = -1, trailing = -1;
+  if (!ReadHeader(props, backdrop, music, problem) ||
       !IntegerProperty(props, kPropCellWords, 0, kTiledMaxMapCells, words, problem) ||
       !IntegerProperty(props, kPropActorSize, 0, kMaxActorSize, actorSize, problem) ||
       !IntegerProperty(props, kPropTrailingByte, 0, 255, trailing, problem)) {
@@ -471,66 +618,97 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& probl
     if (layer.kind == TTiledLayerKind::Objects && layer.name == kLayerActors) slot = &actors;
     if (!slot) {
       if (layer.kind != TTiledLayerKind::Image && HasContent(layer)) {
-        problem = tiled::LayerLabel(layer) + " is not one of the layers a level has (" +
-                  kLayerSolid + ", " + kLayerMasked + ", " + kLayerActors + ")";
+        problem = LayerName(layer) + " is not one of the layers a level has (" + kLayerSolid +
+                  ", " + kLayerMasked + ", " + kLayerActors + ")";
         return false;
       }
       continue;
     }
     if (*slot) {
-      problem = "the map has two layers named '" + layer.name + "'";
+      problem = "the map has two layers named " + Quoted(layer.name);
       return false;
     }
     if (layer.kind == TTiledLayerKind::Tiles &&
         (layer.width != width || layer.height != map.height ||
          static_cast<int64_t>(layer.gids.size()) != gridCells)) {
-      problem = tiled::LayerLabel(layer) + " is " + std::to_string(layer.width) + " x " +
+      problem = LayerName(layer) + " is " + std::to_string(layer.width) + " x " +
                 std::to_string(layer.height) + " cells, not the map's " + std::to_string(width) +
                 " x " + std::to_string(map.height);
       return false;
     }
     if (layer.kind == TTiledLayerKind::Tiles && (layer.offsetX != 0 || layer.offsetY != 0)) {
-      problem = tiled::LayerLabel(layer) + " is offset by " +
-                Position(layer.offsetX, layer.offsetY) + " pixels; a level's cells cannot be";
+      problem = LayerName(layer) + " is offset by " + Position(layer.offsetX, layer.offsetY) +
+                " pixels; a level's cells cannot be";
       return false;
     }
     *slot = &layer;
   }
-
-  TVantorMap& m = level.map;
-  m = TVantorMap{};
-  m.Backdrop = static_cast<uint8_t>(backdrop);
-  m.Music = static_cast<uint8_t>(music);
-  m.MapWidth = static_cast<uint16_t>(width);
-  m.MapHeight = static_cast<uint16_t>(rows);
-  m.TileMap.assign(static_cast<size_t>(words + 4), 0);
+  // A layer deleted in the editor would take all its cells or actors with it.
+  for (const auto& [layer, name, kind] :
+       {std::tuple{solid, kLayerSolid, "tile"}, std::tuple{masked, kLayerMasked, "tile"},
+        std::tuple{actors, kLayerActors, "object"}}) {
+    if (layer) continue;
+    problem = std::string("the map has no ") + kind + " layer '" + name +
+              "'; a level's map has the layers " + kLayerSolid + ", " + kLayerMasked + " and " +
+              kLayerActors;
+    return false;
+  }
 
   std::vector<TKind> kinds;
   kinds.reserve(map.tilesets.size());
   for (const TTiledTileset& tileset : map.tilesets) kinds.push_back(KindOf(tileset));
+  if (const TTiledProperty* key = FindProperty(props, kPropActorGeometry)) {
+    for (size_t t = 0; t < map.tilesets.size(); ++t) {
+      const TTiledTileset& tileset = map.tilesets[t];
+      if (kinds[t] != TKind::Actors || ActorGeometryKey(tileset) == key->value) continue;
+      problem = "tileset " + Quoted(tileset.name) +
+                (tileset.source.empty() ? "" : " (" + EscapedName(tileset.source) + ")") +
+                " is not the one the map was exported with: its pictures' sizes or handles "
+                "differ, so the actors would move; export the level again";
+      return false;
+    }
+  }
+
+  TVantorMap& m = level.map;
+  m = TVantorMap{};
+  m.Backdrop = backdrop;
+  m.Music = music;
+  m.MapWidth = static_cast<uint16_t>(width);
+  m.MapHeight = static_cast<uint16_t>(rows);
+  m.TileMap.assign(static_cast<size_t>(words + 4), 0);
+
   for (int64_t i = 0; i < gridCells; ++i) {
     uint16_t s = 0, k = 0;
-    if (solid && !CellWord(map, kinds, *solid, static_cast<size_t>(i), s, problem)) return false;
-    if (masked && !CellWord(map, kinds, *masked, static_cast<size_t>(i), k, problem)) return false;
+    if (!CellWord(map, kinds, *solid, static_cast<size_t>(i), s, problem) ||
+        !CellWord(map, kinds, *masked, static_cast<size_t>(i), k, problem)) {
+      return false;
+    }
     if (s != 0 && k != 0) {
-      problem = tiled::LayerLabel(*masked) + ": " +
-                tiled::CellLabel(static_cast<size_t>(i), width) + " is painted in layer '" +
-                solid->name + "' too; a cell holds one tile";
+      problem = LayerName(*masked) + ": " + tiled::CellLabel(static_cast<size_t>(i), width) +
+                " is painted in " + LayerName(*solid) + " too; a cell holds one tile";
       return false;
     }
     const uint16_t word = s != 0 ? s : k;
     if (word != 0 && i >= words) {
       const TTiledLayer& layer = s != 0 ? *solid : *masked;
-      problem = tiled::LayerLabel(layer) + ": " + tiled::CellLabel(static_cast<size_t>(i), width) +
+      problem = LayerName(layer) + ": " + tiled::CellLabel(static_cast<size_t>(i), width) +
                 " lies past the " + std::to_string(words) + " cell words of the level";
       return false;
     }
     if (i < words) m.TileMap[static_cast<size_t>(i)] = word;
   }
 
-  // Words no tile shows, where the cell still shows what they show.
+  // What the level holds otherwise than the map shows it; given to `warnings` on success.
+  std::vector<std::string> notes;
+
+  // Words no tile shows, where the layers still hold what the export put there: the masked
+  // tile the word shows, or for a word that shows nothing, no tile in either layer. (A cell
+  // holds a tile of one layer at most, so its word tells both.)
   if (const TTiledProperty* p = FindProperty(props, kPropExtraCells)) {
-    for (std::string_view entry : SpaceSeparated(p->value)) {
+    const std::vector<std::string_view> entries = SpaceSeparated(p->value);
+    std::vector<std::pair<size_t, uint16_t>> extras;
+    extras.reserve(entries.size());
+    for (std::string_view entry : entries) {
       const size_t comma = entry.find(',');
       const size_t equals = entry.find('=');
       int64_t x = 0, y = 0;
@@ -539,23 +717,35 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& probl
           !tiled::ParseNumber(entry.substr(0, comma), x) ||
           !tiled::ParseNumber(entry.substr(comma + 1, equals - comma - 1), y) ||
           !ParseWord(entry.substr(equals + 1), word)) {
-        problem = std::string("map property '") + kPropExtraCells + "': '" + std::string(entry) +
-                  "' is not x,y=word";
+        problem = MapProperty(kPropExtraCells) + ": " + Quoted(entry) + " is not x,y=word";
         return false;
       }
+      const std::string cell = "cell (" + std::to_string(x) + "," + std::to_string(y) + ")";
       if (x < 0 || x >= width || y < 0 || y >= rows || y * width + x >= words) {
-        problem = std::string("map property '") + kPropExtraCells + "': cell (" +
-                  std::to_string(x) + "," + std::to_string(y) + ") lies outside the level's cells";
+        problem = MapProperty(kPropExtraCells) + ": " + cell + " lies outside the level's cells";
         return false;
       }
       if (word % 8 != 0) {
-        problem = std::string("map property '") + kPropExtraCells + "': the word " +
-                  std::to_string(word) + " of cell (" + std::to_string(x) + "," +
-                  std::to_string(y) + ") is not a multiple of 8";
+        problem = MapProperty(kPropExtraCells) + ": the word " + std::to_string(word) + " of " +
+                  cell + " is not a multiple of 8";
         return false;
       }
-      uint16_t& cell = m.TileMap[static_cast<size_t>(y * width + x)];
-      if (cell == ShownWord(word)) cell = word;
+      extras.emplace_back(static_cast<size_t>(y * width + x), word);
+    }
+    // Compared with the layers' words before any extra word is set, so that two entries for
+    // one cell cannot stand on each other.
+    std::vector<uint16_t> painted;
+    painted.reserve(extras.size());
+    for (const auto& [at, word] : extras) painted.push_back(m.TileMap[at]);
+    for (size_t j = 0; j < extras.size(); ++j) {
+      const auto [at, word] = extras[j];
+      if (painted[j] == ShownWord(word)) {
+        m.TileMap[at] = word;
+        continue;
+      }
+      notes.push_back(MapProperty(kPropExtraCells) + ": " +
+                         tiled::CellLabel(at, width) + " was repainted, so its word " +
+                         std::to_string(word) + ", which no tile shows, is dropped");
     }
   }
 
@@ -564,39 +754,45 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& probl
   const std::vector<std::string_view> tailList =
       tail ? SpaceSeparated(tail->value) : std::vector<std::string_view>{};
   if (static_cast<int64_t>(tailList.size()) != tailWords) {
-    problem = std::string("map property '") + kPropTailCells + "' holds " +
-              std::to_string(tailList.size()) + " words; the level has " +
-              std::to_string(tailWords) + " past its last full row";
+    problem = MapProperty(kPropTailCells) + " holds " + std::to_string(tailList.size()) +
+              " words; the level has " + std::to_string(tailWords) + " past its last full row";
     return false;
   }
   for (size_t j = 0; j < tailList.size(); ++j) {
     uint16_t word = 0;
     if (!ParseWord(tailList[j], word) || word % 8 != 0) {
-      problem = std::string("map property '") + kPropTailCells + "': '" + std::string(tailList[j]) +
-                "' is not a cell word (a multiple of 8 up to 65528)";
+      problem = MapProperty(kPropTailCells) + ": " + Quoted(tailList[j]) +
+                " is not a cell word (a multiple of 8 up to 65528)";
       return false;
     }
     m.TileMap[static_cast<size_t>(gridCells) + j] = word;
   }
 
   const int64_t leftOver = actorSize >= 0 ? actorSize % 3 : 0;
-  if (actors) {
-    const int64_t most = (kMaxActorSize - leftOver) / 3;
-    if (static_cast<int64_t>(actors->objects.size()) > most) {
-      problem = ObjectName(*actors, static_cast<size_t>(most)) + " is actor " +
-                std::to_string(most + 1) + "; a level lists at most " + std::to_string(most);
-      return false;
+  const int64_t most = (kMaxActorSize - leftOver) / 3;
+  if (static_cast<int64_t>(actors->objects.size()) > most) {
+    problem = ObjectName(*actors, static_cast<size_t>(most)) + " is actor " +
+              std::to_string(most + 1) + "; a level lists at most " + std::to_string(most);
+    return false;
+  }
+  m.Actors.reserve(actors->objects.size());
+  for (size_t i = 0; i < actors->objects.size(); ++i) {
+    TVantorActorStruct a;
+    if (!ReadActor(map, *actors, i, a, problem)) return false;
+    // Levels hold such actors; the game never reaches them.
+    if (a.PosX >= width || a.PosY >= rows) {
+      notes.push_back(ObjectName(*actors, i) + " stands on cell (" + std::to_string(a.PosX) +
+                         "," + std::to_string(a.PosY) + "), outside the map's " +
+                         std::to_string(width) + " x " + std::to_string(rows) +
+                         " cells; the level keeps it there");
     }
-    m.Actors.reserve(actors->objects.size());
-    for (size_t i = 0; i < actors->objects.size(); ++i) {
-      TVantorActorStruct a;
-      if (!ReadActor(map, *actors, i, a, problem)) return false;
-      m.Actors.push_back(a);
-    }
+    m.Actors.push_back(a);
   }
   m.ActorSize = static_cast<uint16_t>(m.Actors.size() * 3 + leftOver);
   level.trailingByte.reset();
   if (trailing >= 0) level.trailingByte = static_cast<uint8_t>(trailing);
+  warnings.insert(warnings.end(), std::make_move_iterator(notes.begin()),
+                  std::make_move_iterator(notes.end()));
   return true;
 }
 
