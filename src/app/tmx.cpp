@@ -1,5 +1,9 @@
 #include "app/tmx.h"
 
+#include <zlib.h>
+
+#include <cstdio>
+
 #include "app/report.h"
 #include "graphics/placeholder_sheet.h"
 #include "platform/file_replace.h"
@@ -42,9 +46,31 @@ bool PngFile(std::string name, const TPixmap* picture, TTmxExport& out, std::str
   return true;
 }
 
-// The level report's names and flags, for people reading the map's properties; the import
-// takes none of them.
-void AddReportProperties(const TVantorMap& level, TTiledProperties& properties) {
+// The CRC-32 of content, continued from `crc`.
+uint32_t Crc(uint32_t crc, const uint8_t* data, size_t size) {
+  // zlib takes at most 4 GiB at a time; a pixmap holds at most 64 MiB.
+  return static_cast<uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
+}
+uint32_t Crc(uint32_t crc, std::string_view text) {
+  return Crc(crc, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+// A picture's size and pixels; a missing one counts as its own mark.
+uint32_t Crc(uint32_t crc, const TPixmap* picture) {
+  if (!picture) return Crc(crc, "none;");
+  crc = Crc(crc, std::to_string(picture->Width()) + "x" + std::to_string(picture->Height()) + ";");
+  return Crc(crc, picture->Data(), static_cast<size_t>(picture->Pitch()) * picture->Height());
+}
+
+std::string Stem(const char* kind, uint32_t crc) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "-%08lx", static_cast<unsigned long>(crc));
+  return kind + std::string(digits);
+}
+
+// The level report's names and flags as the map properties of an earlier export showed
+// them; such a map is checked against them.
+TTiledProperties EarlierReportProperties(const TVantorMap& level) {
+  TTiledProperties properties;
   auto text = [&properties](std::string name, std::string value) {
     properties.push_back({std::move(name), "string", std::move(value)});
   };
@@ -54,6 +80,30 @@ void AddReportProperties(const TVantorMap& level, TTiledProperties& properties) 
   text("Y-scrolling BD (read-only)", YesNo(level.Backdrop & 0x40));
   text("Music file (read-only)", MusicName(static_cast<uint8_t>(level.Music >> 3)));
   text("Animation type (read-only)", std::to_string(level.Music & 0x07));
+  return properties;
+}
+
+// The stems of the tileset files of an export with these pictures: each tileset's kind and
+// the CRC-32 of its TSX text (as the plain stems name its files) and its pictures' pixels.
+// An unchanged game keeps its names; games that differ in anything their tilesets' files
+// hold get names of their own.
+TTilesetStems TilesetStems(const TLevelGraphics& graphics, const TActorPictures& pictures,
+                           const TPixmap* solid, const TPixmap* masked,
+                           const TPixmap* placeholders) {
+  const TLevelTilesets plain = BuildLevelTilesets(pictures);
+  auto grid = [](const TTiledTileset& tileset, const TPixmap* picture) {
+    return Stem(tileset.name.c_str(), Crc(Crc(0, WriteTsx(tileset)), picture));
+  };
+  TTilesetStems stems;
+  stems.solid = grid(plain.solid, solid);
+  stems.masked = grid(plain.masked, masked);
+  stems.placeholders = grid(plain.placeholders, placeholders);
+  uint32_t crc = Crc(0, WriteTsx(plain.actors));
+  for (const TTiledTile& tile : plain.actors.tiles) {
+    crc = Crc(crc, &graphics.ActorImages[static_cast<size_t>(tile.id)]->Frame(0));
+  }
+  stems.actors = Stem(plain.actors.name.c_str(), crc);
+  return stems;
 }
 
 }  // namespace
@@ -91,15 +141,18 @@ TActorPictures ActorPictures(const TLevelGraphics& graphics) {
 bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
                     const std::string& mapName, TTmxExport& out, std::string& problem) {
   out = TTmxExport{};
-  const TLevelTilesets tilesets = BuildLevelTilesets(ActorPictures(graphics));
+  const TActorPictures pictures = ActorPictures(graphics);
+  const TPixmapPtr solid = SolidTilesetPicture(graphics);
+  const TPixmapPtr masked = MaskedTilesetPicture(graphics);
+  const TPixmapPtr placeholders = PlaceholderTilesetPicture(graphics);
+  const TLevelTilesets tilesets = BuildLevelTilesets(
+      pictures, TilesetStems(graphics, pictures, solid.get(), masked.get(), placeholders.get()));
   TTiledMap map;
   if (!LevelToTiledMap(level, tilesets, map, problem)) return false;
-  AddReportProperties(level.map, map.properties);
 
-  if (!PngFile(tilesets.solid.image, SolidTilesetPicture(graphics).get(), out, problem) ||
-      !PngFile(tilesets.masked.image, MaskedTilesetPicture(graphics).get(), out, problem) ||
-      !PngFile(tilesets.placeholders.image, PlaceholderTilesetPicture(graphics).get(), out,
-               problem)) {
+  if (!PngFile(tilesets.solid.image, solid.get(), out, problem) ||
+      !PngFile(tilesets.masked.image, masked.get(), out, problem) ||
+      !PngFile(tilesets.placeholders.image, placeholders.get(), out, problem)) {
     return false;
   }
   for (const TTiledTileset* t : {&tilesets.solid, &tilesets.masked, &tilesets.placeholders}) {
@@ -178,7 +231,23 @@ bool ReadLevelFile(const std::string& path, TNotifier& notify, TLevelFile& level
   return true;
 }
 
-bool ReadTmxLevel(const std::string& path, TLevelFile& level, std::string& problem) {
+std::string EarlierHeaderProblem(const TTiledProperties& properties, const TVantorMap& level) {
+  if (!HasEarlierHeader(properties)) return {};
+  for (const TTiledProperty& shown : EarlierReportProperties(level)) {
+    const TTiledProperty* p = FindProperty(properties, shown.name);
+    if (!p || p->value == shown.value) continue;
+    return "map property '" + shown.name + "' is '" + EscapedName(p->value) + "', but Backdrop " +
+           std::to_string(level.Backdrop) + " and Music " + std::to_string(level.Music) + " say '" +
+           shown.value +
+           "'; a map of an earlier export takes its header from those two: export the level "
+           "again to edit the header";
+  }
+  return {};
+}
+
+bool ReadTmxLevel(const std::string& path, TTmxImport& out, std::string& problem) {
+  out.warnings.clear();
+  out.tilesetFiles.clear();
   TStreamPtr stream = OpenRead(path);
   if (!stream) {
     problem = FileReadProblem(path);
@@ -186,14 +255,26 @@ bool ReadTmxLevel(const std::string& path, TLevelFile& level, std::string& probl
     return false;
   }
   const std::string folder = ExtractDir(path);
-  const TTilesetOpener open = [&folder](const std::string& source) -> TStreamPtr {
+  const TTilesetOpener open = [&folder, &out](const std::string& source) -> TStreamPtr {
     if (source.empty()) return nullptr;
     const bool absolute = source[0] == kPathSeparator;
+    const std::string file = absolute ? source : JoinPath(folder, source);
     // OpenRead opens plain files only, without waiting on a pipe the map may name.
-    return OpenRead(absolute ? source : JoinPath(folder, source));
+    TStreamPtr tileset = OpenRead(file);
+    if (tileset) out.tilesetFiles.push_back(file);
+    return tileset;
   };
   const std::unique_ptr<TTiledMap> map = ReadTiledMap(*stream, open, problem);
-  return map && TiledMapToLevel(*map, level, problem);
+  if (!map || !TiledMapToLevel(*map, out.level, out.warnings, problem)) return false;
+  problem = EarlierHeaderProblem(map->properties, out.level.map);
+  return problem.empty();
+}
+
+bool ReadTmxLevel(const std::string& path, TLevelFile& level, std::string& problem) {
+  TTmxImport read;
+  if (!ReadTmxLevel(path, read, problem)) return false;
+  level = std::move(read.level);
+  return true;
 }
 
 }  // namespace vantor

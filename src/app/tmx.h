@@ -36,8 +36,10 @@ TPixmapPtr PlaceholderTilesetPicture(const TLevelGraphics& graphics);
 TActorPictures ActorPictures(const TLevelGraphics& graphics);
 
 // The files of the export of `level` drawn with `graphics`: the map named `mapName`
-// ("A1.tmx") and its tilesets. False with `problem` set when the level is too large for a
-// map or a picture cannot be encoded.
+// ("A1.tmx") and its tilesets. Each tileset's files are named by its kind and eight
+// hexadecimal digits of the CRC-32 of its TSX text and its pictures' pixels, so exports of
+// different games into one folder keep their own tilesets and exports of one game share them. False
+// with `problem` set when the level is too large for a map or a picture cannot be encoded.
 bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
                     const std::string& mapName, TTmxExport& out, std::string& problem);
 
@@ -56,8 +58,22 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
 bool ReadLevelFile(const std::string& path, TNotifier& notify, TLevelFile& level,
                    std::string& problem);
 
+// What reading a Tiled map gives besides the level: one warning line (without the path) for
+// each thing the level holds otherwise than the map shows it, and the tileset files read.
+struct TTmxImport {
+  TLevelFile level;
+  std::vector<std::string> warnings;
+  std::vector<std::string> tilesetFiles;
+};
+
 // Reads the Tiled map at `path` (its tilesets relative to its folder) into a level. False
 // with `problem` set, one line without the path.
+bool ReadTmxLevel(const std::string& path, TTmxImport& out, std::string& problem);
 bool ReadTmxLevel(const std::string& path, TLevelFile& level, std::string& problem);
+
+// Why the header properties of a map of an earlier export (HasEarlierHeader) do not match
+// the level read from it: the first "... (read-only)" property whose text is not what the
+// level's header bytes show. Empty when they match or the map is of the current form.
+std::string EarlierHeaderProblem(const TTiledProperties& properties, const TVantorMap& level);
 
 }  // namespace vantor

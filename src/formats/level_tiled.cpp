@@ -1,5 +1,7 @@
 #include "formats/level_tiled.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -7,8 +9,6 @@
 #include <cstdio>
 #include <limits>
 #include <span>
-
-#include <zlib.h>
 
 #include "formats/tiled_internal.h"
 #include "formats/writers.h"
@@ -330,9 +330,7 @@ bool CellWord(const TTiledMap& map, const std::vector<TKind>& kinds, const TTile
   word = 0;
   if (gid == 0) return true;
   // Every cell of a map asks: its name is made only for a message.
-  const auto what = [&] {
-    return LayerName(layer) + ": " + tiled::CellLabel(index, map.width);
-  };
+  const auto what = [&] { return LayerName(layer) + ": " + tiled::CellLabel(index, map.width); };
   if ((gid & kTiledFlagBits) != 0) {
     problem = what() + " holds a flipped or rotated tile; a level has no flips";
     return false;
@@ -378,8 +376,8 @@ std::string ActorGeometryKey(const TTiledTileset& actors) {
               std::to_string(p.width) + "x" + std::to_string(p.height) + "@" +
               std::to_string(p.handleX) + "," + std::to_string(p.handleY) + ";";
   }
-  const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(fields.data()),
-                         static_cast<uInt>(fields.size()));
+  const auto crc =
+      crc32(0L, reinterpret_cast<const Bytef*>(fields.data()), static_cast<uInt>(fields.size()));
   char key[16];
   std::snprintf(key, sizeof key, "%08lx", static_cast<unsigned long>(crc));
   return key;
@@ -561,9 +559,8 @@ bool HasEarlierHeader(const TTiledProperties& properties) {
        {kPropRain, kPropBackdropScrollX, kPropBackdropScrollY, kPropAnimationType}) {
     if (FindProperty(properties, name)) return false;
   }
-  return std::any_of(properties.begin(), properties.end(), [](const TTiledProperty& p) {
-    return p.name.ends_with(kEarlierSuffix);
-  });
+  return std::any_of(properties.begin(), properties.end(),
+                     [](const TTiledProperty& p) { return p.name.ends_with(kEarlierSuffix); });
 }
 
 bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& problem) {
@@ -743,9 +740,9 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::s
         m.TileMap[at] = word;
         continue;
       }
-      notes.push_back(MapProperty(kPropExtraCells) + ": " +
-                         tiled::CellLabel(at, width) + " was repainted, so its word " +
-                         std::to_string(word) + ", which no tile shows, is dropped");
+      notes.push_back(MapProperty(kPropExtraCells) + ": " + tiled::CellLabel(at, width) +
+                      " was repainted, so its word " + std::to_string(word) +
+                      ", which no tile shows, is dropped");
     }
   }
 
@@ -781,10 +778,9 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::s
     if (!ReadActor(map, *actors, i, a, problem)) return false;
     // Levels hold such actors; the game never reaches them.
     if (a.PosX >= width || a.PosY >= rows) {
-      notes.push_back(ObjectName(*actors, i) + " stands on cell (" + std::to_string(a.PosX) +
-                         "," + std::to_string(a.PosY) + "), outside the map's " +
-                         std::to_string(width) + " x " + std::to_string(rows) +
-                         " cells; the level keeps it there");
+      notes.push_back(ObjectName(*actors, i) + " stands on cell (" + std::to_string(a.PosX) + "," +
+                      std::to_string(a.PosY) + "), outside the map's " + std::to_string(width) +
+                      " x " + std::to_string(rows) + " cells; the level keeps it there");
     }
     m.Actors.push_back(a);
   }

@@ -101,7 +101,8 @@ struct TLevelTilesets {
 inline constexpr int kSolidColumns = 40;
 inline constexpr int kMaskedColumns = 40;
 inline constexpr int kPlaceholderTileColumns = 16;
-std::string ActorPictureFile(int type, const std::string& folder = "actors");  // "actors/actor_NNN.png"
+std::string ActorPictureFile(int type,
+                             const std::string& folder = "actors");  // "actors/actor_NNN.png"
 
 // The stems of the tilesets' file names.
 struct TTilesetStems {
