@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -178,13 +179,26 @@ TEST_F(TmxTool, ExportThenImportGivesBackEveryLevelByteForByte) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(FileBytes(back), FileBytes(Game(level.name)));
   }
-  // The tilesets lie beside the map: a TSX and a PNG each, the actor pictures in a folder.
+  // The tilesets lie beside the map: a TSX and a PNG each, the actor pictures in a folder,
+  // each named by its kind and eight hexadecimal digits.
   const std::set<std::string> names = fixtures::FolderNames(File("plain/A1.MNI"));
-  for (const char* name : {"solid.tsx", "solid.png", "masked.tsx", "masked.png", "placeholders.tsx",
-                           "placeholders.png", "actors.tsx", "actors"}) {
-    EXPECT_TRUE(names.count(name)) << name;
+  std::string actors;
+  for (const char* kind : {"solid", "masked", "placeholders", "actors"}) {
+    SCOPED_TRACE(kind);
+    const std::regex stem(std::string(kind) + "-[0-9a-f]{8}");
+    std::set<std::string> found;
+    for (const std::string& name : names) {
+      std::smatch match;
+      const std::string base = name.substr(0, name.find('.'));
+      if (std::regex_match(base, match, stem)) found.insert(name.substr(base.size()));
+    }
+    const bool grid = std::string(kind) != "actors";
+    EXPECT_EQ(found, (std::set<std::string>{".tsx", grid ? ".png" : ""}));
+    for (const std::string& name : names) {
+      if (!grid && name.find('.') == std::string::npos && name.starts_with(kind)) actors = name;
+    }
   }
-  EXPECT_GT(fixtures::FolderNames(File("plain/A1.MNI/actors")).size(), 200u);
+  EXPECT_GT(fixtures::FolderNames(File("plain/A1.MNI/" + actors)).size(), 200u);
 }
 
 TEST_F(TmxTool, TiledsOwnResaveInTmxAndJsonComesBackByteForByte) {
@@ -280,6 +294,25 @@ namespace {
 struct TExported {
   std::string folder;
   TTiledMap map;
+
+  // The file of the tileset of that name, as the map names it ("masked-0123abcd.tsx").
+  std::string Tileset(const std::string& name) const {
+    for (const TTiledTileset& t : map.tilesets) {
+      if (t.name == name) return t.source;
+    }
+    ADD_FAILURE() << "no tileset " << name;
+    return {};
+  }
+  // A picture of that tileset, relative to the folder: the grid's, or actor tile `tile`'s.
+  std::string Picture(const std::string& name, int tile = 0) const {
+    for (const TTiledTileset& t : map.tilesets) {
+      if (t.name != name) continue;
+      if (!t.image.empty()) return t.image;
+      if (const TTiledTile* found = FindTile(t, tile)) return found->image;
+    }
+    ADD_FAILURE() << "no picture " << name << " " << tile;
+    return {};
+  }
 };
 
 class TmxRefusals : public TmxTool {
@@ -328,6 +361,7 @@ TEST_F(TmxRefusals, EachBadMapGivesOneLineAndExitOneAndWritesNothing) {
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
   };
+  const std::string actorFolder = ExtractDir(good.Picture("actors"));
   TTiledMap shortLayer = good.map;
   shortLayer.layers[0].gids.resize(shortLayer.layers[0].gids.size() - 3);
   struct TCase {
@@ -380,12 +414,22 @@ TEST_F(TmxRefusals, EachBadMapGivesOneLineAndExitOneAndWritesNothing) {
       {"a truncated file", goodText.substr(0, goodText.size() / 3), "not a Tiled map: "},
       {"a base64 layer of the wrong length", WriteTmx(shortLayer, {true, TTiledCompression::Gzip}),
        "layer 'solid': its gzip data holds 131060 bytes, not 131072"},
-      {"a missing tileset", replaced("masked.tsx", "gone.tsx"),
+      {"a missing tileset", replaced(good.Tileset("masked"), "gone.tsx"),
        "tileset 'gone.tsx' cannot be opened"},
-      {"a tileset that is a pipe", replaced("masked.tsx", "pipe.tsx"),
+      {"a tileset that is a pipe", replaced(good.Tileset("masked"), "pipe.tsx"),
        "tileset 'pipe.tsx' cannot be opened"},
-      {"a tileset that is a folder", replaced("masked.tsx", "actors"),
-       "tileset 'actors' cannot be opened"},
+      {"a tileset that is a folder", replaced(good.Tileset("masked"), actorFolder),
+       "tileset '" + actorFolder + "' cannot be opened"},
+      {"a deleted header property", edited([](TTiledMap& m) {
+         std::erase_if(m.properties, [](const TTiledProperty& p) { return p.name == "Backdrop"; });
+       }),
+       "map property 'Backdrop' is missing; the level's header takes its value from it"},
+      {"a deleted tile layer", edited([](TTiledMap& m) { m.layers.erase(m.layers.begin()); }),
+       "the map has no tile layer 'solid'"},
+      {"an actor whose type is not its picture's",
+       edited([](TTiledMap& m) { m.layers[2].objects[3].properties[0].value = "36"; }),
+       "layer 'actors': object 4 has the actor type 36 in its property actor but shows the "
+       "picture of type "},
   };
   ASSERT_EQ(::mkfifo((good.folder + "/pipe.tsx").c_str(), 0600), 0);
   const std::string out = good.folder + "/OUT.MNI";
@@ -410,25 +454,29 @@ TEST_F(TmxRefusals, EachBadMapGivesOneLineAndExitOneAndWritesNothing) {
 
 TEST_F(TmxRefusals, TilesetFilesThatHoldTheSameBytesAreKept) {
   namespace fs = std::filesystem;
-  const std::string folder = Export("A1.MNI", "kept").folder;
+  const TExported exported = Export("A1.MNI", "kept");
+  const std::string& folder = exported.folder;
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
-  const std::vector<std::string> files = {"solid.tsx",        "solid.png",  "masked.png",
-                                          "placeholders.tsx", "actors.tsx", "actors/actor_000.png"};
+  const std::string maskedPng = exported.Picture("masked");
+  const std::string maskedTsx = exported.Tileset("masked");
+  const std::vector<std::string> files = {
+      exported.Tileset("solid"),        exported.Picture("solid"),  maskedPng,
+      exported.Tileset("placeholders"), exported.Tileset("actors"), exported.Picture("actors", 0)};
   const std::string prefix = folder + "/";
   for (const std::string& f : files) fs::last_write_time(prefix + f, old);
-  ASSERT_TRUE(WriteText(folder + "/masked.png", "not the picture"));
+  ASSERT_TRUE(WriteText(prefix + maskedPng, "not the picture"));
   // A pipe where a tileset goes is replaced, not waited on.
-  ASSERT_TRUE(fs::remove(prefix + "masked.tsx"));
-  ASSERT_EQ(::mkfifo((prefix + "masked.tsx").c_str(), 0600), 0);
+  ASSERT_TRUE(fs::remove(prefix + maskedTsx));
+  ASSERT_EQ(::mkfifo((prefix + maskedTsx).c_str(), 0600), 0);
   // Another level of the same game exported beside the first one.
   ASSERT_EQ(Tool({"export", Game("A3.MNI"), folder + "/other.tmx"}).status, 0);
   for (const std::string& f : files) {
     SCOPED_TRACE(f);
-    const bool rewritten = f == "masked.png";
+    const bool rewritten = f == maskedPng;
     EXPECT_EQ(fs::last_write_time(prefix + f) == old, !rewritten);
   }
-  EXPECT_TRUE(LoadPng(folder + "/masked.png"));
-  EXPECT_EQ(FileType(prefix + "masked.tsx"), TFileType::File);
+  EXPECT_TRUE(LoadPng(prefix + maskedPng));
+  EXPECT_EQ(FileType(prefix + maskedTsx), TFileType::File);
   // Both maps still import.
   EXPECT_EQ(Tool({"import", folder + "/map.tmx", folder + "/A1.MNI"}).status, 0);
   EXPECT_EQ(FileBytes(folder + "/A1.MNI"), FileBytes(Game("A1.MNI")));
@@ -458,7 +506,7 @@ TEST_F(TmxRefusals, ExportNamesWhatItCannotUse) {
        Game("HUGE.MNI") + ": its map would be larger than the 64 MiB a map is read back up to"},
       {{"export", Game("A1.MNI")}, 2, ""},
       {{"convert", Game("A1.MNI"), out}, 2, ""},
-      {{"import", File("none.tmx"), out}, 1, File("none.tmx") + ": no such file"},
+      {{"import", File("none.tmx"), File("NONE.MNI")}, 1, File("none.tmx") + ": no such file"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -244,18 +244,181 @@ TEST(LevelTiled, EditsInTheMapChangeTheLevel) {
   EXPECT_EQ(moved.map.Actors, (std::vector<TVantorActorStruct>{
                                   {0, 12, 20}, {7, 3, 7}, {400, 125, 6}, {99, 100, 200}}));
   EXPECT_EQ(moved.map.ActorSize, 12);
+}
 
-  // The header comes from the two int properties.
-  TLevelFile header = Edited(f, [](TTiledMap& map) {
-    // Strings, not literals, are assigned: GCC 12 at -O3 sees a false overlap (-Wrestrict) in
-    // assigning a literal here.
-    for (TTiledProperty& p : map.properties) {
-      if (p.name == "Backdrop") p.value = std::string("7");
-      if (p.name == "Music") p.value = std::string("255");
+void SetProperty(TTiledProperties& properties, const std::string& name, const std::string& value) {
+  for (TTiledProperty& p : properties) {
+    if (p.name == name) {
+      p.value = value;
+      return;
     }
+  }
+  properties.push_back({name, "string", value});
+}
+
+void EraseProperty(TTiledProperties& properties, const std::string& name) {
+  std::erase_if(properties, [&name](const TTiledProperty& p) { return p.name == name; });
+}
+
+TEST(LevelTiled, TheHeaderSettingsAreEditableProperties) {
+  // The fixture's header: backdrop 5 with rain and both scroll bits (0xE5), music 3 with
+  // animation type 3 (0x1B).
+  struct TCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> set;
+    uint8_t backdrop;
+    uint8_t music;
+  };
+  const std::vector<TCase> cases = {
+      {"untouched", {}, 0xE5, 0x1B},
+      {"another backdrop", {{"Backdrop", "31"}}, 0xFF, 0x1B},
+      {"no rain", {{"Rain", "false"}}, 0xC5, 0x1B},
+      {"no horizontal scrolling (bit 6)", {{"BackdropScrollX", "false"}}, 0xA5, 0x1B},
+      {"no vertical scrolling (bit 7)", {{"BackdropScrollY", "false"}}, 0x65, 0x1B},
+      {"every flag off",
+       {{"Rain", "false"},
+        {"BackdropScrollX", "false"},
+        {"BackdropScrollY", "false"},
+        {"Backdrop", "0"}},
+       0x00,
+       0x1B},
+      {"another music", {{"Music", "31"}}, 0xE5, 0xFB},
+      {"another animation", {{"AnimationType", "0"}}, 0xE5, 0x18},
+      {"both music fields", {{"Music", "0"}, {"AnimationType", "7"}}, 0xE5, 0x07},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TLevelFile level = Edited(TFixture{}, [&c](TTiledMap& map) {
+      for (const auto& [name, value] : c.set) SetProperty(map.properties, name, value);
+    });
+    EXPECT_EQ(level.map.Backdrop, c.backdrop);
+    EXPECT_EQ(level.map.Music, c.music);
+  }
+}
+
+// The header as an earlier export wrote it: the whole bytes, and the report's settings as
+// read-only strings (checked against the bytes by the tool, not here).
+TEST(LevelTiled, AMapOfAnEarlierExportKeepsItsWholeHeaderBytes) {
+  const TLevelFile level = Edited(TFixture{}, [](TTiledMap& map) {
+    for (const char* name : {"Rain", "BackdropScrollX", "BackdropScrollY", "AnimationType"}) {
+      EraseProperty(map.properties, name);
+    }
+    SetProperty(map.properties, "Backdrop", "229");
+    SetProperty(map.properties, "Music", "27");
+    SetProperty(map.properties, "Rain (read-only)", "yes");
   });
-  EXPECT_EQ(header.map.Backdrop, 7);
-  EXPECT_EQ(header.map.Music, 255);
+  EXPECT_EQ(level.map.Backdrop, 0xE5);
+  EXPECT_EQ(level.map.Music, 0x1B);
+  EXPECT_TRUE(HasEarlierHeader({{"Music", "int", "27"}, {"Rain (read-only)", "string", "no"}}));
+  EXPECT_FALSE(HasEarlierHeader({{"Rain", "bool", "true"}, {"Rain (read-only)", "string", "no"}}));
+}
+
+// The warnings of importing the fixture's map after `edit`.
+std::vector<std::string> Warnings(const TFixture& f, const std::function<void(TTiledMap&)>& edit,
+                                  TLevelFile& back) {
+  const TLevelTilesets tilesets = BuildLevelTilesets(SomePictures());
+  TTiledMap map;
+  std::string problem;
+  EXPECT_TRUE(LevelToTiledMap(Build(f), tilesets, map, problem));
+  edit(map);
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(TiledMapToLevel(map, back, warnings, problem)) << problem;
+  return warnings;
+}
+
+TEST(LevelTiled, ExtraWordsComeBackOnlyWhereTheLayersAreAsExported) {
+  TFixture f;
+  f.cells = [](std::vector<uint16_t>& c) {
+    c[0] = 16008;  // shows masked tile 0
+    c[1] = 56000;  // shows nothing
+  };
+  struct TCase {
+    const char* name;
+    std::function<void(TTiledMap&)> edit;
+    std::vector<uint16_t> words;  // cells 0 and 1 after the import
+    std::vector<std::string> warnings;
+  };
+  auto dropped = [](int x, int word) {
+    return "map property 'ExtraCells': cell (" + std::to_string(x) +
+           ",0) was repainted, so its "
+           "word " +
+           std::to_string(word) + ", which no tile shows, is dropped";
+  };
+  const std::vector<TCase> cases = {
+      {"untouched", [](TTiledMap&) {}, {16008, 56000}, {}},
+      {"masked tile cleared",
+       [](TTiledMap& m) { m.layers[1].gids[0] = 0; },
+       {0, 56000},
+       {dropped(0, 16008)}},
+      {"masked tile repainted",
+       [](TTiledMap& m) { m.layers[1].gids[0] += 1; },
+       {16040, 56000},
+       {dropped(0, 16008)}},
+      {"masked tile replaced by a solid one",
+       [](TTiledMap& m) {
+         m.layers[1].gids[0] = 0;
+         m.layers[0].gids[0] = 3;
+       },
+       {16, 56000},
+       {dropped(0, 16008)}},
+      {"the empty cell painted solid",
+       [](TTiledMap& m) { m.layers[0].gids[1] = 3; },
+       {16008, 16},
+       {dropped(1, 56000)}},
+      {"the empty cell painted masked",
+       [](TTiledMap& m) { m.layers[1].gids[1] = 2001; },
+       {16008, 16000},
+       {dropped(1, 56000)}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLevelFile back;
+    EXPECT_EQ(Warnings(f, c.edit, back), c.warnings);
+    EXPECT_EQ((std::vector<uint16_t>(back.map.TileMap.begin(), back.map.TileMap.begin() + 2)),
+              c.words);
+  }
+}
+
+TEST(LevelTiled, ActorsOutsideTheMapAreKeptWithAWarningEach) {
+  TFixture f;  // 64 x 512 cells
+  f.actors = {{0, 10, 20}, {7, 64, 3}, {400, 5, 512}, {99, 65535, 65535}, {1, 63, 511}};
+  TLevelFile back;
+  const std::vector<std::string> warnings = Warnings(
+      f, [](TTiledMap&) {}, back);
+  EXPECT_EQ(back.map.Actors, f.actors);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "layer 'actors': object 2 stands on cell (64,3), outside the map's 64 x "
+                          "512 cells; the level keeps it there",
+                          "layer 'actors': object 3 stands on cell (5,512), outside the map's 64 x "
+                          "512 cells; the level keeps it there",
+                          "layer 'actors': object 4 stands on cell (65535,65535), outside the "
+                          "map's 64 x 512 cells; the level keeps it there",
+                      }));
+}
+
+TEST(LevelTiled, OnlyWhatPlacesActorsChangesTheActorGeometryKey) {
+  const TLevelTilesets plain = BuildLevelTilesets(SomePictures());
+  const std::string key = ActorGeometryKey(plain.actors);
+  EXPECT_EQ(key.size(), 8u);
+  // Other file names and another tile size of the set (each tile has its own) keep it.
+  TTilesetStems stems;
+  stems.actors = "actors-0123abcd";
+  TTiledTileset renamed = BuildLevelTilesets(SomePictures(), stems).actors;
+  renamed.tileWidth = 99;
+  EXPECT_EQ(ActorGeometryKey(renamed), key);
+  EXPECT_EQ(renamed.tiles[0].image, "actors-0123abcd/actor_000.png");
+  // A picture's size, its handle, or the type a tile stands for change it.
+  for (const auto& change : std::vector<std::function<void(TTiledTile&)>>{
+           [](TTiledTile& t) { t.imageWidth += 1; },
+           [](TTiledTile& t) { t.imageHeight -= 1; },
+           [](TTiledTile& t) { t.properties[1].value = "1"; },
+           [](TTiledTile& t) { t.properties[2].value = "-3"; },
+           [](TTiledTile& t) { t.properties[0].value = "2"; },
+       }) {
+    TTiledTileset changed = plain.actors;
+    change(changed.tiles[1]);
+    EXPECT_NE(ActorGeometryKey(changed), key);
+  }
 }
 
 TEST(LevelTiled, MapsALevelCannotHoldAreRefusedNamingTheLayerAndCellOrObject) {
@@ -276,7 +439,7 @@ TEST(LevelTiled, MapsALevelCannotHoldAreRefusedNamingTheLayerAndCellOrObject) {
     std::function<void(TTiledMap&)> edit;
     std::string problem;
   };
-  const std::vector<TCase> cases = {
+  std::vector<TCase> cases = {
       {"flipped tile", [](TTiledMap& m) { m.layers[0].gids[65] = 5 | kTiledFlipHorizontal; },
        "layer 'solid': cell (1,1) holds a flipped or rotated tile; a level has no flips"},
       {"rotated tile", [](TTiledMap& m) { m.layers[1].gids[130] = 2005 | kTiledFlipDiagonal; },
@@ -348,6 +511,7 @@ TEST(LevelTiled, MapsALevelCannotHoldAreRefusedNamingTheLayerAndCellOrObject) {
        "layer 'actors': object 3 marks the point (-8, 48) in pixels, outside the cells"},
       {"an actor picture of a height no level has",
        [](TTiledMap& m) {
+         EraseProperty(m.properties, "ActorGeometry");  // as a map of an earlier export
          m.tilesets[3].tileHeight = std::numeric_limits<int>::min();
          m.tilesets[3].tiles[0].imageHeight = 0;
        },
@@ -366,7 +530,84 @@ TEST(LevelTiled, MapsALevelCannotHoldAreRefusedNamingTheLayerAndCellOrObject) {
       {"two solid layers", [](TTiledMap& m) { m.layers.push_back(m.layers[0]); },
        "the map has two layers named 'solid'"},
       {"a bad backdrop", [&prop](TTiledMap& m) { prop(m, "Backdrop", "256"); },
-       "map property 'Backdrop': '256' is not a number from 0 to 255"},
+       "map property 'Backdrop': '256' is not a number from 0 to 31"},
+      {"a backdrop byte beside the flags", [&prop](TTiledMap& m) { prop(m, "Backdrop", "37"); },
+       "map property 'Backdrop': 37 sets bit 5 of the backdrop byte, which map property 'Rain' "
+       "sets too; Backdrop is the backdrop's number, 0 to 31"},
+      {"a whole backdrop byte beside the flags",
+       [&prop](TTiledMap& m) { prop(m, "Backdrop", "197"); },
+       "map property 'Backdrop': 197 sets bit 6 of the backdrop byte, which map property "
+       "'BackdropScrollX' sets too"},
+      {"a flag that is no bool", [&prop](TTiledMap& m) { prop(m, "BackdropScrollY", "yes"); },
+       "map property 'BackdropScrollY': 'yes' is not true or false"},
+      {"a music number too large", [&prop](TTiledMap& m) { prop(m, "Music", "32"); },
+       "map property 'Music': '32' is not a number from 0 to 31"},
+      {"an animation type too large", [&prop](TTiledMap& m) { prop(m, "AnimationType", "8"); },
+       "map property 'AnimationType': '8' is not a number from 0 to 7"},
+      {"an earlier export's music byte out of range",
+       [&prop](TTiledMap& m) {
+         for (const char* name : {"Rain", "BackdropScrollX", "BackdropScrollY", "AnimationType"}) {
+           EraseProperty(m.properties, name);
+         }
+         prop(m, "Music (read-only)", "x");
+         prop(m, "Music", "256");
+       },
+       "map property 'Music': '256' is not a number from 0 to 255"},
+      {"a deleted layer", [](TTiledMap& m) { m.layers.erase(m.layers.begin() + 1); },
+       "the map has no tile layer 'masked'; a level's map has the layers solid, masked and "
+       "actors"},
+      {"an object layer in the tile layer's place",
+       [](TTiledMap& m) {
+         m.layers[0] = TTiledLayer{};
+         m.layers[0].kind = TTiledLayerKind::Objects;
+         m.layers[0].name = "solid";
+       },
+       "the map has no tile layer 'solid'"},
+      {"a deleted actor layer", [](TTiledMap& m) { m.layers.pop_back(); },
+       "the map has no object layer 'actors'"},
+      {"an actor type that is not its picture's",
+       [](TTiledMap& m) { m.layers[2].objects[0].properties[0].value = "36"; },
+       "layer 'actors': object 1 has the actor type 36 in its property actor but shows the "
+       "picture of type 0"},
+      {"an actor type that is not its placeholder's",
+       [](TTiledMap& m) { m.layers[2].objects[1].properties[0].value = "8"; },
+       "layer 'actors': object 2 has the actor type 8 in its property actor but shows the "
+       "picture of type 7"},
+      {"an actor picture with another handle",
+       [](TTiledMap& m) { m.tilesets[3].tiles[0].properties[1].value = "5"; },
+       "tileset 'actors' (actors.tsx) is not the one the map was exported with: its pictures' "
+       "sizes or handles differ"},
+      {"an actor picture of another size",
+       [](TTiledMap& m) {
+         m.tilesets[3].tiles[2].imageWidth = 16;
+         m.tilesets[3].source.clear();
+       },
+       "tileset 'actors' is not the one the map was exported with"},
+      {"control bytes in a layer's name",
+       [](TTiledMap& m) {
+         TTiledLayer extra = m.layers[0];
+         extra.name = "de\x1b[2Jcor\\";
+         m.layers.push_back(extra);
+       },
+       "layer 'de\\x1B[2Jcor\\x5C' is not one of the layers a level has"},
+      {"control bytes in an object's type",
+       [](TTiledMap& m) {
+         m.layers[2].objects[1].type =
+             "\x07"
+             "bell";
+       },
+       "layer 'actors': object 2 is of type '\\x07bell', not actor"},
+      {"control bytes in a property's value", [&prop](TTiledMap& m) { prop(m, "Backdrop", "\r1"); },
+       "map property 'Backdrop': '\\x0D1' is not a number from 0 to 31"},
+      {"control bytes in a tileset's name",
+       [](TTiledMap& m) {
+         m.tilesets[0].properties.clear();
+         m.tilesets[0].name = "so\nlid";
+         m.layers[1].gids[0] = 0;
+         m.layers[0].gids[0] = 2;
+       },
+       "layer 'solid': cell (0,0) holds tile 1 of tileset 'so\\x0Alid', which is no solid or "
+       "masked tile this tool wrote"},
       {"a bad extra cell", [&prop](TTiledMap& m) { prop(m, "ExtraCells", "1,2"); },
        "map property 'ExtraCells': '1,2' is not x,y=word"},
       {"an extra word not a multiple of 8",
@@ -375,6 +616,13 @@ TEST(LevelTiled, MapsALevelCannotHoldAreRefusedNamingTheLayerAndCellOrObject) {
       {"tail cells that do not fit", [&prop](TTiledMap& m) { prop(m, "TailCells", "8 16"); },
        "map property 'TailCells' holds 2 words; the level has 0 past its last full row"},
   };
+  // A deleted header property would leave its bits 0.
+  for (const char* name :
+       {"Backdrop", "Rain", "BackdropScrollX", "BackdropScrollY", "Music", "AnimationType"}) {
+    cases.push_back({name, [name](TTiledMap& m) { EraseProperty(m.properties, name); },
+                     std::string("map property '") + name +
+                         "' is missing; the level's header takes its value from it"});
+  }
   const TLevelTilesets tilesets = BuildLevelTilesets(SomePictures());
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
