@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,12 +16,15 @@
 #include <vector>
 
 #include "app/demo.h"
+#include "app/report.h"
 #include "app/tiled_run.h"
 #include "app/tool_commands.h"
+#include "formats/actor_info.h"
 #include "formats/level_tiled.h"
 #include "formats/tiled_map.h"
 #include "formats/writers.h"
 #include "graphics/placeholder_sheet.h"
+#include "platform/input.h"
 #include "platform/path.h"
 #include "platform/png.h"
 #include "support/temp_folder.h"
@@ -62,6 +66,20 @@ class TmxTool : public ::testing::Test {
     temp_ = new TTempFolder;
     std::string error;
     ASSERT_TRUE(WriteDemoGame(Game(""), error)) << error;
+    // Another game: the demo with its actor info rows in reverse order, so that most actor
+    // types have pictures of other sizes and handles.
+    for (TDemoFile& file : BuildDemoGame()) {
+      if (file.name == "ACTRINFO.MNI") {
+        TMemoryStream stream(file.data);
+        TScriptedDialogs quiet;
+        const std::unique_ptr<TImageInfo> info = LoadImageInfo(stream, quiet);
+        ASSERT_TRUE(info);
+        std::vector<std::vector<TVantorImageEntry>> rows = info->FImageEntries;
+        std::reverse(rows.begin(), rows.end());
+        file.data = WriteActorInfo(rows);
+      }
+      ASSERT_TRUE(WriteWholeFile(OtherGame(file.name), file.data));
+    }
     TPixmapPtr sheet = BuildPlaceholderSheet();
     ASSERT_TRUE(sheet && SavePng(*sheet, temp_->File("objects.png")));
 
@@ -109,6 +127,9 @@ class TmxTool : public ::testing::Test {
   }
 
   static std::string Game(const std::string& name) { return temp_->Path() + "/game/" + name; }
+  static std::string OtherGame(const std::string& name) {
+    return temp_->Folder("other") + "/" + name;
+  }
   static std::string File(const std::string& name) { return temp_->File(name); }
   static std::string Folder(const std::string& name) { return temp_->Folder(name); }
 
@@ -480,6 +501,266 @@ TEST_F(TmxRefusals, TilesetFilesThatHoldTheSameBytesAreKept) {
   // Both maps still import.
   EXPECT_EQ(Tool({"import", folder + "/map.tmx", folder + "/A1.MNI"}).status, 0);
   EXPECT_EQ(FileBytes(folder + "/A1.MNI"), FileBytes(Game("A1.MNI")));
+}
+
+// Every file under `folder` (relative names) with its bytes.
+std::map<std::string, Bytes> FilesUnder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).string()] = FileBytes(entry.path().string());
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+TEST_F(TmxRefusals, ExportsOfTwoGamesIntoOneFolderKeepTheirOwnTilesets) {
+  const std::string shared = Folder("shared");
+  ASSERT_EQ(Tool({"export", Game("A2.MNI"), shared + "/A2.tmx"}).status, 0);
+  const std::map<std::string, Bytes> first = FilesUnder(shared);
+  ASSERT_EQ(Tool({"export", OtherGame("A1.MNI"), shared + "/B1.tmx"}).status, 0);
+  const std::map<std::string, Bytes> both = FilesUnder(shared);
+  // Nothing of the first export changed; the other game's actors have tilesets of their own,
+  // and its tiles, which are the same, share the first game's.
+  for (const auto& [name, bytes] : first) {
+    ASSERT_TRUE(both.count(name)) << name;
+    EXPECT_EQ(both.at(name), bytes) << name;
+  }
+  std::set<std::string> added;
+  for (const auto& [name, bytes] : both) {
+    if (!first.count(name)) added.insert(name.substr(0, name.find_first_of("-/")));
+  }
+  EXPECT_EQ(added, (std::set<std::string>{"B1.tmx", "actors"}));
+  // Another level of the first game adds only its map.
+  ASSERT_EQ(Tool({"export", Game("A3.MNI"), shared + "/A3.tmx"}).status, 0);
+  EXPECT_EQ(FilesUnder(shared).size(), both.size() + 1);
+
+  for (const auto& [map, level] :
+       {std::pair{"A2", Game("A2.MNI")}, std::pair{"B1", OtherGame("A1.MNI")},
+        std::pair{"A3", Game("A3.MNI")}}) {
+    SCOPED_TRACE(map);
+    const std::string out = shared + "/" + map + ".MNI";
+    const TRun run = Tool({"import", shared + "/" + map + ".tmx", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileBytes(out), FileBytes(level));
+  }
+}
+
+TEST_F(TmxRefusals, AnActorTilesetOfOtherGeometryIsRefusedButEditedPicturesAreNot) {
+  const TExported ours = Export("A2.MNI", "geometry/ours");
+  const TExported theirs = Export("A1.MNI", "geometry/theirs");
+  const TExported other = [this] {
+    TExported e;
+    e.folder = Folder("geometry/other");
+    EXPECT_EQ(Tool({"export", OtherGame("A1.MNI"), e.folder + "/map.tmx"}).status, 0);
+    return e;
+  }();
+  const std::string map = ours.folder + "/map.tmx";
+  const std::string out = ours.folder + "/OUT.MNI";
+  const std::string actors = ours.folder + "/" + ours.Tileset("actors");
+  const Bytes original = FileBytes(actors);
+  // The other game's actors tileset where this map's was, as a copy by hand would leave it.
+  const std::set<std::string> otherNames = fixtures::FolderNames(other.folder);
+  const auto otherTsx = std::find_if(otherNames.begin(), otherNames.end(), [](const auto& n) {
+    return n.starts_with("actors-") && n.ends_with(".tsx");
+  });
+  ASSERT_NE(otherTsx, otherNames.end());
+  ASSERT_TRUE(WriteWholeFile(actors, FileBytes(other.folder + "/" + *otherTsx)));
+  TRun run = Tool({"import", map, out});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vantor-tool: " + map + ": tileset 'actors' (" + ours.Tileset("actors") +
+                         ") is not the one the map was exported with: its pictures' sizes or "
+                         "handles differ, so the actors would move; export the level again\n");
+  EXPECT_EQ(FileType(out), TFileType::None);
+
+  // Pictures painted over in an image editor change nothing the import reads.
+  ASSERT_TRUE(WriteWholeFile(actors, original));
+  for (const std::string& picture :
+       {ours.Picture("solid"), ours.Picture("masked"), ours.Picture("actors", 0)}) {
+    const TPixmapPtr old = LoadPng(ours.folder + "/" + picture);
+    ASSERT_TRUE(old) << picture;
+    TPixmap painted(old->Width(), old->Height());
+    FillPixmap(painted, Argb(255, 0, 255, 0));
+    ASSERT_TRUE(SavePng(painted, ours.folder + "/" + picture));
+  }
+  run = Tool({"import", map, out});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FileBytes(out), FileBytes(Game("A2.MNI")));
+  // A map of the same game keeps importing with this folder's tileset.
+  EXPECT_EQ(ours.Tileset("actors"), theirs.Tileset("actors"));
+}
+
+TEST_F(TmxRefusals, NoCommandWritesOverWhatItReads) {
+  namespace fs = std::filesystem;
+  const TExported e = Export("A2.MNI", "inputs");
+  const std::string map = e.folder + "/map.tmx";
+  const std::string tileset = e.folder + "/" + e.Tileset("masked");
+  const std::string level = e.folder + "/LEVEL.MNI";
+  ASSERT_TRUE(WriteWholeFile(level, FileBytes(Game("A2.MNI"))));
+  const std::string mapLink = e.folder + "/LINK.MNI";
+  const std::string mapHardLink = e.folder + "/HARD.MNI";
+  const std::string tilesetLink = e.folder + "/TILESET.MNI";
+  const std::string levelLink = e.folder + "/level-link.tmx";
+  fs::create_symlink("map.tmx", mapLink);
+  fs::create_hard_link(map, mapHardLink);
+  fs::create_symlink(e.Tileset("masked"), tilesetLink);
+  fs::create_symlink("LEVEL.MNI", levelLink);
+  const std::map<std::string, Bytes> before = FilesUnder(e.folder);
+
+  const std::string overMap = "is the map being imported; the level must go to another file";
+  const std::string overTileset =
+      "is a tileset file the map uses; the level must go to another file";
+  const std::string notLevel =
+      "is not named like a level (.MNI); give --force to write the level there";
+  const std::string overLevel = "is the level being exported; the map must go to another file";
+  struct TCase {
+    std::vector<std::string> args;
+    std::string problem;  // about the last path
+  };
+  const std::vector<TCase> cases = {
+      {{"import", map, map}, overMap},
+      {{"import", map, map, "--force"}, overMap},
+      {{"import", map, mapLink}, overMap},
+      {{"import", map, mapHardLink}, overMap},
+      {{"import", map, tileset, "--force"}, overTileset},
+      {{"import", map, tilesetLink}, overTileset},
+      {{"import", map, e.folder + "/level.tmx"}, notLevel},
+      {{"import", map, e.folder + "/LEVEL"}, notLevel},
+      {{"export", level, level}, overLevel},
+      {{"export", level, levelLink}, overLevel},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const TRun run = Tool(c.args);
+    EXPECT_EQ(run.status, 1);
+    const std::string& out = c.args[2];
+    EXPECT_EQ(run.err, "vantor-tool: " + out + ": " + c.problem + "\n");
+    EXPECT_EQ(FilesUnder(e.folder), before);
+  }
+  // Any case of .MNI, or any name with --force.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"import", map, e.folder + "/lower.mni"},
+        std::vector<std::string>{"import", "--force", map, e.folder + "/level.dat"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const TRun run = Tool(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileBytes(args.back()), FileBytes(Game("A2.MNI")));
+  }
+  EXPECT_EQ(Tool({"import", map, level, "--fast"}).status, 2);
+  EXPECT_EQ(Tool({"export", level, e.folder + "/m.tmx", "--force"}).status, 2);
+}
+
+// X128's header: backdrop 5 with rain and both scroll bits, music 3 with animation type 3.
+TEST_F(TmxRefusals, AMapOfAnEarlierExportImportsByteForByte) {
+  const TExported e = Export("X128.MNI", "earlier");
+  // The map as exports before the header's own properties wrote it: the whole bytes, and the
+  // report's settings as read-only strings.
+  TTiledMap earlier = e.map;
+  std::erase_if(earlier.properties, [](const TTiledProperty& p) {
+    for (const char* name : {"Backdrop", "Rain", "BackdropScrollX", "BackdropScrollY", "Music",
+                             "AnimationType", "ActorGeometry"}) {
+      if (p.name == name) return true;
+    }
+    return false;
+  });
+  const TTiledProperties header = {
+      {"Backdrop", "int", "229"},
+      {"Music", "int", "27"},
+      {"Backdrop file (read-only)", "string", BackdropName(5)},
+      {"Rain (read-only)", "string", "yes"},
+      {"X-scrolling BD (read-only)", "string", "yes"},
+      {"Y-scrolling BD (read-only)", "string", "yes"},
+      {"Music file (read-only)", "string", MusicName(3)},
+      {"Animation type (read-only)", "string", "3"},
+  };
+  earlier.properties.insert(earlier.properties.begin(), header.begin(), header.end());
+  const std::string map = e.folder + "/earlier.tmx";
+  const std::string out = e.folder + "/OUT.MNI";
+  ASSERT_TRUE(WriteText(map, WriteTmx(earlier)));
+  TRun run = Tool({"import", map, out});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FileBytes(out), FileBytes(Game("X128.MNI")));
+
+  // Its read-only properties edited: refused, not ignored.
+  struct TCase {
+    std::string property;
+    std::string value;
+    std::string shown;
+  };
+  const std::vector<TCase> cases = {
+      {"Rain (read-only)", "no", "yes"},
+      {"Y-scrolling BD (read-only)", "\x1b[31mno", "yes"},
+      {"Music file (read-only)", MusicName(4), MusicName(3)},
+      {"Animation type (read-only)", "0", "3"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.property);
+    TTiledMap edited = earlier;
+    for (TTiledProperty& p : edited.properties) {
+      if (p.name == c.property) p.value = c.value;
+    }
+    ASSERT_TRUE(WriteText(map, WriteTmx(edited)));
+    ASSERT_TRUE(WriteWholeFile(out, Bytes{1}));
+    run = Tool({"import", map, out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vantor-tool: " + map + ": map property '" + c.property + "' is '" +
+                           EscapedName(c.value) + "', but Backdrop 229 and Music 27 say '" +
+                           c.shown +
+                           "'; a map of an earlier export takes its header from those two: "
+                           "export the level again to edit the header\n");
+    EXPECT_EQ(FileBytes(out), Bytes{1});
+  }
+}
+
+TEST_F(TmxRefusals, WhatTheLevelHoldsOtherwiseIsWrittenWithAWarningLineEach) {
+  const TExported e = Export("X128.MNI", "warnings");
+  const std::string map = e.folder + "/map.tmx";
+  const std::string out = e.folder + "/OUT.MNI";
+  const std::string prefix = "vantor-tool: " + map + ": ";
+  const std::vector<std::string> outside = {
+      prefix +
+          "layer 'actors': object 2 stands on cell (65535,65535), outside the map's 128 x "
+          "256 cells; the level keeps it there",
+      prefix +
+          "layer 'actors': object 4 stands on cell (200,60000), outside the map's 128 x 256 "
+          "cells; the level keeps it there",
+      prefix +
+          "layer 'actors': object 6 stands on cell (400,2), outside the map's 128 x 256 "
+          "cells; the level keeps it there",
+  };
+  TRun run = Tool({"import", map, out});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Lines(run.err), outside);
+  EXPECT_EQ(FileBytes(out), FileBytes(Game("X128.MNI")));
+
+  // Cell (5,0) holds 16008, shown as masked tile 0: cleared in the map, it stays clear.
+  TTiledMap cleared = e.map;
+  cleared.layers[1].gids[5] = 0;
+  ASSERT_TRUE(WriteText(map, WriteTmx(cleared)));
+  run = Tool({"import", map, out});
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> expected = {prefix +
+                                       "map property 'ExtraCells': cell (5,0) was repainted, so "
+                                       "its word 16008, which no tile shows, is dropped"};
+  expected.insert(expected.end(), outside.begin(), outside.end());
+  EXPECT_EQ(Lines(run.err), expected);
+  Bytes level = FileBytes(Game("X128.MNI"));
+  const size_t cell5 = 6 + 6 * 6 + 2 * 5;
+  ASSERT_EQ(level[cell5] | level[cell5 + 1] << 8, 16008);
+  level[cell5] = level[cell5 + 1] = 0;
+  EXPECT_EQ(FileBytes(out), level);
 }
 
 TEST_F(TmxRefusals, ExportNamesWhatItCannotUse) {
