@@ -561,7 +561,7 @@ TEST_F(TmxRefusals, ExportsOfTwoGamesIntoOneFolderKeepTheirOwnTilesets) {
 TEST_F(TmxRefusals, AnActorTilesetOfOtherGeometryIsRefusedButEditedPicturesAreNot) {
   const TExported ours = Export("A2.MNI", "geometry/ours");
   const TExported theirs = Export("A1.MNI", "geometry/theirs");
-  const TExported other = [this] {
+  const TExported other = [] {
     TExported e;
     e.folder = Folder("geometry/other");
     EXPECT_EQ(Tool({"export", OtherGame("A1.MNI"), e.folder + "/map.tmx"}).status, 0);
