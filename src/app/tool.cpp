@@ -70,13 +70,15 @@ constexpr TToolCommand kCommands[] = {
     {"list", "list ARCHIVE", "name, offset and size of every entry",
      "Reads the directory of the packed archive ARCHIVE (STN or VOL) and prints one line per "
      "entry that extraction would write: its name, offset and size, tab-separated, offset and "
-     "size in bytes. A byte of a name outside printable ASCII, and the backslash, is printed "
-     "as \\xNN (NN in hexadecimal).",
+     "size in bytes. A file whose directory is not an archive's (a first offset that is not a "
+     "positive multiple of 20 within the file, a name that is not printable ASCII, data "
+     "outside the file) is refused as not an archive.",
      CmdList},
     {"extract", "extract ARCHIVE DIR", "extract every entry into DIR",
      "Writes every entry of the packed archive ARCHIVE into the folder DIR, made if needed, "
      "under its name and without asking; files of the same name are overwritten. Entries that "
-     "cannot be written are counted on standard error and the exit status is 1.",
+     "cannot be written are counted on standard error and the exit status is 1. A file that "
+     "list refuses as not an archive is refused the same way, and nothing is written.",
      CmdExtract},
     {"scan", "scan TYPE [FOLDER]", "where actor TYPE is placed in the extracted levels",
      "Loads the levels A1.MNI to A11.MNI, B1 to B11, C1 to C11 and BONUS1 to BONUS11 from "

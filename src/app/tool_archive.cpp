@@ -7,11 +7,22 @@
 
 namespace vantor {
 
+namespace {
+
+// Any file reads as some directory, so a file whose directory no archive would hold (a
+// level, a picture) is refused instead of being listed or extracted as garbage.
+int NotAnArchive(const std::string& path) {
+  return InputError(path, "is not an archive");
+}
+
+}  // namespace
+
 int CmdList(const TToolContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx, "takes one ARCHIVE");
   const std::string& path = ctx.args[0];
   auto archive = OpenRead(path);
   if (!archive) return CannotOpen(path);
+  if (!IsPlausibleArchive(*archive)) return NotAnArchive(path);
   const std::vector<TVantorFileEntry> entries = ReadArchiveDirectory(*archive);
   const std::vector<TEntryAction> plan = PlanExtraction(entries, archive->Size());
   for (size_t k = 0; k < entries.size(); ++k) {
@@ -28,6 +39,7 @@ int CmdExtract(const TToolContext& ctx) {
   const std::string& folder = ctx.args[1];
   auto archive = OpenRead(path);
   if (!archive) return CannotOpen(path);
+  if (!IsPlausibleArchive(*archive)) return NotAnArchive(path);
   if (!CreateDir(folder)) return CannotCreateFolder(folder);
   const std::vector<TVantorFileEntry> entries = ReadArchiveDirectory(*archive);
   const std::string failures = ExtractFailureText(ExtractEntries(*archive, entries, folder));

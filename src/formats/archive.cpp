@@ -13,6 +13,15 @@ constexpr int kNameBytes = 12;
 // Entries are copied through a buffer of this size.
 constexpr int64_t kCopyBlock = int64_t{1} << 20;
 
+// A byte that pads a name to its 12 bytes.
+bool IsPadding(char c) {
+  return c == '\0' || c == ' ';
+}
+
+bool IsPrintableAscii(char c) {
+  return c >= ' ' && c <= '~';
+}
+
 bool IsBlankOrControl(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }
@@ -70,6 +79,34 @@ std::vector<TVantorFileEntry> ReadArchiveDirectory(TStream& archive) {
     entries.push_back(std::move(*entry));
   }
   return entries;
+}
+
+bool IsPlausibleArchive(TStream& archive) {
+  const int64_t size = archive.Size();
+  archive.Seek(0);
+  std::string nameBytes = archive.ReadString(kNameBytes);
+  int32_t offset = archive.ReadInt();
+  int32_t length = archive.ReadInt();
+  const int32_t directoryBytes = offset;
+  bool plausible =
+      directoryBytes >= kEntryBytes && directoryBytes % kEntryBytes == 0 && directoryBytes <= size;
+  const int32_t slots = directoryBytes / kEntryBytes;
+  // The slots are those ReadArchiveDirectory reads: the directory lies within the archive, so
+  // only the slot that carries its own number ends them early.
+  for (int32_t i = 1; plausible; ++i) {
+    const auto padding = std::find_if_not(nameBytes.rbegin(), nameBytes.rend(), IsPadding).base();
+    const bool printable = std::all_of(nameBytes.begin(), padding, IsPrintableAscii);
+    const bool inside = offset >= 0 && length >= 0 && int64_t{offset} + length <= size;
+    const bool clearOfDirectory = length == 0 || offset >= directoryBytes;
+    plausible = printable && inside && clearOfDirectory;
+    if (i >= slots) break;
+    nameBytes = archive.ReadString(kNameBytes);
+    offset = archive.ReadInt();
+    length = archive.ReadInt();
+    if (Trimmed(nameBytes) == std::to_string(i)) break;
+  }
+  archive.Seek(0);
+  return plausible;
 }
 
 std::vector<TEntryAction> PlanExtraction(const std::vector<TVantorFileEntry>& entries,

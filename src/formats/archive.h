@@ -23,6 +23,15 @@ std::unique_ptr<TVantorFileEntry> ReadFileEntry(TStream* stream);
 // and no slot read beyond the end of the archive.
 std::vector<TVantorFileEntry> ReadArchiveDirectory(TStream& archive);
 
+// True when the directory at the start of `archive` is one an archive holds: a first offset
+// that is a positive multiple of 20 within the archive; in every slot that ReadArchiveDirectory
+// reads, a name of printable ASCII characters followed only by its padding (zero bytes or
+// blanks), and data that lie within the archive, after the directory when there are any.
+// A slot that ends the directory, as the one after the last entry that names the entry
+// count, is not tested. Leaves `archive` at its start. Extraction itself does not ask this:
+// the tool refuses, before anything else, a file that fails it.
+bool IsPlausibleArchive(TStream& archive);
+
 struct TExtractResult {
   int written = 0;
   int failed = 0;            // entries that could not be written

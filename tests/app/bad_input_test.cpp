@@ -671,10 +671,20 @@ TEST(BadInputNames, ExtractionWritesOnlyPlainNamesInsideTheTarget) {
   EXPECT_EQ(dialogs.shown[1].text,
             std::to_string(unsafe.size()) + " files could not be written, the first: ../SENT.MNI");
 
-  // The tool's extract command keeps to its folder the same way, and says so.
+  // The tool's extract command keeps to its folder the same way, and says so. It takes only
+  // archives whose names are printable ASCII, so it is given the unsafe names of that kind.
+  std::vector<TArchiveFile> printable;
+  for (const TArchiveFile& file : files) {
+    if (std::all_of(file.name.begin(), file.name.end(),
+                    [](char c) { return c >= ' ' && c <= '~'; }))
+      printable.push_back(file);
+  }
+  ASSERT_EQ(printable.size(), files.size() - 4);
+  printable.push_back({"  PAD.MNI  ", {3}});
+  const std::string printableArchive = temp.Write("PRINT.STN", WriteArchive(printable, 20));
   const std::string toolTarget = temp.File("tool");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RunTool({"vantor-tool", "extract", archive, toolTarget}), 1);
+  EXPECT_EQ(RunTool({"vantor-tool", "extract", printableArchive, toolTarget}), 1);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(FolderNames(toolTarget), (std::set<std::string>{"GOOD.MNI", "PAD.MNI"}));
   EXPECT_EQ(FileBytes(temp.File("SENT.MNI")), sentinel);

@@ -183,20 +183,63 @@ TEST(ToolErrors, NamesFromFilesAreEscaped) {
   EXPECT_EQ(EscapedName(std::string("A\x00\x1B[2J\x7F\xE9\\.MNI", 13)),
             "A\\x00\\x1B[2J\\x7F\\xE9\\x5C.MNI");
 
-  // Bytes above 127 make a plain file name that extraction writes; the list shows them escaped,
-  // tab-separated columns intact.
-  const TTempFolder temp;
-  const std::string archive =
-      temp.Write("GAME.STN", WriteArchive({{"A\x9B\xE9.MNI", {1, 2}}, {"B.MNI", {3}}}, 2));
-  const TRun list = Tool({"list", archive});
-  EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.out, "A\\x9B\\xE9.MNI\t40\t2\nB.MNI\t42\t1\n");
-
   // The message about entries that could not be written shows the first name escaped.
   TExtractResult result;
   result.failed = 2;
   result.firstFailure = "\x1B]0;X\x07";
   EXPECT_EQ(ExtractFailureText(result), "2 files could not be written, the first: \\x1B]0;X\\x07");
+}
+
+// list and extract take a file for an archive only when its directory is one an archive holds;
+// anything else is refused before a line is printed or a file is made.
+TEST(ToolArchives, RefuseAFileThatIsNotAnArchive) {
+  const TTempFolder temp;
+  std::vector<uint8_t> past = WriteArchive({{"A.MNI", {1, 2}}, {"B.MNI", {3}}}, 2);
+  past[20 + 16] = 2;  // B.MNI's data run one byte past the end
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } files[] = {
+      {"A1.MNI", WriteLevel(0, 0, 64, {{1, 2, 3}}, std::vector<uint16_t>(kLevelCellWords, 0x0808))},
+      {"EMPTY.VOL", {}},
+      {"HIGH.STN", WriteArchive({{"A\x9B\xE9.MNI", {1, 2}}, {"B.MNI", {3}}}, 2)},
+      {"PAST.VOL", past},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    const std::string path = temp.Write(file.name, file.bytes);
+    const std::string refusal = "vantor-tool: " + path + ": is not an archive\n";
+    const TRun list = Tool({"list", path});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.out, "");
+    EXPECT_EQ(list.err, refusal);
+    const TRun extract = Tool({"extract", path, temp.File("out")});
+    EXPECT_EQ(extract.status, 1);
+    EXPECT_EQ(extract.err, refusal);
+    EXPECT_FALSE(FolderNames(temp.Path()).count("out")) << "extract made its folder";
+  }
+}
+
+TEST(ToolArchives, ListAndExtractAnArchiveAsTheGameWritesIt) {
+  const TTempFolder temp;
+  // 200 slots; after the last entry the slot that names the entry count.
+  std::vector<uint8_t> bytes = WriteArchive({{"A1.MNI", {1, 2, 3}}, {"EMPTY.MNI", {}}}, 200);
+  bytes[2 * 20] = '2';
+  const std::string archive = temp.Write("GAME.STN", bytes);
+  const TRun list = Tool({"list", archive});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, "A1.MNI\t4000\t3\nEMPTY.MNI\t4003\t0\n");
+  const std::string out = temp.File("out");
+  const TRun extract = Tool({"extract", archive, out});
+  EXPECT_EQ(extract.status, 0) << extract.err;
+  EXPECT_EQ(FolderNames(out), (std::set<std::string>{"A1.MNI", "EMPTY.MNI"}));
+  EXPECT_EQ(fixtures::FileBytes(out + "/A1.MNI"), (std::vector<uint8_t>{1, 2, 3}));
+
+  // The demo's archive is one, its levels are not.
+  const std::string demo = temp.File("demo");
+  ASSERT_EQ(Tool({"make-demo", demo}).status, 0);
+  EXPECT_EQ(Tool({"list", demo + "/DEMO.VOL"}).status, 0);
+  EXPECT_EQ(Tool({"list", demo + "/A1.MNI"}).status, 1);
 }
 
 }  // namespace

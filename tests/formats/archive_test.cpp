@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "formats/writers.h"
 #include "platform/path.h"
 #include "support/temp_folder.h"
@@ -140,6 +142,89 @@ TEST(ReadArchiveDirectory, StopsAtTheEndOfTheArchive) {
   ASSERT_EQ(tiny.size(), 1u);
   EXPECT_EQ(tiny[0].Name, "AB");
   EXPECT_EQ(tiny[0].Offset, 0);
+}
+
+// An archive as the game writes it: 200 slots, the files back to back after them, and after
+// the last entry the slot that names the entry count.
+std::vector<uint8_t> GameArchive(const std::vector<TArchiveFile>& files) {
+  auto bytes = WriteArchive(files, 200);
+  PutName(bytes, files.size(), std::to_string(files.size()));
+  return bytes;
+}
+
+TEST(IsPlausibleArchive, AcceptsArchivesAsTheGameAndTheDemoWriteThem) {
+  const std::vector<TArchiveFile> files = {
+      {"A1.MNI", Pattern(30, 1)}, {"TILES.MNI", Pattern(64, 2)}, {"EMPTY", {}}};
+  std::vector<uint8_t> blankPadded = WriteArchive(files, 3);
+  PutName(blankPadded, 0, "A1.MNI      ");
+  std::vector<uint8_t> garbageAfterCount = GameArchive(files);
+  // The slots after the count slot are never read as entries.
+  std::fill(garbageAfterCount.begin() + 4 * 20, garbageAfterCount.begin() + 5 * 20, 0xFF);
+  std::vector<uint8_t> emptyAtTheEnd = WriteArchive({{"A", {1}}, {"Z", {}}}, 2);
+  PutOffset(emptyAtTheEnd, 1, static_cast<int32_t>(emptyAtTheEnd.size()));
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"200 slots and the count slot", GameArchive(files)},
+      {"200 slots, no count slot", WriteArchive(files, 200)},
+      {"as many slots as files", WriteArchive(files, 3)},
+      {"one slot", WriteArchive({{"ONLY.MNI", Pattern(5, 3)}}, 1)},
+      {"a twelve-byte name", WriteArchive({{"ABCDEFGH.MNI", {1}}}, 1)},
+      {"blank padding", blankPadded},
+      {"printable names of any kind", WriteArchive({{"a b~{}.x", {1}}, {"!#$%", {2}}}, 2)},
+      {"bytes after the count slot", garbageAfterCount},
+      {"an empty file at the very end", emptyAtTheEnd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryStream stream(c.bytes);
+    stream.Seek(7);
+    EXPECT_TRUE(IsPlausibleArchive(stream));
+    EXPECT_EQ(stream.Pos(), 0);
+  }
+}
+
+TEST(IsPlausibleArchive, RefusesWhatNoArchiveHolds) {
+  const std::vector<TArchiveFile> files = {{"A1.MNI", Pattern(30, 1)}, {"B1.MNI", Pattern(20, 2)}};
+  // Each case changes one thing of the game's archive of these files.
+  const struct {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> change;
+  } cases[] = {
+      {"first offset 0", [](auto& b) { PutOffset(b, 0, 0); }},
+      {"first offset 19", [](auto& b) { PutOffset(b, 0, 19); }},
+      {"first offset not a multiple of 20", [](auto& b) { PutOffset(b, 0, 4010); }},
+      {"negative first offset", [](auto& b) { PutOffset(b, 0, -4000); }},
+      {"first offset past the end",
+       [](auto& b) { PutOffset(b, 0, static_cast<int32_t>(b.size() + 20)); }},
+      {"a control byte in a name", [](auto& b) { PutName(b, 1, "B\x01.MNI"); }},
+      {"a control byte before a name", [](auto& b) { PutName(b, 1, "\tB1.MNI"); }},
+      {"DEL in a name", [](auto& b) { PutName(b, 0, "A\x7F.MNI"); }},
+      {"a byte above 127", [](auto& b) { PutName(b, 1, "B\xE9.MNI"); }},
+      {"bytes after the zero padding", [](auto& b) { b[20 + 10] = 'X'; }},
+      {"data past the end", [](auto& b) { PutSize(b, 1, 21); }},
+      {"data at a negative offset", [](auto& b) { PutOffset(b, 1, -1); }},
+      {"a negative size", [](auto& b) { PutSize(b, 1, -1); }},
+      {"data inside the directory", [](auto& b) { PutOffset(b, 1, 20); }},
+      {"an empty slot pointing past the end", [](auto& b) { PutOffset(b, 150, 0x7FFFFFF0); }},
+      {"a name in the last slot", [](auto& b) { PutName(b, 199, "\xFF"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = WriteArchive(files, 200);
+    c.change(bytes);
+    TMemoryStream stream(bytes);
+    EXPECT_FALSE(IsPlausibleArchive(stream));
+    EXPECT_EQ(stream.Pos(), 0);
+  }
+  // Files that are no archive: empty, shorter than a slot, a level map.
+  for (const std::vector<uint8_t>& bytes :
+       {std::vector<uint8_t>{}, std::vector<uint8_t>{'A', 'B'},
+        WriteLevel(0, 0, 64, {}, std::vector<uint16_t>(kLevelCellWords, 0x1234))}) {
+    TMemoryStream stream(bytes);
+    EXPECT_FALSE(IsPlausibleArchive(stream));
+  }
 }
 
 TEST(PlanExtraction, DecidesEachEntry) {
