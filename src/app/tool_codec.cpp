@@ -207,7 +207,12 @@ int CmdPicsIndex(const TToolContext& ctx) {
 // planes IN.png: SHADOW_END.RAW in the current folder.
 int CmdPlanes(const TToolContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx, "takes IN.png");
-  TPixmapPtr picture = LoadPng(ctx.args[0]);
+  TPngProblem why = TPngProblem::Loaded;
+  TPixmapPtr picture = LoadPng(ctx.args[0], kMaxPngFileBytes, &why);
+  if (why == TPngProblem::TooLarge) {
+    return InputError(ctx.args[0], "is larger than a PNG picture can be (" +
+                                       std::to_string(kMaxPngFileBytes >> 20) + " MiB)");
+  }
   if (!picture) {
     const std::string problem = FileReadProblem(ctx.args[0]);
     return InputError(ctx.args[0], problem.empty() ? "is not a usable PNG picture" : problem);

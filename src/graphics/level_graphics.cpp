@@ -1,6 +1,7 @@
 #include "graphics/level_graphics.h"
 
 #include "graphics/actor_table.h"
+#include "graphics/placeholder_sheet.h"
 #include "graphics/sheets.h"
 #include "platform/path.h"
 
@@ -45,7 +46,11 @@ std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
     graphics->MaskedTiles = StripFrames(maskedStrip.get(), kMaskedTiles);
   }
 
-  graphics->Placeholders = LoadImageFramesPng(objectsPng, 8, 8, 0, kActorTypes);
+  {
+    std::string problem;
+    graphics->Placeholders = LoadPlaceholderSheet(objectsPng, problem);
+    if (!problem.empty()) notify.Notify(problem);
+  }
 
   {
     TPixmapPtr fontStrip = LoadPlanarPixmap(FindIgnoringCase(folder + "FONTS.MNI"), 1);

@@ -28,7 +28,8 @@ struct TLevelGraphics {
 // Loads TILES.MNI, MASKTILE.MNI, the placeholder sheet at `objectsPng`, FONTS.MNI and the
 // actor image table from `folder` (a prefix: file names are appended to it as they are).
 // Null after the message "Error loading '<path>' as pixmap!" when a tile file cannot be
-// opened; the caller then ends the program.
+// opened; the caller then ends the program. A placeholder sheet larger than any can be is
+// not read, with one message that says so; the level is drawn without it.
 std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
                                                   const std::string& objectsPng, TNotifier& notify);
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "graphics/level_graphics.h"
+#include "platform/png.h"
 
 namespace vantor {
 
@@ -65,6 +66,17 @@ TPixmapPtr BuildPlaceholderSheet() {
   TPixmapPtr sheet = CreatePixmap(kPlaceholderColumns * 8, kPlaceholderRows * 8);
   for (int type = 0; type < kActorTypes; ++type) DrawCell(*sheet, type);
   return sheet;
+}
+
+TImagePtr LoadPlaceholderSheet(const std::string& path, std::string& problem) {
+  problem.clear();
+  TPngProblem why = TPngProblem::Loaded;
+  const TPixmapPtr sheet = LoadPng(path, kPlaceholderSheetMaxBytes, &why);
+  if (why == TPngProblem::TooLarge) {
+    problem = "'" + path + "' is larger than a placeholder sheet can be (" +
+              std::to_string(kPlaceholderSheetMaxBytes >> 20) + " MiB), so it is not read";
+  }
+  return sheet ? LoadImageFrames(*sheet, 8, 8, 0, kActorTypes) : nullptr;
 }
 
 }  // namespace vantor

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "platform/image.h"
 #include "platform/pixmap.h"
 
 namespace vantor {
@@ -19,5 +21,15 @@ void DrawTinyDigit(TPixmap& pixmap, int x, int y, int digit, uint32_t argb);
 // and left in a colour that follows the type, a background that follows its hundreds, and
 // its last two digits.
 TPixmapPtr BuildPlaceholderSheet();
+
+// The largest placeholder sheet file read. The sheet the build writes is a few kilobytes; 304
+// cells of 8 x 8 pixels take 156 KB even at 16 bits a channel without compression, so a
+// modder's own sheet, of other proportions or with cells to spare, fits.
+inline constexpr int64_t kPlaceholderSheetMaxBytes = int64_t{1} << 20;
+
+// The 304 frames of 8 x 8 of the placeholder sheet at `path`; null when it is missing or no
+// usable sheet. A file larger than kPlaceholderSheetMaxBytes is not read, and then `problem`
+// is the one line that says so (else it is left empty).
+TImagePtr LoadPlaceholderSheet(const std::string& path, std::string& problem);
 
 }  // namespace vantor

@@ -38,11 +38,24 @@ bool PngChunksFit(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-TPixmapPtr LoadPng(const std::string& path) {
+TPixmapPtr LoadPng(const std::string& path, int64_t maxBytes, TPngProblem* problem) {
+  TPngProblem ignored = TPngProblem::Loaded;
+  TPngProblem& why = problem ? *problem : ignored;
+  why = TPngProblem::CannotOpen;
+  TStreamPtr stream = OpenRead(path);
+  if (!stream) return nullptr;
+  // The file is read whole, so its size is held to the caller's budget before anything is
+  // read: a file of gigabytes would otherwise be asked for in memory at once.
+  const int64_t size = stream->Size();
+  why = TPngProblem::TooLarge;
+  if (size > maxBytes) return nullptr;
+  why = TPngProblem::NotUsable;
+  if (size <= 0) return nullptr;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  bytes.resize(static_cast<size_t>(std::clamp<int64_t>(stream->Read(bytes.data(), size), 0, size)));
   // libpng allocates what a chunk's length says before it reads the chunk, so a file of a
   // few bytes could ask for gigabytes: only a file whose chunks lie within it is decoded.
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes) || !PngChunksFit(bytes)) return nullptr;
+  if (!PngChunksFit(bytes)) return nullptr;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -58,6 +71,7 @@ TPixmapPtr LoadPng(const std::string& path) {
     png_image_free(&image);
     return nullptr;
   }
+  why = TPngProblem::Loaded;
   return pixmap;
 }
 

@@ -12,8 +12,24 @@
 
 namespace vantor {
 
-// Any PNG, converted to RGBA; null when the file cannot be read or the picture is too large.
-TPixmapPtr LoadPng(const std::string& path);
+// The largest PNG file read when the caller knows no smaller bound: twice the bytes of the
+// largest pixmap (a picture of 16 bits a channel, stored without compression), with as much
+// again for its chunks.
+inline constexpr int64_t kMaxPngFileBytes = 3 * kMaxPixmapBytes;
+
+// Why LoadPng gave no picture.
+enum class TPngProblem {
+  Loaded,      // no problem: the picture was read
+  CannotOpen,  // no such file, or no right to read it
+  TooLarge,    // the file is larger than the budget it was read with
+  NotUsable,   // not a PNG, damaged, or a picture larger than a pixmap may be
+};
+
+// Any PNG of at most `maxBytes` bytes, converted to RGBA. Null when the file cannot be read,
+// when it is larger than `maxBytes` (told by its size, before a byte is read), or when it is
+// no usable picture; `problem`, when given, says which.
+TPixmapPtr LoadPng(const std::string& path, int64_t maxBytes = kMaxPngFileBytes,
+                   TPngProblem* problem = nullptr);
 
 struct TPngOptions {
   int compressionLevel = 6;  // zlib level 0..9

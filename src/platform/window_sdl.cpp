@@ -95,10 +95,21 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
   return nullptr;
 }
 
+// The largest icon file read. The build's icon is 48 x 48 pixels; one of 256 x 256 takes
+// 513 KB even at 16 bits a channel without compression.
+constexpr int64_t kProgramIconMaxBytes = int64_t{1} << 20;
+
 // The program's icon, program data like objects.png (written by `vantor-tool make-icon`); a
-// window keeps the desktop's default icon when it is missing.
+// window keeps the desktop's default icon when it is missing, unusable or too large to be one
+// (which one line on standard error tells).
 void SetProgramIcon(SDL_Window* window) {
-  const TPixmapPtr icon = LoadPng(FindProgramData(ProgramFolder(), "icon.png"));
+  const std::string path = FindProgramData(ProgramFolder(), "icon.png");
+  TPngProblem problem = TPngProblem::Loaded;
+  const TPixmapPtr icon = LoadPng(path, kProgramIconMaxBytes, &problem);
+  if (problem == TPngProblem::TooLarge) {
+    std::fprintf(stderr, "'%s' is larger than an icon can be (%d MiB), so it is not read\n",
+                 path.c_str(), static_cast<int>(kProgramIconMaxBytes >> 20));
+  }
   if (!icon) return;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
       icon->Data(), icon->Width(), icon->Height(), 32, icon->Pitch(), SDL_PIXELFORMAT_RGBA32);

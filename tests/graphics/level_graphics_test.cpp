@@ -164,6 +164,43 @@ TEST_F(LoadLevelGraphicsTest, ThePlaceholderSheetIsTakenFromTheGivenPathOnly) {
   EXPECT_FALSE(small->Placeholders);
 }
 
+// A placeholder sheet larger than one can be is not read: one message, and the level is
+// drawn without placeholders, as when there is no sheet. Only the missing and the too large
+// are told apart from a good sheet; a damaged one stays as quiet as before.
+TEST_F(LoadLevelGraphicsTest, APlaceholderSheetLargerThanOneCanBeIsRefusedInOneMessage) {
+  WriteTileFiles();
+  ASSERT_TRUE(fixtures::WriteSparseFile(objects_, fixtures::kHugeFileBytes));
+  auto graphics = LoadLevelGraphics(folder_, objects_, dialogs_);
+  ASSERT_TRUE(graphics);
+  EXPECT_FALSE(graphics->Placeholders);
+  ASSERT_TRUE(graphics->SolidTiles);
+  // The messages about the sheet; the actor table has its own about the missing actor files.
+  std::vector<std::string> aboutSheet;
+  for (const std::string& text : dialogs_.Notifications()) {
+    if (text.find(objects_) != std::string::npos) aboutSheet.push_back(text);
+  }
+  EXPECT_EQ(aboutSheet,
+            std::vector<std::string>{"'" + objects_ +
+                                     "' is larger than a placeholder sheet can be (1 MiB), so it "
+                                     "is not read"});
+
+  // The budget lies between the largest real sheet and what a file may not be.
+  WriteObjects();
+  std::string problem = "left over";
+  EXPECT_TRUE(LoadPlaceholderSheet(objects_, problem));
+  EXPECT_EQ(problem, "");
+  std::vector<uint8_t> padded = fixtures::FileBytes(objects_);
+  padded.resize(static_cast<size_t>(kPlaceholderSheetMaxBytes) + 1, 0);
+  ASSERT_TRUE(WriteWholeFile(objects_, padded));
+  EXPECT_FALSE(LoadPlaceholderSheet(objects_, problem));
+  EXPECT_NE(problem, "");
+  for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>(64, 7)}) {
+    ASSERT_TRUE(WriteWholeFile(objects_, bytes));
+    EXPECT_FALSE(LoadPlaceholderSheet(objects_, problem));
+    EXPECT_EQ(problem, "");
+  }
+}
+
 TEST(PlaceholderSheet, HoldsOneDistinctOpaqueCellPerActorType) {
   TPixmapPtr sheet = BuildPlaceholderSheet();
   ASSERT_TRUE(sheet);

@@ -201,5 +201,38 @@ TEST(Png, UnusableFilesAndTargets) {
   EXPECT_FALSE(SavePng(FewColours(), dir.File("no/such/folder.png")));
 }
 
+// The caller's budget is held against the file's size before anything is read, so a file
+// too large to be a picture costs neither memory nor time.
+TEST(Png, AFileLargerThanItsBudgetIsRefusedUnread) {
+  const fixtures::TTempFolder dir;
+  const std::string png = dir.File("few.png");
+  ASSERT_TRUE(SavePng(FewColours(), png));
+  const auto size = static_cast<int64_t>(fixtures::FileBytes(png).size());
+  const std::string huge = dir.File("huge.png");
+  ASSERT_TRUE(fixtures::WriteSparseFile(huge, fixtures::kHugeFileBytes));
+  const std::string junk = dir.File("junk.png");
+  ASSERT_TRUE(WriteWholeFile(junk, std::vector<uint8_t>(100, 'x')));
+  const struct {
+    std::string path;
+    int64_t budget;
+    bool loads;
+    TPngProblem problem;
+  } cases[] = {
+      {png, size, true, TPngProblem::Loaded},
+      {png, kMaxPngFileBytes, true, TPngProblem::Loaded},
+      {png, size - 1, false, TPngProblem::TooLarge},
+      {huge, kMaxPngFileBytes, false, TPngProblem::TooLarge},
+      {junk, kMaxPngFileBytes, false, TPngProblem::NotUsable},
+      {dir.File("missing.png"), kMaxPngFileBytes, false, TPngProblem::CannotOpen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " within " + std::to_string(c.budget));
+    TPngProblem problem = TPngProblem::CannotOpen;
+    const TPixmapPtr picture = LoadPng(c.path, c.budget, &problem);
+    EXPECT_EQ(picture != nullptr, c.loads);
+    EXPECT_EQ(problem, c.problem);
+  }
+}
+
 }  // namespace
 }  // namespace vantor

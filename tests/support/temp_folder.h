@@ -124,4 +124,16 @@ inline std::vector<uint8_t> FileBytes(const std::string& path) {
   return bytes;
 }
 
+// Makes `path` a file of `size` bytes that reads as zeros and takes next to no disk space (as
+// `truncate -s` makes it), for the files too large to be read; false when it cannot.
+inline bool WriteSparseFile(const std::string& path, uintmax_t size) {
+  if (!WriteWholeFile(path, std::span<const uint8_t>())) return false;
+  std::error_code error;
+  std::filesystem::resize_file(path, size, error);
+  return !error;
+}
+
+// 64 GiB: more than any reader may take into memory.
+inline constexpr uintmax_t kHugeFileBytes = uintmax_t{64} << 30;
+
 }  // namespace vantor::fixtures

@@ -2,7 +2,10 @@
 // (objects.png, icon.png) in usr/share/vantor, started on a level in another folder.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/png.h"
@@ -64,6 +67,33 @@ TEST_F(InstalledViewer, FindsItsDataBesideItOrInShareVantorAndShowsTheProgramIco
     Press(*window, "Escape");
     EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
   }
+}
+
+// An icon.png beside the viewer that is larger than an icon can be (a 64 GiB file of zeros)
+// is refused by its size, in one line on standard error: the window opens at once, with the
+// desktop's default icon.
+TEST_F(InstalledViewer, AnIconFileLargerThanAnIconCanBeIsLeftUnread) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string program = CopyViewer(WorkDir() + "/program");
+  ASSERT_FALSE(program.empty());
+  const std::string icon = WorkDir() + "/program/icon.png";
+  { std::ofstream create(icon); }
+  fs::resize_file(icon, std::uintmax_t{64} << 30);
+
+  auto viewer = Launch({program, demo + "/A2.MNI"}, "viewer");
+  ASSERT_TRUE(viewer);
+  const std::optional<TWindowId> window = WaitForWindow(kA2Caption, *viewer);
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(x_->Icon(*window)) << "the window offers an icon";
+  Press(*window, "Escape");
+  EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+  std::ifstream errors(WorkDir() + "/viewer.err");
+  const std::string err((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+  const std::string line =
+      "'" + icon + "' is larger than an icon can be (1 MiB), so it is not read\n";
+  EXPECT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_EQ(err.find(icon), err.rfind(icon)) << "the icon is named more than once:\n" << err;
 }
 
 }  // namespace
