@@ -11,5 +11,10 @@ int main(int argc, char** argv) {
 #ifdef VANTOR_WITH_WINDOW
   makeWindows = [](vantor::TClock& clock) { return vantor::CreateSdlWindowSystem(clock); };
 #endif
-  return vantor::RunTool(std::vector<std::string>(argv, argv + argc), makeWindows);
+  // RunTool words what ends a command; this words what happens around it.
+  try {
+    return vantor::RunTool(std::vector<std::string>(argv, argv + argc), makeWindows);
+  } catch (...) {
+    return vantor::ExceptionFailure("");
+  }
 }

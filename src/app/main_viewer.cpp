@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -6,7 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/path.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   using namespace vantor;
   const std::vector<std::string> args(argv, argv + argc);
   if (const std::optional<int> status = ViewerOption(args)) return *status;
@@ -22,4 +25,12 @@ int main(int argc, char** argv) {
   auto windows = CreateSdlWindowSystem(clock);
   TPlatform platform{*dialogs, *windows, clock, AbsoluteArguments(args, start), folder};
   return RunViewer(platform);
+} catch (const std::bad_alloc&) {
+  // An exception ends the viewer with one line that says what ran out or went wrong.
+  std::fputs("vantor-viewer: out of memory\n", stderr);
+  return 1;
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "vantor-viewer: stopped by an internal error: %s\n",
+               vantor::EscapedName(e.what()).c_str());
+  return 1;
 }

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string_view>
 
 #include "app/tool_commands.h"
@@ -362,7 +364,8 @@ bool ParseInt(const std::string& text, long long& value) {
   return errno == 0 && end && *end == '\0' && end != text.c_str() + (hex ? 2 : 0);
 }
 
-int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows) {
+int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows,
+            const std::string& programFolder) {
   if (args.size() < 2) {
     std::fprintf(stderr, "vantor-tool: no command given\n%s\n(vantor-tool --help lists them)\n",
                  std::string(kToolUsage).c_str());
@@ -378,8 +381,30 @@ int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows) {
   if (std::any_of(words.begin(), words.end(), IsHelpWord)) {
     return PrintOut(CommandHelp(*command));
   }
-  TToolContext ctx{words, ProgramFolder(), std::move(makeWindows), std::string(name)};
-  return command->run(ctx);
+  TToolContext ctx{words, programFolder, std::move(makeWindows), std::string(name)};
+  return RunToolCommand(*command, ctx);
+}
+
+int RunToolCommand(const TToolCommand& command, const TToolContext& ctx) {
+  // A command ends with its status, never with an exception: what ended it is one line.
+  try {
+    return command.run(ctx);
+  } catch (...) {
+    return ExceptionFailure(command.name);
+  }
+}
+
+int ExceptionFailure(std::string_view where) {
+  const std::string prefix = where.empty() ? std::string() : std::string(where) + ": ";
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return Failure(prefix + "out of memory");
+  } catch (const std::exception& e) {
+    return Failure(prefix + "stopped by an internal error: " + EscapedName(e.what()));
+  } catch (...) {
+    return Failure(prefix + "stopped by an internal error");
+  }
 }
 
 }  // namespace vantor

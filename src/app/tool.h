@@ -3,13 +3,27 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/tool_commands.h"
+#include "platform/path.h"
 
 namespace vantor {
 
-// `makeWindows` makes the real window system (empty without a display library).
-int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows = {});
+// `makeWindows` makes the real window system (empty without a display library);
+// `programFolder` is where the commands look for objects.png and the other program data.
+int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows = {},
+            const std::string& programFolder = ProgramFolder());
+
+// Runs one command. An exception that ends it is one line on standard error, naming the
+// command and what ran out or went wrong ("vantor-tool: render: out of memory"), and exit
+// status 1.
+int RunToolCommand(const TToolCommand& command, const TToolContext& ctx);
+
+// Called while an exception is handled: "vantor-tool: <where>: out of memory" for
+// std::bad_alloc, "vantor-tool: <where>: stopped by an internal error: <what>" for another
+// std::exception (without "<where>: " when it is empty); returns 1.
+int ExceptionFailure(std::string_view where);
 
 }  // namespace vantor

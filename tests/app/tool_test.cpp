@@ -5,6 +5,7 @@
 
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ struct TRun {
   std::string out;
   std::string err;
 };
+
+// The tool run with `words`, its program data looked for in `programFolder`.
+TRun ToolIn(const std::string& programFolder, std::vector<std::string> words) {
+  words.insert(words.begin(), "vantor-tool");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = RunTool(words, {}, programFolder);
+  TRun run{status, ::testing::internal::GetCapturedStdout(), ""};
+  run.err = ::testing::internal::GetCapturedStderr();
+  return run;
+}
 
 TRun Tool(std::vector<std::string> words) {
   words.insert(words.begin(), "vantor-tool");
@@ -240,6 +252,73 @@ TEST(ToolArchives, ListAndExtractAnArchiveAsTheGameWritesIt) {
   ASSERT_EQ(Tool({"make-demo", demo}).status, 0);
   EXPECT_EQ(Tool({"list", demo + "/DEMO.VOL"}).status, 0);
   EXPECT_EQ(Tool({"list", demo + "/A1.MNI"}).status, 1);
+}
+
+// A file too large for what it is meant to be is refused by its size alone, in one line,
+// before it is read: program data (the placeholder sheet) by the commands that draw with
+// it, which go on without it; a picture the user names by the command that reads it.
+TEST(ToolBudgets, FilesTooLargeForWhatTheyAreAreRefusedInOneLine) {
+  const TTempFolder temp;
+  const std::string program = temp.Folder("program");
+  const std::string objects = program + "/objects.png";
+  ASSERT_TRUE(fixtures::WriteSparseFile(objects, fixtures::kHugeFileBytes));
+  const std::string demo = temp.File("demo");
+  ASSERT_EQ(Tool({"make-demo", demo}).status, 0);
+  const std::string level = demo + "/A1.MNI";
+  const std::string sheetLine =
+      "'" + objects + "' is larger than a placeholder sheet can be (1 MiB), so it is not read\n";
+  const struct {
+    std::vector<std::string> words;
+    std::string made;
+  } drawing[] = {
+      {{"render", level, temp.File("frame.png"), "--mode", "2"}, temp.File("frame.png")},
+      {{"render", level, temp.File("whole.png"), "--whole"}, temp.File("whole.png")},
+      {{"tmx", "export", level, temp.File("map/A1.tmx")}, temp.File("map/A1.tmx")},
+      {{"at", level, "0", "0"}, ""},
+  };
+  ASSERT_TRUE(CreateDir(temp.File("map")));
+  for (const auto& c : drawing) {
+    SCOPED_TRACE(c.words[0]);
+    const TRun run = ToolIn(program, c.words);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, sheetLine);
+    if (!c.made.empty()) {
+      EXPECT_EQ(FileType(c.made), TFileType::File);
+    }
+  }
+
+  const fixtures::TCurrentFolder inside(temp.Path());
+  ASSERT_TRUE(fixtures::WriteSparseFile(temp.File("big.png"), fixtures::kHugeFileBytes));
+  const TRun planes = Tool({"planes", "big.png"});
+  EXPECT_EQ(planes.status, 1);
+  EXPECT_EQ(planes.err, "vantor-tool: big.png: is larger than a PNG picture can be (192 MiB)\n");
+  EXPECT_NE(FileType("SHADOW_END.RAW"), TFileType::File);
+}
+
+// A command that ends on an exception ends with one line naming the command and what ran out
+// or went wrong, and exit status 1, as any other failure.
+TEST(ToolErrors, ACommandEndedByAnExceptionFailsInOneLine) {
+  const struct {
+    int (*run)(const TToolContext&);
+    std::string err;
+  } cases[] = {
+      {[](const TToolContext&) -> int { throw std::bad_alloc(); },
+       "vantor-tool: render: out of memory\n"},
+      {[](const TToolContext&) -> int { throw std::length_error("vector::_M_default_append"); },
+       "vantor-tool: render: stopped by an internal error: vector::_M_default_append\n"},
+      {[](const TToolContext&) -> int { throw std::runtime_error("two\nlines"); },
+       "vantor-tool: render: stopped by an internal error: two\\x0Alines\n"},
+      {[](const TToolContext&) -> int { throw 42; },
+       "vantor-tool: render: stopped by an internal error\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const TToolCommand command{"render", "render", "", "", c.run};
+    ::testing::internal::CaptureStderr();
+    const int status = RunToolCommand(command, TToolContext{{}, "", {}, "render"});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(status, 1);
+  }
 }
 
 }  // namespace
