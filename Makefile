@@ -4,17 +4,24 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 DEMO   := $(BUILD)/demo
 
-.PHONY: run test bench build deps asan fuzz clean
+.PHONY: run test bench build programs configure deps asan fuzz clean
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	@cmake --preset $(PRESET) >/dev/null
+
+# Everything: the programs, the tests and the benchmarks.
+build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
+# Only what the programs need to run: the two executables and the data made beside them.
+programs: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target programs
+
 # Opens the viewer on LEVEL, or on the demo game (made once into the build folder).
-run: build
+run: programs
 	@if [ -n "$(LEVEL)" ]; then \
 	  exec $(BUILD)/bin/vantor-viewer "$(abspath $(LEVEL))"; \
 	else \
