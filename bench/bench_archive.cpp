@@ -11,6 +11,7 @@
 #include "bench_support.h"
 #include "formats/archive.h"
 #include "formats/writers.h"
+#include "platform/file_replace.h"
 #include "platform/stream.h"
 
 namespace vantor::bench {
@@ -135,7 +136,8 @@ void BM_CopyWithCp(benchmark::State& state, const TArchiveContext& ctx) {
   state.SetBytesProcessed(state.iterations() * a.size);
 }
 
-// The floor under extraction: making the empty files, nothing written into them.
+// The floor under extraction: making the empty files, nothing written into them, each
+// through a temporary file flushed to the disk and renamed as extraction does.
 void BM_CreateFilesOnly(benchmark::State& state, const TArchiveContext& ctx) {
   const TArchive& a = ctx.archives[static_cast<size_t>(state.range(0))];
   const std::string out = ctx.scratch.File("out");
@@ -147,8 +149,8 @@ void BM_CreateFilesOnly(benchmark::State& state, const TArchiveContext& ctx) {
     }
     state.ResumeTiming();
     for (const std::string& name : a.names) {
-      TStreamPtr file = OpenWrite(out + "/" + name);
-      if (!file || file->Close() != 0) {
+      const auto file = TFileReplacement::Open(out + "/" + name);
+      if (!file || !file->Commit()) {
         state.SkipWithError("cannot create a file");
         break;
       }

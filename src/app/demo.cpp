@@ -12,6 +12,7 @@
 #include "graphics/placeholder_sheet.h"
 #include "graphics/planar.h"
 #include "graphics/sheets.h"
+#include "platform/file_replace.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 
@@ -689,7 +690,7 @@ bool WriteDemoGame(const std::string& folder, std::string& error) {
   std::filesystem::create_directories(folder, ignored);
   for (const TDemoFile& file : BuildDemoGame()) {
     const std::string path = folder + "/" + file.name;
-    if (!WriteWholeFile(path, file.data)) {
+    if (!ReplaceFile(path, file.data)) {
       error = path + ": " + FileWriteProblem(path);
       return false;
     }

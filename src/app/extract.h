@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 
@@ -13,12 +14,18 @@ namespace vantor {
 // (the program's folder). Reports entries that could not be written in one message; when
 // files could not be created there (an installed program's folder is not writable), the
 // message ends with a line that names `vantor-tool extract` for another folder.
+// Entries named as one of the program's own files (ProgramFileNames) are never written; the
+// message names them.
 enum class TExtractOutcome {
   NotOpened,  // the archive could not be opened: nothing was shown
   Cancelled,  // the user did not agree: nothing was written
-  Extracted,  // every entry with a name was written
+  Extracted,  // every entry with a name was written, except the program's own files
   Failed,     // some entries could not be written, and the message said so
 };
+// The names of the files that make up the program in its folder: the executables (the
+// running one under whatever name it has) and the program data beside them.
+std::vector<std::string> ProgramFileNames();
+
 TExtractOutcome ExtractArchive(const std::string& path, TDialogs& dialogs,
                                const std::string& programFolder);
 

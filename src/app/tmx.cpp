@@ -1,7 +1,11 @@
 #include "app/tmx.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "app/report.h"
@@ -174,36 +178,104 @@ bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
   return true;
 }
 
-bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportCounts& counts,
-                    std::string& failedPath, std::string& problem) {
-  bool madeActors = false;
-  auto write = [&](const TExportFile& file, bool keepSame) {
-    if (!madeActors && file.name.find('/') != std::string::npos) {
-      const std::string sub = JoinPath(folder, ExtractDir(file.name));
-      if (FileType(sub) != TFileType::Folder && !CreateDir(sub)) {
-        failedPath = sub;
-        problem = CreateFolderProblem(sub);
-        if (problem.empty()) problem = "cannot create the folder";
-        return false;
-      }
-      madeActors = true;
-    }
-    const std::string path = JoinPath(folder, file.name);
-    const TFileUpdate result =
-        keepSame ? UpdateFile(path, file.bytes)
-                 : (ReplaceFile(path, file.bytes) ? TFileUpdate::Written : TFileUpdate::Failed);
-    if (result == TFileUpdate::Failed) {
-      failedPath = path;
-      problem = FileWriteProblem(path);
-      return false;
-    }
-    ++(result == TFileUpdate::Kept ? counts.kept : counts.written);
-    return true;
-  };
+namespace {
+
+// The folders an export writes into, the map's own first, each once.
+std::vector<std::string> ExportFolders(const TTmxExport& files, const std::string& folder) {
+  std::vector<std::string> folders;
+  if (!folder.empty()) folders.push_back(folder);
   for (const TExportFile& file : files.tilesets) {
-    if (!write(file, true)) return false;
+    const std::string sub = ExtractDir(file.name);
+    if (sub.empty()) continue;
+    const std::string path = JoinPath(folder, sub);
+    if (std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
   }
-  return write(files.map, false);
+  return folders;
+}
+
+// What is wrong with `path` as a folder the export writes into; empty when it is one or is
+// not there yet (it is then made).
+std::string ExportFolderProblem(const std::string& path) {
+  if (FileType(path) == TFileType::Folder) return {};
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    // Not there: CreateDir makes it and the folders above it, unless a file is in the way.
+    const std::string problem = CreateFolderProblem(path);
+    return problem.find(" is a file") != std::string::npos ? problem : std::string();
+  }
+  return "is not a folder";
+}
+
+}  // namespace
+
+bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportCounts& counts,
+                    std::string& failedPath, std::string& problem, const TWriteCalls& calls) {
+  const auto fail = [&](const std::string& path, std::string why) {
+    failedPath = path;
+    problem = std::move(why);
+    return false;
+  };
+  std::vector<const TExportFile*> all;
+  for (const TExportFile& file : files.tilesets) all.push_back(&file);
+  all.push_back(&files.map);
+
+  // Every target is looked at before anything is made or written.
+  const std::vector<std::string> folders = ExportFolders(files, folder);
+  for (const std::string& path : folders) {
+    if (std::string why = ExportFolderProblem(path); !why.empty()) return fail(path, why);
+  }
+  for (const TExportFile* file : all) {
+    const std::string path = JoinPath(folder, file->name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !CanReplace(path)) {
+      return fail(path, FileWriteProblem(path, errno));
+    }
+  }
+
+  // Folders made here are taken away again when the export fails (only while empty).
+  std::vector<std::string> made;
+  const auto unmake = [&made] {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+  };
+  for (const std::string& path : folders) {
+    if (FileType(path) == TFileType::Folder) continue;
+    if (!CreateDir(path)) {
+      std::string why = CreateFolderProblem(path);
+      unmake();
+      return fail(path, why.empty() ? "cannot create the folder" : why);
+    }
+    made.push_back(path);
+  }
+
+  // Every file is written under a temporary name, and only then do they all take their names.
+  TFileBatch batch(calls);
+  int written = 0;
+  int kept = 0;
+  for (const TExportFile* file : all) {
+    const std::string path = JoinPath(folder, file->name);
+    switch (batch.Stage(path, file->bytes, file != &files.map)) {
+      case TFileUpdate::Kept:
+        ++kept;
+        break;
+      case TFileUpdate::Written:
+        ++written;
+        break;
+      case TFileUpdate::Failed: {
+        const int error = errno;
+        batch.DiscardAll();
+        unmake();
+        return fail(path, FileWriteProblem(path, error));
+      }
+    }
+  }
+  std::string renameFailed;
+  if (!batch.PublishAll(renameFailed)) {
+    const int error = errno;
+    return fail(renameFailed, FileWriteProblem(renameFailed, error));
+  }
+  counts.written += written;
+  counts.kept += kept;
+  return true;
 }
 
 bool ReadLevelFile(const std::string& path, TNotifier& notify, TLevelFile& level,

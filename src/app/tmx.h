@@ -8,6 +8,7 @@
 
 #include "formats/level_tiled.h"
 #include "graphics/level_graphics.h"
+#include "platform/file_replace.h"
 #include "platform/input.h"
 #include "platform/pixmap.h"
 
@@ -43,15 +44,19 @@ TActorPictures ActorPictures(const TLevelGraphics& graphics);
 bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
                     const std::string& mapName, TTmxExport& out, std::string& problem);
 
-// Writes the export into `folder`: each tileset file that does not already hold the same
-// bytes, then the map. Every file is written whole or not at all. False with `path` and
+// Writes the export into `folder` ("" the current folder), made if needed with the folder of
+// the actor pictures: each tileset file that does not already hold the same bytes, and the
+// map. Every target is checked before anything is written; every file is written under a
+// temporary name, and only when all are written do they take their names, so a failure
+// leaves the old files as they were and no temporary file behind. False with `path` and
 // `problem` set for the file or folder that could not be written.
 struct TExportCounts {
   int written = 0;
   int kept = 0;
 };
 bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportCounts& counts,
-                    std::string& path, std::string& problem);
+                    std::string& path, std::string& problem,
+                    const TWriteCalls& calls = SystemWriteCalls());
 
 // Reads the level file at `path` as the viewer does (messages to `notify`), with the odd
 // byte after its cell data. False with `problem` set when it cannot be read or loaded.

@@ -347,7 +347,9 @@ int CannotOpen(const std::string& path) {
 }
 
 int CannotWrite(const std::string& path) {
-  return InputError(path, FileWriteProblem(path));
+  // The writers leave errno at the failed write's reason.
+  const int error = errno;
+  return InputError(path, FileWriteProblem(path, error));
 }
 
 int CannotCreateFolder(const std::string& path) {
@@ -365,7 +367,7 @@ bool ParseInt(const std::string& text, long long& value) {
 }
 
 int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows,
-            const std::string& programFolder) {
+            const std::string& programFolder, const TWriteCalls& writes) {
   if (args.size() < 2) {
     std::fprintf(stderr, "vantor-tool: no command given\n%s\n(vantor-tool --help lists them)\n",
                  std::string(kToolUsage).c_str());
@@ -381,7 +383,7 @@ int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows,
   if (std::any_of(words.begin(), words.end(), IsHelpWord)) {
     return PrintOut(CommandHelp(*command));
   }
-  TToolContext ctx{words, programFolder, std::move(makeWindows), std::string(name)};
+  TToolContext ctx{words, programFolder, std::move(makeWindows), std::string(name), &writes};
   return RunToolCommand(*command, ctx);
 }
 

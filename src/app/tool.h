@@ -12,9 +12,11 @@
 namespace vantor {
 
 // `makeWindows` makes the real window system (empty without a display library);
-// `programFolder` is where the commands look for objects.png and the other program data.
+// `programFolder` is where the commands look for objects.png and the other program data;
+// every file a command writes goes through `writes`.
 int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows = {},
-            const std::string& programFolder = ProgramFolder());
+            const std::string& programFolder = ProgramFolder(),
+            const TWriteCalls& writes = SystemWriteCalls());
 
 // Runs one command. An exception that ends it is one line on standard error, naming the
 // command and what ran out or went wrong ("vantor-tool: render: out of memory"), and exit

@@ -33,6 +33,16 @@ int CmdActors(const TToolContext& ctx) {
   }
 
   const std::string prefix = folder + "/";
+  // The files read, as they are found; none of the files written may be one of them.
+  std::vector<std::string> inputs;
+  for (const char* name :
+       {"TILES.MNI", "FONTS.MNI", "ACTORS.MNI", "ACTRINFO.MNI", "PLAYERS.MNI", "PLYRINFO.MNI"}) {
+    inputs.push_back(FindIgnoringCase(prefix + name));
+  }
+  std::vector<std::string> outputs = {outDir + "/manifest.tsv"};
+  for (int slot = 0; slot < kActorTypes; ++slot)
+    outputs.push_back(outDir + "/" + SlotFileName(slot));
+  if (const int refused = RefuseInputAsOutput(outputs, inputs)) return refused;
   if (FileType(FindIgnoringCase(prefix + "ACTRINFO.MNI")) != TFileType::File &&
       FileType(FindIgnoringCase(prefix + "PLYRINFO.MNI")) != TFileType::File) {
     return InputError(folder, "holds neither ACTRINFO.MNI nor PLYRINFO.MNI");
@@ -48,19 +58,22 @@ int CmdActors(const TToolContext& ctx) {
 
   if (!CreateDir(outDir)) return CannotCreateFolder(outDir);
   std::string manifest;
+  int written = 0;
   for (int slot = 0; slot < kActorTypes; ++slot) {
     const TImage* image = table[static_cast<size_t>(slot)].get();
     if (!image) continue;
     const std::string path = outDir + "/" + SlotFileName(slot);
-    if (!SavePng(image->Frame(0), path)) return CannotWrite(path);
+    if (!SavePng(image->Frame(0), path, {}, *ctx.writes)) return CannotWriteAfter(path, written);
+    ++written;
     manifest += std::to_string(slot) + "\t" + std::to_string(image->Width()) + "\t" +
                 std::to_string(image->Height()) + "\t" + std::to_string(image->HandleX()) + "\t" +
                 std::to_string(image->HandleY()) + "\n";
   }
   const std::string manifestPath = outDir + "/manifest.tsv";
-  if (!WriteWholeFile(manifestPath,
-                      {reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()})) {
-    return CannotWrite(manifestPath);
+  if (!ReplaceFile(manifestPath,
+                   {reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()},
+                   *ctx.writes)) {
+    return CannotWriteAfter(manifestPath, written);
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "app/extract.h"
 #include "app/tool_commands.h"
 #include "formats/archive.h"
 #include "platform/path.h"
@@ -40,11 +41,27 @@ int CmdExtract(const TToolContext& ctx) {
   auto archive = OpenRead(path);
   if (!archive) return CannotOpen(path);
   if (!IsPlausibleArchive(*archive)) return NotAnArchive(path);
-  if (!CreateDir(folder)) return CannotCreateFolder(folder);
   const std::vector<TVantorFileEntry> entries = ReadArchiveDirectory(*archive);
-  const std::string failures = ExtractFailureText(ExtractEntries(*archive, entries, folder));
-  if (!failures.empty()) return InputError(folder, failures);
-  return 0;
+  // No entry may land on the archive itself (an archive extracted into its own folder).
+  const std::vector<TEntryAction> plan = PlanExtraction(entries, archive->Size());
+  std::vector<std::string> outputs;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    if (plan[k] == TEntryAction::Write) outputs.push_back(JoinPath(folder, entries[k].Name));
+  }
+  if (const int refused = RefuseInputAsOutput(outputs, {path})) return refused;
+  if (!CreateDir(folder)) return CannotCreateFolder(folder);
+  TExtractOptions options;
+  options.calls = ctx.writes;
+  if (IsSameFile(folder, ctx.programFolder)) options.keep = ProgramFileNames();
+  const TExtractResult result = ExtractEntries(*archive, entries, folder, options);
+  int status = 0;
+  if (const std::string kept = ExtractKeptText(result); !kept.empty()) {
+    status = InputError(folder, kept);
+  }
+  if (const std::string failures = ExtractFailureText(result); !failures.empty()) {
+    status = InputError(folder, failures);
+  }
+  return status;
 }
 
 }  // namespace vantor

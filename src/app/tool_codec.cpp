@@ -11,6 +11,7 @@
 #include "codec/pics.h"
 #include "codec/planes_encoder.h"
 #include "codec/rle.h"
+#include "platform/file_replace.h"
 #include "platform/input.h"
 #include "platform/path.h"
 #include "platform/png.h"
@@ -37,14 +38,14 @@ bool ParseInt32(const std::string& text, int32_t& out) {
 // Copies the decoded data of `decoded` to a new file; checks that the stated length came.
 int UnpackTo(TStream& decoded, int64_t statedLength, const std::string& in,
              const std::string& out) {
-  TStreamPtr file = OpenWrite(out);
+  const auto file = TFileReplacement::Open(out);
   if (!file) return CannotWrite(out);
   std::unique_ptr<uint8_t[]> block(new uint8_t[64 * 1024]);
   int64_t total = 0;
   for (int64_t n; (n = decoded.Read(block.get(), 64 * 1024)) > 0; total += n) {
     if (file->Write(block.get(), n) != n) return CannotWrite(out);
   }
-  if (file->Close() != 0) return CannotWrite(out);
+  if (!file->Commit()) return CannotWrite(out);
   if (statedLength < 0) return InputError(in, "states a negative decoded length");
   if (total < statedLength) {
     return InputError(in, "the coded data ends after " + std::to_string(total) + " of the " +
@@ -78,12 +79,13 @@ bool ParseFlag(const std::string& text, long long high, long long& flag) {
 
 // Where a picture command gets its pixmap from: the source opened, W and H and the rest of
 // the numbers parsed.
-int SavePicture(const TPixmapPtr& pixmap, const std::string& in, const std::string& out) {
+int SavePicture(const TPixmapPtr& pixmap, const std::string& in, const std::string& out,
+                const TWriteCalls& writes) {
   if (!pixmap) return InputError(in, "gives no picture with these settings");
   if (pixmap->Width() == 0 || pixmap->Height() == 0) {
     return InputError(in, "gives an empty picture (0 pixels wide or high)");
   }
-  if (!SavePng(*pixmap, out)) return CannotWrite(out);
+  if (!SavePng(*pixmap, out, {}, writes)) return CannotWrite(out);
   return 0;
 }
 
@@ -97,6 +99,7 @@ int CmdRle(const TToolContext& ctx) {
   const std::string& mode = a[0];
   if (mode == "pack" || mode == "unpack") {
     if (a.size() != 3) return UsageError(ctx, mode + " takes IN OUT");
+    if (const int refused = RefuseInputAsOutput({a[2]}, {a[1]})) return refused;
     if (mode == "pack") return RlePack(a[1], a[2]);
     auto decoded = ReadRLEStream(a[1]);
     if (!decoded) return CannotOpen(a[1]);
@@ -107,13 +110,16 @@ int CmdRle(const TToolContext& ctx) {
   }
   if (a.size() != 4) return UsageError(ctx, mode + " takes IN OUT FLAG");
   long long flag = 0;
+  const auto refuseSame = [&a] { return RefuseInputAsOutput({a[2]}, {a[1]}); };
   if (mode == "unpack-bytes") {
     if (!ParseFlag(a[3], 0xFF, flag)) return UsageError(ctx, "FLAG must be a byte (0 to 255)");
+    if (const int refused = refuseSame()) return refused;
     auto decoded = ReadRLEBStream(a[1], static_cast<uint8_t>(flag));
     if (!decoded) return CannotOpen(a[1]);
     return UnpackTo(*decoded, decoded->FSize, a[1], a[2]);
   }
   if (!ParseFlag(a[3], 0xFFFF, flag)) return UsageError(ctx, "FLAG must be a word (0 to 65535)");
+  if (const int refused = refuseSame()) return refused;
   if (mode == "unpack-words") {
     auto decoded = ReadRLEWStream(a[1], static_cast<uint16_t>(flag));
     if (!decoded) return CannotOpen(a[1]);
@@ -161,6 +167,7 @@ int CmdPicture(const TToolContext& ctx) {
     const bool four = kind == "interlaced4";
     const int32_t w = count == 2 ? numbers[0] : (four ? 80 : 40);
     const int32_t h = count == 2 ? numbers[1] : 200;
+    if (const int refused = RefuseInputAsOutput({out}, {in})) return refused;
     TStreamPtr source = OpenRead(in);
     if (!source) return CannotOpen(in);
     TPixmapPtr pixmap;
@@ -174,7 +181,7 @@ int CmdPicture(const TToolContext& ctx) {
     } else {
       pixmap = LoadInterlacedFourColourPixmap(source.get(), w, h);
     }
-    return SavePicture(pixmap, in, out);
+    return SavePicture(pixmap, in, out, *ctx.writes);
   }
 
   const bool sequential = kind == "sequential";
@@ -185,13 +192,14 @@ int CmdPicture(const TToolContext& ctx) {
   }
   if (numbers[0] < 0 || numbers[0] > 0xFF) return UsageError(ctx, "FLAGS must be 0 to 255");
   const auto flags = static_cast<uint8_t>(numbers[0]);
+  if (const int refused = RefuseInputAsOutput({out}, {in})) return refused;
   TStreamPtr source = OpenRead(in);
   if (!source) return CannotOpen(in);
   TPixmapPtr pixmap =
       sequential ? DecodeSequentialPlanarPixmap(source.get(), flags, numbers[1], numbers[2],
                                                 numbers[3], numbers[4])
                  : DecodeFourColourPixmap(source.get(), flags, numbers[1], numbers[2], numbers[3]);
-  return SavePicture(pixmap, in, out);
+  return SavePicture(pixmap, in, out, *ctx.writes);
 }
 
 // pics-index FILE
@@ -207,6 +215,7 @@ int CmdPicsIndex(const TToolContext& ctx) {
 // planes IN.png: SHADOW_END.RAW in the current folder.
 int CmdPlanes(const TToolContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx, "takes IN.png");
+  if (const int refused = RefuseInputAsOutput({kPlanesFileName}, {ctx.args[0]})) return refused;
   TPngProblem why = TPngProblem::Loaded;
   TPixmapPtr picture = LoadPng(ctx.args[0], kMaxPngFileBytes, &why);
   if (why == TPngProblem::TooLarge) {

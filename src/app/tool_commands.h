@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/level_map.h"
+#include "platform/file_replace.h"
 #include "platform/window.h"
 
 namespace vantor {
@@ -22,6 +23,8 @@ struct TToolContext {
   std::string programFolder;      // where objects.png and the other program files are
   TWindowFactory makeWindows;     // for `browse`
   std::string command = {};       // the command's name, for its usage errors
+  // What every file the command writes goes through; a test gives calls that fail.
+  const TWriteCalls* writes = &SystemWriteCalls();
 };
 
 // One command of the tool. Everything the help shows comes from here, so a command that can
@@ -91,6 +94,14 @@ int CannotOpen(const std::string& path);
 int CannotWrite(const std::string& path);
 // The error for a folder that CreateDir could not make, with the reason.
 int CannotCreateFolder(const std::string& path);
+// For a command that writes many files and stops at the first that fails: the error for
+// `path` with the reason, and how many files were written before it.
+int CannotWriteAfter(const std::string& path, int written);
+// Refuses an output that is one of the command's inputs (the same file, however named),
+// before anything is read or written: the error for the first of `outputs` that names the
+// same file as one of `inputs`; 0 when none does.
+int RefuseInputAsOutput(const std::vector<std::string>& outputs,
+                        const std::vector<std::string>& inputs);
 // Reads the level at `path` as the viewer does (messages to `dialogs`); null after one line
 // naming the file when it cannot be used.
 std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path, TDialogs& dialogs);

@@ -59,6 +59,7 @@ int CmdDecode(const TToolContext& ctx) {
 
   const std::string& file = positional[0];
   const std::string& out = positional[1];
+  if (const int refused = RefuseInputAsOutput({out}, {file})) return refused;
   TStreamPtr stream = OpenRead(file);
   if (!stream) return CannotOpen(file);
   if (!haveHeight) {
@@ -74,7 +75,7 @@ int CmdDecode(const TToolContext& ctx) {
   if (!pixmap || pixmap->Width() == 0 || pixmap->Height() == 0) {
     return InputError(file, "gives no picture with these settings");
   }
-  if (!SavePng(*pixmap, out)) return CannotWrite(out);
+  if (!SavePng(*pixmap, out, {}, *ctx.writes)) return CannotWrite(out);
   return 0;
 }
 
@@ -89,7 +90,7 @@ int CmdMakeDemo(const TToolContext& ctx) {
 int CmdMakeObjects(const TToolContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx, "takes OUT.png");
   TPixmapPtr sheet = BuildPlaceholderSheet();
-  if (!sheet || !SavePng(*sheet, ctx.args[0])) return CannotWrite(ctx.args[0]);
+  if (!sheet || !SavePng(*sheet, ctx.args[0], {}, *ctx.writes)) return CannotWrite(ctx.args[0]);
   return 0;
 }
 
@@ -99,10 +100,10 @@ int CmdMakeIcon(const TToolContext& ctx) {
   bool written = false;
   if (UpperCase(ExtractExt(out)) == "SVG") {
     const std::string svg = AppIconSvg();
-    written = WriteWholeFile(out, std::vector<uint8_t>(svg.begin(), svg.end()));
+    written = ReplaceFile(out, std::vector<uint8_t>(svg.begin(), svg.end()), *ctx.writes);
   } else {
     TPixmapPtr icon = BuildAppIcon(kAppIconPngSize / kAppIconSize);
-    written = icon && SavePng(*icon, out);
+    written = icon && SavePng(*icon, out, {}, *ctx.writes);
   }
   return written ? 0 : CannotWrite(out);
 }

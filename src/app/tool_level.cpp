@@ -173,6 +173,13 @@ int CmdRender(const TToolContext& ctx) {
   const std::optional<TRenderOptions> options = ParseRenderArgs(ctx.args, error);
   if (!options) return UsageError(ctx, error);
   const TRenderOptions& o = *options;
+  // The picture may be none of the files the frame is drawn from.
+  std::vector<std::string> inputs = {o.level, FindProgramData(ctx.programFolder, kObjectsPng)};
+  for (const char* name : {"TILES.MNI", "MASKTILE.MNI", "FONTS.MNI", "ACTORS.MNI", "ACTRINFO.MNI",
+                           "PLAYERS.MNI", "PLYRINFO.MNI"}) {
+    inputs.push_back(FindIgnoringCase(GraphicsFolder(o.level) + name));
+  }
+  if (const int refused = RefuseInputAsOutput({o.out}, inputs)) return refused;
 
   TConsoleDialogs dialogs;
   const std::unique_ptr<TVantorMap> level = LoadToolLevel(o.level, dialogs);
@@ -210,7 +217,8 @@ int CmdRender(const TToolContext& ctx) {
     view.ViewCols = level->MapWidth;
     view.ViewRows = level->MapHeight;
     DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays);
-    saved = SavePng(canvas.Pixels(), o.out, TPngOptions{.allowPalette = true, .fast = true});
+    saved = SavePng(canvas.Pixels(), o.out, TPngOptions{.allowPalette = true, .fast = true},
+                    *ctx.writes);
   } else {
     TSoftwareCanvas canvas(o.width, o.height);
     TVirtualDraw draw(canvas);
@@ -223,7 +231,7 @@ int CmdRender(const TToolContext& ctx) {
     view.ViewRow = o.row;
     ClampView(view);
     DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays);
-    saved = SavePng(canvas.Pixels(), o.out);
+    saved = SavePng(canvas.Pixels(), o.out, {}, *ctx.writes);
   }
   if (!saved) return CannotWrite(o.out);
   return 0;

@@ -1,4 +1,5 @@
 // vantor-tool sprites GRAPHICS INFO DIR, vantor-tool browse GRAPHICS INFO.
+#include <cerrno>
 #include <cstdio>
 
 #include "app/tool_commands.h"
@@ -46,20 +47,32 @@ int CmdSprites(const TToolContext& ctx) {
   const std::string& dir = ctx.args[2];
   // The sources are checked before the folder is made, so a bad source leaves nothing behind.
   TConsoleDialogs notify;
-  if (!LoadImageInfo(info, notify))
-    return SourceError(TSpriteStatus::InfoUnreadable, graphics, info);
+  const std::unique_ptr<TImageInfo> frames = LoadImageInfo(info, notify);
+  if (!frames) return SourceError(TSpriteStatus::InfoUnreadable, graphics, info);
   TStreamPtr stream = OpenRead(graphics);
   if (!stream) return SourceError(TSpriteStatus::GraphicsUnreadable, graphics, info);
+  // None of the files written may be one of the two read.
+  std::vector<std::string> outputs;
+  for (size_t r = 0; r < frames->FImageEntries.size(); ++r) {
+    for (size_t f = 0; f < frames->FImageEntries[r].size(); ++f) {
+      outputs.push_back(JoinPath(dir, SpriteFileName(static_cast<int>(r), static_cast<int>(f))));
+    }
+  }
+  if (const int refused = RefuseInputAsOutput(outputs, {graphics, info})) return refused;
   if (!CreateDir(dir)) return CannotCreateFolder(dir);
 
   TSilentNotifier quiet;  // the info's own messages were shown by the check above
-  const TSpriteExportResult result = ExportSprites(*stream, info, dir, quiet);
+  const TSpriteExportResult result = ExportSprites(*stream, info, dir, quiet, *ctx.writes);
   if (result.status != TSpriteStatus::Done) return SourceError(result.status, graphics, info);
   for (const std::string& name : result.unreadable) {
     std::fprintf(stderr, "vantor-tool: %s: %s lies outside the graphics file, skipped\n",
                  graphics.c_str(), name.c_str());
   }
   for (const std::string& path : result.unwritten) CannotWrite(path);
+  if (!result.stoppedAt.empty()) {
+    errno = result.stopError;
+    CannotWriteAfter(result.stoppedAt, static_cast<int>(result.written.size()));
+  }
   if (result.skipped > 0) {
     std::fprintf(stderr,
                  "vantor-tool: %s: %lld frames not exported (the first: %s): together the frames "
@@ -67,7 +80,7 @@ int CmdSprites(const TToolContext& ctx) {
                  graphics.c_str(), static_cast<long long>(result.skipped),
                  result.firstSkipped.c_str());
   }
-  return result.unwritten.empty() ? 0 : 1;
+  return result.unwritten.empty() && result.stoppedAt.empty() ? 0 : 1;
 }
 
 int CmdBrowse(const TToolContext& ctx) {

@@ -1,5 +1,6 @@
 #include "codec/planes_encoder.h"
 
+#include "platform/file_replace.h"
 #include "platform/stream.h"
 
 namespace vantor {
@@ -56,7 +57,7 @@ bool WritePlanesFile(const TPixmap* picture, TNotifier& notify, const std::strin
   const std::vector<uint8_t> planes = EncodeSixteenColourPlanes(*picture);
   const std::string path =
       folder.empty() ? std::string(kPlanesFileName) : folder + "/" + kPlanesFileName;
-  if (!WriteWholeFile(path, planes)) {
+  if (!ReplaceFile(path, planes)) {
     notify.Notify("ERROR: writing output");
     return false;
   }

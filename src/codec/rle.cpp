@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/file_replace.h"
+
 namespace vantor {
 
 namespace {
@@ -228,7 +230,8 @@ std::unique_ptr<TRLEStream> WriteRLEStream(TStream* destination) {
 }
 
 std::unique_ptr<TRLEStream> WriteRLEStream(const std::string& destination) {
-  TStreamPtr file = OpenWrite(destination);
+  // Closing the coder puts the new file in place; until then the old one is untouched.
+  TStreamPtr file = TFileReplacement::Open(destination);
   if (!file) return nullptr;
   auto stream = WriteRLEStream(file.get());
   if (!stream) return nullptr;
@@ -395,7 +398,7 @@ int DecodeRLEWFile(TStream* source, TStream* destination, uint16_t flag) {
 int DecodeRLEWFile(const std::string& source, const std::string& destination, uint16_t flag) {
   TStreamPtr in = OpenRead(source);
   if (!in) return kRLEWNoSource;
-  TStreamPtr out = OpenWrite(destination);
+  TStreamPtr out = TFileReplacement::Open(destination);
   if (!out) return kRLEWWriteFailed;
   int result = DecodeRLEWFile(in.get(), out.get(), flag);
   if (out->Close() != 0 && result == kRLEWDecoded) result = kRLEWWriteFailed;

@@ -137,7 +137,8 @@ std::unique_ptr<TRLEStream> ReadRLEStream(TStream* source);
 std::unique_ptr<TRLEStream> ReadRLEStream(const std::string& source);
 // Writes a 0 header placeholder (at the destination's current position) and returns a
 // stream that codes what is written to it; Flush or Close completes the file. Null when
-// the destination is null or cannot be created.
+// the destination is null or cannot be created. A file named by its path replaces the old
+// one whole when the coder is closed (platform/file_replace.h), and not before.
 std::unique_ptr<TRLEStream> WriteRLEStream(TStream* destination);
 std::unique_ptr<TRLEStream> WriteRLEStream(const std::string& destination);
 

@@ -1,6 +1,8 @@
 #include "formats/archive.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/path.h"
 
@@ -135,11 +137,15 @@ std::vector<TEntryAction> PlanExtraction(const std::vector<TVantorFileEntry>& en
 }
 
 TExtractResult ExtractEntries(TStream& archive, const std::vector<TVantorFileEntry>& entries,
-                              const std::string& folder) {
+                              const std::string& folder, const TExtractOptions& options) {
   TExtractResult result;
   auto failed = [&result](const std::string& name) {
     if (result.failed++ == 0) result.firstFailure = name;
   };
+  std::vector<std::string> keep;
+  keep.reserve(options.keep.size());
+  for (const std::string& name : options.keep) keep.push_back(UpperCase(name));
+  const TWriteCalls& calls = options.calls ? *options.calls : SystemWriteCalls();
   const int64_t archiveSize = std::max<int64_t>(archive.Size(), 0);
   const std::vector<TEntryAction> plan = PlanExtraction(entries, archiveSize);
   std::vector<uint8_t> buffer;
@@ -150,10 +156,19 @@ TExtractResult ExtractEntries(TStream& archive, const std::vector<TVantorFileEnt
       failed(entry.Name);
       continue;
     }
-    auto out = OpenWrite(folder.empty() ? entry.Name : folder + kPathSeparator + entry.Name);
+    if (std::find(keep.begin(), keep.end(), UpperCase(entry.Name)) != keep.end()) {
+      result.kept.push_back(entry.Name);
+      continue;
+    }
+    auto out = TFileReplacement::Open(JoinPath(folder, entry.Name), calls);
     if (!out) {
       failed(entry.Name);
       ++result.notCreated;
+      if (IsDiskFailure(errno)) {
+        result.stoppedAt = entry.Name;
+        result.stopError = errno;
+        break;
+      }
       continue;
     }
     const int64_t size = std::max<int32_t>(entry.Size, 0);
@@ -161,21 +176,56 @@ TExtractResult ExtractEntries(TStream& archive, const std::vector<TVantorFileEnt
     if (buffer.empty() && size > 0) buffer.resize(static_cast<size_t>(kCopyBlock));
     bool ok = archive.Seek(entry.Offset) == entry.Offset;
     ok = ok && CopyEntry(archive, *out, present, size - present, buffer);
-    ok = out->Close() == 0 && ok;
-    if (ok) {
+    // A file not committed is removed, and the old one stays.
+    if (ok && out->Commit()) {
       ++result.written;
-    } else {
-      failed(entry.Name);
+      continue;
+    }
+    failed(entry.Name);
+    if (out->Failed() || IsDiskFailure(errno)) {
+      // The disk refused the data: every later entry would meet the same.
+      result.stoppedAt = entry.Name;
+      result.stopError = errno;
+      break;
     }
   }
   return result;
 }
 
 std::string ExtractFailureText(const TExtractResult& result) {
+  if (!result.stoppedAt.empty()) {
+    std::string text = EscapedName(result.stoppedAt) + " could not be written";
+    if (result.stopError != 0) {
+      std::string reason = std::strerror(result.stopError);
+      if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
+      text += " (" + reason + ")";
+    }
+    text += ", so the extraction stopped there; " + std::to_string(result.written) +
+            (result.written == 1 ? " file was written" : " files were written");
+    if (result.failed > 1) {
+      text += "; before it " + std::to_string(result.failed - 1) +
+              (result.failed == 2 ? " file" : " files") +
+              " could not be written, the first: " + EscapedName(result.firstFailure);
+    }
+    return text;
+  }
   if (result.failed <= 0) return {};
   if (result.failed == 1) return "1 file could not be written: " + EscapedName(result.firstFailure);
   return std::to_string(result.failed) +
          " files could not be written, the first: " + EscapedName(result.firstFailure);
+}
+
+std::string ExtractKeptText(const TExtractResult& result) {
+  if (result.kept.empty()) return {};
+  std::string names;
+  for (const std::string& name : result.kept) {
+    if (!names.empty()) names += ", ";
+    names += EscapedName(name);
+  }
+  return (result.kept.size() == 1 ? std::string("1 file was not extracted because it would")
+                                  : std::to_string(result.kept.size()) +
+                                        " files were not extracted because they would") +
+         " replace files of this program: " + names;
 }
 
 }  // namespace vantor

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/stream.h"
 
 namespace vantor {
@@ -37,6 +38,20 @@ struct TExtractResult {
   int failed = 0;            // entries that could not be written
   std::string firstFailure;  // name of the first of them
   int notCreated = 0;        // of them, those whose file could not be created (no right to write)
+  // The entry whose writing failed part-way (a full disk), which ended the extraction: no
+  // entry after it was tried. Empty when none did; `stopError` is the errno.
+  std::string stoppedAt = {};
+  int stopError = 0;
+  // Entries left out because the folder's file of that name is one extraction must not
+  // replace (TExtractOptions::keep), in directory order.
+  std::vector<std::string> kept = {};
+};
+
+struct TExtractOptions {
+  // File names, compared ignoring ASCII case, that are never written: the program's own
+  // files when extracting into its folder.
+  std::vector<std::string> keep;
+  const TWriteCalls* calls = &SystemWriteCalls();
 };
 
 // Data past the end of the archive are written as zero bytes, but one extraction writes at
@@ -61,12 +76,22 @@ std::vector<TEntryAction> PlanExtraction(const std::vector<TVantorFileEntry>& en
 // Writes every entry of the directory into `folder` ("" = the current folder): unsafe names
 // and empty names are skipped, entries whose offset lies outside the archive are skipped,
 // data past the end are written as zeros (up to 64 MiB of zeros; a larger fill fails).
-// Which entries are written is what PlanExtraction decides.
+// Which entries are written is what PlanExtraction decides; names in `options.keep` are left
+// out. Each file replaces the old one whole (platform/file_replace.h): a link of that name
+// is replaced, never written through, and a folder or other special file in the way is not
+// touched (the entry could not be created). An entry whose writing fails part-way leaves
+// the old file as it was and stops the extraction.
 TExtractResult ExtractEntries(TStream& archive, const std::vector<TVantorFileEntry>& entries,
-                              const std::string& folder);
+                              const std::string& folder, const TExtractOptions& options = {});
 
 // The one message about the entries that could not be written ("" when there are none),
-// for example "2 files could not be written, the first: A1.MNI".
+// for example "2 files could not be written, the first: A1.MNI", or for an extraction that
+// stopped "A1.MNI could not be written (no space left on device), so the extraction stopped
+// there; 3 files were written".
 std::string ExtractFailureText(const TExtractResult& result);
+// The one message about the entries left out as the program's own files ("" when there are
+// none), for example "2 files were not extracted because they would replace files of this
+// program: VANTOR-TOOL, OBJECTS.PNG".
+std::string ExtractKeptText(const TExtractResult& result);
 
 }  // namespace vantor

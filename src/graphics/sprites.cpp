@@ -1,6 +1,7 @@
 #include "graphics/sprites.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,8 @@ int FrameCount(const TImageInfo& info, int row) {
 constexpr int64_t kSpriteFileCost = 1024;
 constexpr int64_t kCellPixelBytes = 8 * 8 * 4;
 
-TSpriteExportResult Export(const TImageInfo& info, TStream& graphics, const std::string& outDir) {
+TSpriteExportResult Export(const TImageInfo& info, TStream& graphics, const std::string& outDir,
+                           const TWriteCalls& calls) {
   TSpriteExportResult result;
   const TPngOptions options{.compressionLevel = 5};
   int64_t left = SpriteExportBudget(graphics.Size());
@@ -59,8 +61,13 @@ TSpriteExportResult Export(const TImageInfo& info, TStream& graphics, const std:
       std::string path = outDir;
       if (!path.empty()) path += '/';
       path += name;
-      if (SavePng(*pixmap, path, options)) {
+      if (SavePng(*pixmap, path, options, calls)) {
         result.written.push_back(path);
+      } else if (IsDiskFailure(errno)) {
+        // Every later file would fail the same way.
+        result.stoppedAt = path;
+        result.stopError = errno;
+        return result;
       } else {
         result.unwritten.push_back(path);
       }
@@ -168,19 +175,21 @@ std::string SpriteFileName(int row, int frame) {
 }
 
 TSpriteExportResult ExportSprites(TStream& graphics, const std::string& infoPath,
-                                  const std::string& outDir, TNotifier& notify) {
+                                  const std::string& outDir, TNotifier& notify,
+                                  const TWriteCalls& calls) {
   std::unique_ptr<TImageInfo> info = LoadImageInfo(infoPath, notify);
   if (!info) return Failed(TSpriteStatus::InfoUnreadable);
-  return Export(*info, graphics, outDir);
+  return Export(*info, graphics, outDir, calls);
 }
 
 TSpriteExportResult ExportSprites(const std::string& graphicsPath, const std::string& infoPath,
-                                  const std::string& outDir, TNotifier& notify) {
+                                  const std::string& outDir, TNotifier& notify,
+                                  const TWriteCalls& calls) {
   std::unique_ptr<TImageInfo> info = LoadImageInfo(infoPath, notify);
   if (!info) return Failed(TSpriteStatus::InfoUnreadable);
   TStreamPtr graphics = OpenRead(graphicsPath);
   if (!graphics) return Failed(TSpriteStatus::GraphicsUnreadable);
-  return Export(*info, *graphics, outDir);
+  return Export(*info, *graphics, outDir, calls);
 }
 
 TSpriteStatus BrowseSprites(TWindowSystem& windows, TClock& clock, TKeyRepeat& repeat,

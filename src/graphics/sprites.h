@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/input.h"
 #include "platform/key_repeat.h"
 #include "platform/stream.h"
@@ -35,8 +36,12 @@ struct TSpriteExportResult {
   std::vector<std::string> written;     // paths of the files written, in the order written
   std::vector<std::string> unreadable;  // names of frames whose picture could not be read
   std::vector<std::string> unwritten;   // paths of files that could not be created
-  int64_t skipped = 0;                  // frames left out beyond the export's budget
-  std::string firstSkipped;             // the name of the first of them
+  // The file whose writing failed on the disk itself (full, read-only, ...), which ended the
+  // export, and the errno; empty when none did. No half-written file is left.
+  std::string stoppedAt = {};
+  int stopError = 0;
+  int64_t skipped = 0;       // frames left out beyond the export's budget
+  std::string firstSkipped;  // the name of the first of them
 };
 
 // The pixel memory one export decodes at most: 16 MiB plus four times the pictures a
@@ -48,13 +53,17 @@ int64_t SpriteExportBudget(int64_t graphicsSize);
 // Writes every frame with a picture of the info at `infoPath` as outDir/Pix_<row>_<frame>.png
 // (RGBA, transparent pixels alpha 0; "" for outDir writes into the working directory).
 // Frames of width or height 0, and frames whose picture cannot be read, are skipped; a file
-// that cannot be created is left out and the export goes on. Frames past the budget are
-// left out too (frames past the end of the data decode as zeros, so a tiny info file could
-// otherwise name gigabytes of them). `notify` receives the info reader's own messages only.
+// that cannot be created (something in the way) is left out and the export goes on, but a
+// failure of the disk itself stops it. Every file replaces the old one whole, through `calls`.
+// Frames past the budget are left out too (frames past the end of the data decode as zeros, so a
+// tiny info file could otherwise name gigabytes of them). `notify` receives the info reader's own
+// messages only.
 TSpriteExportResult ExportSprites(const std::string& graphicsPath, const std::string& infoPath,
-                                  const std::string& outDir, TNotifier& notify);
+                                  const std::string& outDir, TNotifier& notify,
+                                  const TWriteCalls& calls = SystemWriteCalls());
 TSpriteExportResult ExportSprites(TStream& graphics, const std::string& infoPath,
-                                  const std::string& outDir, TNotifier& notify);
+                                  const std::string& outDir, TNotifier& notify,
+                                  const TWriteCalls& calls = SystemWriteCalls());
 
 // Opens a 640 x 480 window at 60 Hz and shows one frame at a time with its row ("sprite"),
 // frame number and size; the arrow keys step through frames (Left, Right) and rows (Up,

@@ -1,6 +1,7 @@
 #include "platform/path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,15 +190,43 @@ std::string FolderProblem(const std::string& path) {
   return {};
 }
 
-std::string FileWriteProblem(const std::string& path) {
+bool UserMayWrite(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+  if (::geteuid() == 0) return !S_ISREG(st.st_mode) || (st.st_mode & 0222) != 0;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+std::string FileWriteProblem(const std::string& path, int error) {
   if (path.empty()) return "cannot be written (the name is empty)";
-  if (FileType(path) == TFileType::Folder) return "is a folder, not a file";
+  struct stat st {};
+  const bool present = ::lstat(path.c_str(), &st) == 0;
+  // A link is replaced itself, whatever it points at.
+  if (present && !S_ISLNK(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "is a named pipe, not a regular file, and is left as it is";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+      return "is a device, not a regular file, and is left as it is";
+    }
+    if (!S_ISREG(st.st_mode)) return "is not a regular file, and is left as it is";
+  }
   const std::string parent = ParentOf(path);
-  const std::string folder = FolderProblem(parent);
-  if (!folder.empty()) return "cannot be written: " + parent + " " + folder;
-  if (::access(path.c_str(), F_OK) == 0 ? ::access(path.c_str(), W_OK) != 0
-                                        : ::access(parent.c_str(), W_OK) != 0) {
-    return "cannot be written: " + Reason(errno);
+  struct stat folder {};
+  if (::stat(parent.c_str(), &folder) != 0) {
+    if (errno == ENOENT) return "cannot be written: the folder " + parent + " does not exist";
+    return "cannot be written: " + parent + ": " + Reason(errno);
+  }
+  if (!S_ISDIR(folder.st_mode)) return "cannot be written: " + parent + " is not a folder";
+  if (present && S_ISREG(st.st_mode) && !UserMayWrite(path)) {
+    return ::geteuid() == 0 ? "cannot be written: it is write-protected"
+                            : "cannot be written: permission denied";
+  }
+  if (::access(parent.c_str(), W_OK) != 0) return "cannot be written: " + Reason(errno);
+  // The failures of the writing itself, which the file system's state no longer shows once
+  // the half-written file is gone.
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS ||
+      error == ENAMETOOLONG) {
+    return "cannot be written: " + Reason(error);
   }
   return "cannot be written";
 }

@@ -57,9 +57,15 @@ std::string FileOpenFailure(const std::string& path);
 // What is wrong with `path` as an existing folder ("no such folder", "is not a folder");
 // empty when it is one.
 std::string FolderProblem(const std::string& path);
-// Why a file cannot be created at `path` ("is a folder, not a file", "no such folder:
-// DIR", ...); a general "cannot be written" when nothing more is known.
-std::string FileWriteProblem(const std::string& path);
+// Whether the user may write the file at `path` (links followed). The superuser may write
+// any file, so for it a regular file's own write bits decide, as they do for a person who
+// asks before overwriting a write-protected file.
+bool UserMayWrite(const std::string& path);
+// Why a file cannot be written at `path` ("is a folder, not a file", "cannot be written: the
+// folder DIR does not exist", ...). `error` is the errno of a write that failed: a full disk
+// and the like are named from it ("cannot be written: no space left on device"); a general
+// "cannot be written" when nothing more is known.
+std::string FileWriteProblem(const std::string& path, int error = 0);
 // Why CreateDir(path) fails ("is not a folder" when a file is in the way, ...).
 std::string CreateFolderProblem(const std::string& path);
 

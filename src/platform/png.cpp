@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/stream.h"
 
 namespace vantor {
@@ -139,7 +140,7 @@ void PackIndices(const uint8_t* indices, int width, int depth, uint8_t* out) {
 struct TPngRowWriter::TState {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  FILE* file = nullptr;                    // the file written, or
+  std::unique_ptr<TFileReplacement> file;  // the file written, or
   std::vector<uint8_t>* memory = nullptr;  // the bytes in memory
   const TPngPalette* palette = nullptr;
   int width = 0;
@@ -152,9 +153,9 @@ struct TPngRowWriter::TState {
   std::vector<uint8_t> indices;  // the palette index of each pixel of the row
   std::vector<png_byte> row;
 
+  // A file not finished is removed with its replacement; the old file stays.
   ~TState() {
     if (png) png_destroy_write_struct(&png, &info);
-    if (file) std::fclose(file);
   }
 };
 
@@ -164,7 +165,8 @@ void WriteBytes(png_structp png, png_bytep data, size_t length) {
   auto* state = static_cast<TPngRowWriter::TState*>(png_get_io_ptr(png));
   if (state->memory) {
     state->memory->insert(state->memory->end(), data, data + length);
-  } else if (std::fwrite(data, 1, length, state->file) != length) {
+  } else if (state->file->Write(data, static_cast<int64_t>(length)) !=
+             static_cast<int64_t>(length)) {
     png_error(png, "write failed");
   }
 }
@@ -181,13 +183,12 @@ std::unique_ptr<TPngRowWriter::TState> NewState(int width, int height, const TPn
   return state;
 }
 
-// Flushes and closes the state's file, if any; `ok` and whether that worked.
+// Puts the state's file, if any, in place when `ok`, else removes it; `ok` and whether that
+// worked.
 bool CloseFile(TPngRowWriter::TState& st, bool ok) {
   if (!st.file) return ok;
-  ok = std::fflush(st.file) == 0 && !std::ferror(st.file) && ok;
-  // Closing can report the last write failing (a full disk).
-  ok = std::fclose(st.file) == 0 && ok;
-  st.file = nullptr;
+  ok = ok && st.file->Commit();
+  st.file.reset();
   return ok;
 }
 
@@ -297,7 +298,7 @@ bool TPngRowWriter::Finish() {
 }
 
 bool SaveIndexedPng(const std::string& path, int width, int height, const TPngPalette& palette,
-                    const std::vector<TPngPiece>& pieces) {
+                    const std::vector<TPngPiece>& pieces, const TWriteCalls& calls) {
   if (palette.Colours().empty() || pieces.empty()) return false;
   // The zlib stream: its header (deflate, 32 KiB window, no dictionary), the pieces, and the
   // Adler-32 of all scanlines, most significant byte first.
@@ -312,7 +313,7 @@ bool SaveIndexedPng(const std::string& path, int width, int height, const TPngPa
   const auto state = NewState(width, height, &palette);
   if (!state) return false;
   TPngRowWriter::TState& st = *state;
-  st.file = std::fopen(path.c_str(), "wb");
+  st.file = TFileReplacement::Open(path, calls);
   if (!st.file) return false;
   if (!BeginPng(st, {})) return false;
   if (setjmp(png_jmpbuf(st.png))) return false;
@@ -334,10 +335,11 @@ TPngRowWriter::~TPngRowWriter() = default;
 
 std::unique_ptr<TPngRowWriter> TPngRowWriter::Create(const std::string& path, int width, int height,
                                                      const TPngPalette* palette,
-                                                     const TPngOptions& options) {
+                                                     const TPngOptions& options,
+                                                     const TWriteCalls& calls) {
   auto state = NewState(width, height, palette);
   if (!state) return nullptr;
-  state->file = std::fopen(path.c_str(), "wb");
+  state->file = TFileReplacement::Open(path, calls);
   if (!state->file) return nullptr;
   return Start(std::move(state), options);
 }
@@ -410,10 +412,11 @@ bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptio
   return WriteAllRows(writer.get(), pixmap);
 }
 
-bool SavePng(const TPixmap& pixmap, const std::string& path, const TPngOptions& options) {
+bool SavePng(const TPixmap& pixmap, const std::string& path, const TPngOptions& options,
+             const TWriteCalls& calls) {
   const std::optional<TPngPalette> palette = PaletteFor(pixmap, options);
   const auto writer = TPngRowWriter::Create(path, pixmap.Width(), pixmap.Height(),
-                                            palette ? &*palette : nullptr, options);
+                                            palette ? &*palette : nullptr, options, calls);
   return WriteAllRows(writer.get(), pixmap);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/pixmap.h"
 
 namespace vantor {
@@ -75,9 +76,12 @@ class TPngPalette {
 class TPngRowWriter {
  public:
   // Null when the file cannot be created (or for an empty size or an overflowed palette).
+  // The file replaces the one at `path` when Finish succeeds; until then, and when it fails,
+  // the old file is untouched.
   static std::unique_ptr<TPngRowWriter> Create(const std::string& path, int width, int height,
                                                const TPngPalette* palette,
-                                               const TPngOptions& options = {});
+                                               const TPngOptions& options = {},
+                                               const TWriteCalls& calls = SystemWriteCalls());
   // The same, the file's bytes appended to `out` (which must outlive the writer).
   static std::unique_ptr<TPngRowWriter> CreateInMemory(std::vector<uint8_t>& out, int width,
                                                        int height, const TPngPalette* palette,
@@ -120,15 +124,17 @@ void AppendPngScanline(const uint8_t* indices, int width, int depth, std::vector
 // Compresses scanlines as one piece with the fast settings; `last` ends the stream.
 bool DeflatePngPiece(const std::vector<uint8_t>& scanlines, bool last, TPngPiece& piece);
 // Writes the indexed PNG with `palette` whose image data are `pieces`, in order, the last
-// one made with `last`. False on any failure (the file may then be incomplete).
+// one made with `last`. False on any failure, the old file at `path` then untouched.
 bool SaveIndexedPng(const std::string& path, int width, int height, const TPngPalette& palette,
-                    const std::vector<TPngPiece>& pieces);
+                    const std::vector<TPngPiece>& pieces,
+                    const TWriteCalls& calls = SystemWriteCalls());
 
 // The PNG file of `pixmap` in memory; false on any failure (an empty pixmap too).
 bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptions& options = {});
 
-// Writes `pixmap` as a PNG; false on any failure (nothing is left half-written under `path`
-// on success; on failure the file may be incomplete).
-bool SavePng(const TPixmap& pixmap, const std::string& path, const TPngOptions& options = {});
+// Writes `pixmap` as a PNG that replaces the file at `path` whole (platform/file_replace.h);
+// false on any failure, errno set for a failed write, and the old file untouched.
+bool SavePng(const TPixmap& pixmap, const std::string& path, const TPngOptions& options = {},
+             const TWriteCalls& calls = SystemWriteCalls());
 
 }  // namespace vantor

@@ -131,28 +131,20 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 
 namespace {
 
-// A file read or written through one 64 KiB buffer. Reading and writing are not mixed on
-// one stream: a stream is opened for one or the other.
+// A file read through one 64 KiB buffer. Files are written by TFileReplacement
+// (platform/file_replace.h), never in place.
 class TFileStream final : public TStream {
  public:
-  TFileStream(int fd, bool writing, int64_t size) : fd_(fd), writing_(writing), size_(size) {}
+  TFileStream(int fd, int64_t size) : fd_(fd), size_(size) {}
   ~TFileStream() override { Close(); }
 
   bool Eof() override { return Pos() >= Size(); }
-  int64_t Pos() override { return bufStart_ + bufPos_; }
-  int64_t Size() override {
-    return writing_ ? std::max(size_, bufStart_ + static_cast<int64_t>(bufLen_)) : size_;
-  }
+  int64_t Pos() override { return bufStart_ + static_cast<int64_t>(bufPos_); }
+  int64_t Size() override { return size_; }
 
   int64_t Seek(int64_t position) override {
     if (fd_ < 0) return -1;
-    if (position < 0) position = 0;
-    if (writing_) {
-      if (!FlushBuffer()) return -1;
-      bufStart_ = std::min(position, size_);
-      return bufStart_;
-    }
-    position = std::min(position, size_);
+    position = std::clamp<int64_t>(position, 0, size_);
     if (position >= bufStart_ && position <= bufStart_ + static_cast<int64_t>(bufLen_)) {
       bufPos_ = static_cast<size_t>(position - bufStart_);
     } else {
@@ -162,18 +154,17 @@ class TFileStream final : public TStream {
     return position;
   }
 
-  int Flush() override { return FlushBuffer() ? 0 : -1; }
+  int Flush() override { return 0; }
 
   int Close() override {
     if (fd_ < 0) return 0;
-    bool ok = !writing_ || FlushBuffer();
-    ok = (::close(fd_) == 0) && ok;
+    const bool ok = ::close(fd_) == 0;
     fd_ = -1;
     return ok ? 0 : -1;
   }
 
   int64_t Read(void* buffer, int64_t count) override {
-    if (fd_ < 0 || writing_ || count <= 0) return 0;
+    if (fd_ < 0 || count <= 0) return 0;
     auto* out = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {
@@ -208,30 +199,7 @@ class TFileStream final : public TStream {
     return done;
   }
 
-  int64_t Write(const void* buffer, int64_t count) override {
-    if (fd_ < 0 || !writing_ || count <= 0) return 0;
-    const auto* in = static_cast<const uint8_t*>(buffer);
-    int64_t done = 0;
-    while (done < count) {
-      if (bufLen_ == kBufferSize && !FlushBuffer()) return done;
-      const int64_t remaining = count - done;
-      if (bufLen_ == 0 && remaining >= static_cast<int64_t>(kBufferSize)) {
-        // Large writes go straight from the caller's buffer.
-        const int64_t n = PwriteAll(in + done, remaining, bufStart_);
-        bufStart_ += n;
-        size_ = std::max(size_, bufStart_);
-        done += n;
-        if (n < remaining) return done;
-        continue;
-      }
-      const size_t n = std::min(kBufferSize - bufLen_, static_cast<size_t>(remaining));
-      std::memcpy(buffer_.get() + bufLen_, in + done, n);
-      bufLen_ += n;
-      bufPos_ = bufLen_;
-      done += static_cast<int64_t>(n);
-    }
-    return done;
-  }
+  int64_t Write(const void*, int64_t) override { return 0; }
 
  private:
   static constexpr size_t kBufferSize = 64 * 1024;
@@ -243,36 +211,12 @@ class TFileStream final : public TStream {
     }
   }
 
-  // Writes `count` bytes at file position `at`; the number written, short only on an error.
-  int64_t PwriteAll(const uint8_t* data, int64_t count, int64_t at) {
-    int64_t written = 0;
-    while (written < count) {
-      const ssize_t n =
-          ::pwrite(fd_, data + written, static_cast<size_t>(count - written), at + written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      written += n;
-    }
-    return written;
-  }
-
-  bool FlushBuffer() {
-    if (!writing_ || fd_ < 0) return true;
-    const auto length = static_cast<int64_t>(bufLen_);
-    if (PwriteAll(buffer_.get(), length, bufStart_) != length) return false;
-    bufStart_ += static_cast<int64_t>(bufLen_);
-    size_ = std::max(size_, bufStart_);
-    bufLen_ = bufPos_ = 0;
-    return true;
-  }
-
   int fd_;
-  bool writing_;
   int64_t size_;
   int64_t bufStart_ = 0;  // file position of buffer_[0]
-  size_t bufPos_ = 0;     // read: next byte in the buffer; write: equals bufLen_
+  size_t bufPos_ = 0;     // the next byte in the buffer
   size_t bufLen_ = 0;
-  // Not cleared when made: only bytes that were read or written are ever looked at.
+  // Not cleared when made: only bytes that were read are ever looked at.
   std::unique_ptr<uint8_t[]> buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 };
 
@@ -289,14 +233,7 @@ TStreamPtr OpenRead(const std::string& path) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<TFileStream>(fd, false, static_cast<int64_t>(st.st_size));
-}
-
-TStreamPtr OpenWrite(const std::string& path) {
-  if (path.empty()) return nullptr;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  return std::make_unique<TFileStream>(fd, true, 0);
+  return std::make_unique<TFileStream>(fd, static_cast<int64_t>(st.st_size));
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
@@ -306,14 +243,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   out.resize(static_cast<size_t>(size));
   out.resize(static_cast<size_t>(std::max<int64_t>(stream->Read(out.data(), size), 0)));
   return true;
-}
-
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
-  auto stream = OpenWrite(path);
-  if (!stream) return false;
-  const bool ok = stream->Write(bytes.data(), static_cast<int64_t>(bytes.size())) ==
-                  static_cast<int64_t>(bytes.size());
-  return stream->Close() == 0 && ok;
 }
 
 }  // namespace vantor

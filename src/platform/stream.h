@@ -1,5 +1,5 @@
 // Byte streams: the base class with little-endian typed readers and writers, a buffered
-// file stream and a memory stream. A read past the end yields 0 for every missing byte.
+// file stream for reading and a memory stream. A read past the end yields 0 for every missing byte.
 #pragma once
 
 #include <cstddef>
@@ -67,9 +67,8 @@ class TStream {
 using TStreamPtr = std::unique_ptr<TStream>;
 
 // Opens a file for reading (buffered); null when it cannot be opened or is not a regular file.
+// Files are written through TFileReplacement (platform/file_replace.h).
 TStreamPtr OpenRead(const std::string& path);
-// Creates or empties a file for writing (buffered); null when it cannot be created.
-TStreamPtr OpenWrite(const std::string& path);
 
 // A stream over bytes in memory. Reading and writing share one position; writing past the
 // end grows the buffer.
@@ -98,7 +97,8 @@ class TMemoryStream final : public TStream {
 
 // Reads a whole file into memory; false when it cannot be opened.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
-// Writes bytes to a file (created or emptied); false on any failure.
+// Writes bytes as the file at `path`, replacing the old one whole: ReplaceFile
+// (platform/file_replace.h), where it is defined. False on any failure.
 bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace vantor

@@ -486,9 +486,18 @@ TEST_F(TmxRefusals, TilesetFilesThatHoldTheSameBytesAreKept) {
   const std::string prefix = folder + "/";
   for (const std::string& f : files) fs::last_write_time(prefix + f, old);
   ASSERT_TRUE(WriteText(prefix + maskedPng, "not the picture"));
-  // A pipe where a tileset goes is replaced, not waited on.
+  fs::last_write_time(prefix + maskedPng, old);
+  // A pipe where a tileset goes is refused, not waited on, and nothing is written.
   ASSERT_TRUE(fs::remove(prefix + maskedTsx));
   ASSERT_EQ(::mkfifo((prefix + maskedTsx).c_str(), 0600), 0);
+  const TRun refused = Tool({"export", Game("A3.MNI"), folder + "/other.tmx"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "vantor-tool: " + prefix + maskedTsx +
+                             ": is a named pipe, not a regular file, and is left as it is\n");
+  for (const std::string& f : files) EXPECT_EQ(fs::last_write_time(prefix + f), old) << f;
+  EXPECT_EQ(FileType(prefix + "other.tmx"), TFileType::None);
+  EXPECT_TRUE(fs::is_fifo(prefix + maskedTsx));
+  ASSERT_TRUE(fs::remove(prefix + maskedTsx));
   // Another level of the same game exported beside the first one.
   ASSERT_EQ(Tool({"export", Game("A3.MNI"), folder + "/other.tmx"}).status, 0);
   for (const std::string& f : files) {
@@ -773,6 +782,7 @@ TEST_F(TmxRefusals, ExportNamesWhatItCannotUse) {
       Game("HUGE.MNI"),
       WriteLevel(0, 0, 2048, {}, std::vector<uint16_t>(size_t{1} << 22, uint16_t{16008}))));
   const std::string out = Folder("export-errors") + "/m.tmx";
+  ASSERT_TRUE(WriteWholeFile(File("plain"), Bytes{1}));
   struct TCase {
     std::vector<std::string> args;
     int status;
@@ -781,7 +791,7 @@ TEST_F(TmxRefusals, ExportNamesWhatItCannotUse) {
   const TCase cases[] = {
       {{"export", Game("NONE.MNI"), out}, 1, Game("NONE.MNI") + ": no such file"},
       {{"export", Game("BAD.MNI"), out}, 1, Game("BAD.MNI") + ": is not a usable level map"},
-      {{"export", Game("A1.MNI"), File("no/such/folder/m.tmx")}, 1, "no such folder"},
+      {{"export", Game("A1.MNI"), File("plain/m.tmx")}, 1, File("plain") + ": is not a folder"},
       {{"export", Game("HUGE.MNI"), out},
        1,
        Game("HUGE.MNI") + ": its map would be larger than the 64 MiB a map is read back up to"},

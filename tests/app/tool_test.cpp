@@ -174,8 +174,8 @@ TEST(ToolErrors, OneLineNamingThePathAsTyped) {
       {{"sprites", missing, missing, out}, missing + ": no such file"},
       {{"make-objects", folder}, folder + ": is a folder, not a file"},
       {{"make-objects", temp.File("no/such/sheet.png")},
-       temp.File("no/such/sheet.png") + ": cannot be written: " + temp.File("no/such") +
-           " no such folder"},
+       temp.File("no/such/sheet.png") + ": cannot be written: the folder " + temp.File("no/such") +
+           " does not exist"},
   };
   for (const Case& c : cases) {
     const TRun run = Tool(c.words);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "support/temp_folder.h"
 
 namespace vantor {
@@ -66,7 +67,7 @@ TEST(FileStream, WriteThenReadBackAcrossTheBufferBoundary) {
   const std::string path = dir.File("data.bin");
   const std::vector<uint8_t> bytes = Pattern(200000);
   {
-    auto w = OpenWrite(path);
+    auto w = TFileReplacement::Open(path);
     ASSERT_TRUE(w);
     // Uneven pieces, so that writes straddle the buffer's end.
     size_t at = 0;
@@ -121,13 +122,14 @@ TEST(FileStream, WritingSeekStaysInsideTheFile) {
   const fixtures::TTempFolder dir;
   const std::string path = dir.File("w.bin");
   {
-    auto w = OpenWrite(path);
+    auto w = TFileReplacement::Open(path);
     ASSERT_TRUE(w);
     w->WriteString("abcdef");
     EXPECT_EQ(w->Seek(2), 2);
     w->WriteString("XY");
     EXPECT_EQ(w->Seek(1000), 6);  // past the end: clamped, no hole
     w->WriteString("!");
+    EXPECT_EQ(w->Close(), 0);
   }
   std::vector<uint8_t> back;
   ASSERT_TRUE(ReadWholeFile(path, back));
@@ -145,7 +147,7 @@ TEST(FileStream, OpeningWhatIsNotAFileGivesNoStream) {
   EXPECT_FALSE(OpenRead(pipe));
   std::vector<uint8_t> bytes;
   EXPECT_FALSE(ReadWholeFile(pipe, bytes));
-  EXPECT_FALSE(OpenWrite(dir.File("no/such/folder/file")));
+  EXPECT_FALSE(TFileReplacement::Open(dir.File("no/such/folder/file")));
   std::vector<uint8_t> out;
   EXPECT_FALSE(ReadWholeFile(dir.File("missing"), out));
 }
@@ -157,7 +159,7 @@ TEST(FileStream, ReadingStreamDoesNotWriteAndWritingStreamDoesNotRead) {
   auto r = OpenRead(path);
   EXPECT_EQ(r->Write("zz", 2), 0);
   EXPECT_THROW(r->WriteByte(1), TStreamWriteError);
-  auto w = OpenWrite(dir.File("y.bin"));
+  auto w = TFileReplacement::Open(dir.File("y.bin"));
   uint8_t b = 7;
   EXPECT_EQ(w->Read(&b, 1), 0);
 }
