@@ -140,7 +140,8 @@ std::unique_ptr<TFileReplacement> TFileReplacement::Open(const std::string& path
                                                          const TWriteCalls& calls) {
   if (!CanReplace(path)) return nullptr;
   struct stat st {};
-  const bool existing = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool present = ::lstat(path.c_str(), &st) == 0;
+  const bool existing = present && S_ISREG(st.st_mode);
   std::string temp = TemporaryPattern(path);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -157,7 +158,10 @@ std::unique_ptr<TFileReplacement> TFileReplacement::Open(const std::string& path
     ::unlink(temp.c_str());
     return nullptr;
   }
-  return std::unique_ptr<TFileReplacement>(new TFileReplacement(path, std::move(temp), fd, calls));
+  auto file =
+      std::unique_ptr<TFileReplacement>(new TFileReplacement(path, std::move(temp), fd, calls));
+  file->replacing_ = present;
+  return file;
 }
 
 TFileReplacement::~TFileReplacement() {
@@ -232,7 +236,11 @@ int TFileReplacement::Flush() {
 
 bool TFileReplacement::Finish() {
   if (!FlushBuffer()) return false;
-  if (calls_.Sync(fd_) != 0) {
+  // The data reach the disk before the new file takes the name of an old one, so that a
+  // crash cannot leave an empty file where the old one was. Where nothing had the name
+  // there is nothing to lose, and the flush, which costs more than all the rest of a large
+  // extraction, is left to the system.
+  if (replacing_ && calls_.Sync(fd_) != 0) {
     error_ = errno != 0 ? errno : EIO;
     return false;
   }

@@ -55,9 +55,9 @@ class TFileReplacement final : public TStream {
                                                 const TWriteCalls& calls = SystemWriteCalls());
   ~TFileReplacement() override;
 
-  // Writes what is buffered, flushes the file to the disk, closes it and renames it to the
-  // path. False, errno set and the temporary file removed, when anything failed, now or in
-  // an earlier write.
+  // Writes what is buffered, flushes the file to the disk (where it replaces one), closes it
+  // and renames it to the path. False, errno set and the temporary file removed, when anything
+  // failed, now or in an earlier write.
   bool Commit();
   // Writes, flushes and closes the file but leaves it under its temporary name, for a batch
   // that renames all its files at once. False as Commit.
@@ -95,8 +95,9 @@ class TFileReplacement final : public TStream {
   int error_ = 0;
   bool staged_ = false;
   bool done_ = false;
-  int64_t size_ = 0;      // bytes in the file so far
-  int64_t bufStart_ = 0;  // file position of buffer_[0]
+  bool replacing_ = false;  // something had the name when the replacement was opened
+  int64_t size_ = 0;        // bytes in the file so far
+  int64_t bufStart_ = 0;    // file position of buffer_[0]
   size_t bufLen_ = 0;
   std::unique_ptr<uint8_t[]> buffer_;
 };
