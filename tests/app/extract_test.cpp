@@ -1,7 +1,10 @@
 #include "app/extract.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,6 +105,42 @@ TEST_F(ExtractArchiveTest, FilesThatCannotBeCreatedPointToTheToolForAnotherFolde
                                      "To extract into another folder: vantor-tool extract " +
                                      path + " DIR"});
   EXPECT_EQ(FileBytes(work_ + "/A2.MNI"), std::vector<uint8_t>{2});
+}
+
+TEST_F(ExtractArchiveTest, TheProgramsOwnFilesAreNeverReplaced) {
+  // The program's folder: its tool, its data, and a link to a file outside it.
+  const std::vector<uint8_t> program = {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'};
+  ASSERT_TRUE(WriteWholeFile(work_ + "/vantor-tool", program));
+  ASSERT_EQ(::chmod((work_ + "/vantor-tool").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteWholeFile(work_ + "/objects.png", std::vector<uint8_t>{1}));
+  const std::string victim = temp_.Write("victim", {'v'});
+  ASSERT_EQ(::symlink(victim.c_str(), (work_ + "/A3.MNI").c_str()), 0);
+  const std::string path = temp_.Write("X.STN", WriteArchive({{"vantor-tool", {'e', 'c', 'h', 'o'}},
+                                                              {"OBJECTS.PNG", {2}},
+                                                              {"icon.png", {3}},
+                                                              {"A1.MNI", {4}},
+                                                              {"A3.MNI", {5}}},
+                                                             5));
+  TScriptedDialogs dialogs;
+  dialogs.confirmAnswers = {true};
+  TExtractOutcome outcome;
+  {
+    TCurrentFolder current(work_);
+    outcome = ExtractArchive(path, dialogs, work_);
+  }
+  EXPECT_EQ(outcome, TExtractOutcome::Extracted);
+  EXPECT_EQ(dialogs.Notifications(),
+            std::vector<std::string>{"3 files were not extracted because they would replace "
+                                     "files of this program: vantor-tool, OBJECTS.PNG, icon.png"});
+  EXPECT_EQ(FileBytes(work_ + "/vantor-tool"), program);
+  EXPECT_EQ(std::filesystem::status(work_ + "/vantor-tool").permissions(),
+            std::filesystem::perms(0755));
+  EXPECT_EQ(FileBytes(work_ + "/objects.png"), std::vector<uint8_t>{1});
+  EXPECT_EQ(FolderNames(work_), (Names{"vantor-tool", "objects.png", "A1.MNI", "A3.MNI"}));
+  // The link is replaced by the entry; what it pointed at is not written.
+  EXPECT_EQ(FileBytes(victim), std::vector<uint8_t>{'v'});
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(work_ + "/A3.MNI")));
+  EXPECT_EQ(FileBytes(work_ + "/A3.MNI"), std::vector<uint8_t>{5});
 }
 
 TEST_F(ExtractArchiveTest, AnArchiveThatCannotBeOpenedShowsNothing) {
