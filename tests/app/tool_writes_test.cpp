@@ -150,8 +150,11 @@ TEST(ToolOutputs, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     const Names names = FolderNames(g.game);
     const TRun run = Tool(words);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "vantor-tool: " + out + ": is the same file as the input " + in +
-                           "; nothing was written\n");
+    EXPECT_EQ(run.err, std::string("vantor-tool: ")
+                           .append(out)
+                           .append(": is the same file as the input ")
+                           .append(in)
+                           .append("; nothing was written\n"));
     EXPECT_EQ(FileBytes(in), before);
     EXPECT_EQ(FolderNames(g.game), names);
   }
@@ -353,7 +356,7 @@ TEST(TmxExportWrites, AFailureLeavesEveryOldFileAndNoTemporary) {
   const Bytes old = {'o', 'l', 'd'};
   ASSERT_TRUE(CreateDir(folder + "/actors"));
   for (const std::string name : {"solid.png", "actors/actor_000.png", "actors.tsx", "A1.tmx"}) {
-    ASSERT_TRUE(WriteWholeFile(folder + "/" + name, old));
+    ASSERT_TRUE(WriteWholeFile(JoinPath(folder, name), old));
   }
   // The disk fills during the second file, and in another run during the map, the last.
   for (const int64_t budget : {int64_t{7000}, int64_t{17000}}) {
@@ -363,7 +366,7 @@ TEST(TmxExportWrites, AFailureLeavesEveryOldFileAndNoTemporary) {
     EXPECT_FALSE(WriteTmxExport(files, folder, counts, path, problem, TFailingWrites(budget)));
     EXPECT_EQ(problem, "cannot be written: no space left on device");
     for (const std::string name : {"solid.png", "actors/actor_000.png", "actors.tsx", "A1.tmx"}) {
-      EXPECT_EQ(FileBytes(folder + "/" + name), old) << name;
+      EXPECT_EQ(FileBytes(JoinPath(folder, name)), old) << name;
     }
     EXPECT_TRUE(Temporaries(temp.Path()).empty());
   }
