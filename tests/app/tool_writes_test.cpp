@@ -201,7 +201,7 @@ TEST(ToolOutputs, LinksAreReplacedAndSpecialFilesRefused) {
     SCOPED_TRACE(c.name);
     const TGame g;
     const std::string victim = g.temp.Write("victim", {'v'});
-    const std::string target = g.temp.Folder("out") + "/target";
+    const std::string target = g.temp.Folder("out") + "/TARGET.MNI";
     if (const std::string why = c.setUp(target, victim); !why.empty()) {
       std::printf("[ SKIPPED  ] row '%s': %s\n", c.name.c_str(), why.c_str());
       continue;
@@ -378,36 +378,48 @@ TEST(TmxExportWrites, AFailureLeavesEveryOldFileAndNoTemporary) {
 }
 
 TEST(TmxExportWrites, EveryTargetIsCheckedBeforeAnythingIsWritten) {
+  TGame g;
+  // A folder that is not there is made, as extract makes its folder.
+  const std::string first = g.temp.File("work/A2");
+  const TRun made = Tool({"tmx", "export", g.Game("A1.MNI"), first + "/A1.tmx"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(FileType(first + "/A1.tmx"), TFileType::File);
+  std::string pictures;  // the folder of the actor pictures
+  std::string tileset;   // a tileset file
+  for (const std::string& name : FolderNames(first)) {
+    if (FileType(first + "/" + name) == TFileType::Folder) pictures = name;
+    if (ExtractExt(name) == "tsx") tileset = name;
+  }
+  ASSERT_FALSE(pictures.empty());
+  ASSERT_FALSE(tileset.empty());
+
   struct TCase {
     std::string name;
-    std::function<void(const std::string& folder)> setUp;
-    std::string failed;  // relative to the folder
+    std::string blocked;  // what is in the way, relative to the folder
+    std::function<void(const std::string& path)> setUp;
     std::string problem;
   };
   const std::vector<TCase> cases = {
-      {"the map is a folder", [](const std::string& f) { EXPECT_TRUE(CreateDir(f + "/A1.tmx")); },
-       "A1.tmx", "is a folder, not a file"},
-      {"a file where the actors folder goes",
-       [](const std::string& f) { EXPECT_TRUE(WriteWholeFile(f + "/actors", Bytes{1})); }, "actors",
-       "is not a folder"},
+      {"the map is a folder", "A1.tmx", [](const std::string& p) { EXPECT_TRUE(CreateDir(p)); },
+       "is a folder, not a file"},
+      {"a file where the pictures' folder goes", pictures,
+       [](const std::string& p) { EXPECT_TRUE(WriteWholeFile(p, Bytes{1})); }, "is not a folder"},
+      {"a named pipe where a tileset goes", tileset,
+       [](const std::string& p) { EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "is a named pipe, not a regular file, and is left as it is"},
   };
-  TGame g;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = g.temp.Folder(c.name);
-    c.setUp(folder);
+    const std::string blocked = JoinPath(folder, c.blocked);
+    c.setUp(blocked);
     const Names before = FolderNames(folder);
     const TRun run = Tool({"tmx", "export", g.Game("A1.MNI"), folder + "/A1.tmx"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "vantor-tool: " + folder + "/" + c.failed + ": " + c.problem + "\n");
+    EXPECT_EQ(run.err,
+              std::string("vantor-tool: ").append(blocked).append(": ").append(c.problem) + "\n");
     EXPECT_EQ(FolderNames(folder), before);
   }
-  // A folder that is not there is made, as extract makes its folder.
-  const std::string out = g.temp.File("work/A2/A2.tmx");
-  const TRun run = Tool({"tmx", "export", g.Game("A2.MNI"), out});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(FileType(out), TFileType::File);
-  EXPECT_EQ(FileType(g.temp.File("work/A2/solid.png")), TFileType::File);
 }
 
 }  // namespace
