@@ -43,7 +43,7 @@ TRun Tool(std::vector<std::string> words, const TWriteCalls& writes = SystemWrit
   words.insert(words.begin(), "vantor-tool");
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const int status = RunTool(words, {}, writes);
+  const int status = RunTool(words, {}, ProgramFolder(), writes);
   ::testing::internal::GetCapturedStdout();
   return {status, ::testing::internal::GetCapturedStderr()};
 }
