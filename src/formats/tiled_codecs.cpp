@@ -62,10 +62,21 @@ bool Inflate(std::span<const uint8_t> data, int windowBits, size_t expected,
   int rc = Z_OK;
   while (rc == Z_OK && z.avail_out > 0) rc = inflate(&z, Z_NO_FLUSH);
   const size_t produced = z.total_out;
+  const size_t after = z.avail_in;  // bytes past the end of the stream
+  const Bytef* rest = z.next_in;
   inflateEnd(&z);
-  if (rc == Z_STREAM_END && produced == expected) {
+  if (rc == Z_STREAM_END && produced == expected && after == 0) {
     out.resize(expected);
     return true;
+  }
+  out.clear();
+  if (rc == Z_STREAM_END && produced == expected) {
+    // Another gzip member would add its bytes to the layer's; anything else after the
+    // stream is no part of it. Either way the data is not what the layer was written as.
+    const bool member = windowBits > 15 && after >= 2 && rest[0] == 0x1F && rest[1] == 0x8B;
+    problem = member ? "holds a second gzip member after the layer's bytes"
+                     : "is followed by " + std::to_string(after) + " bytes that are not part of it";
+    return false;
   }
   if (produced > expected || rc == Z_STREAM_END) {
     problem = LengthProblem(produced, expected);
@@ -74,7 +85,6 @@ bool Inflate(std::span<const uint8_t> data, int windowBits, size_t expected,
   } else {
     problem = "is damaged compressed data";
   }
-  out.clear();
   return false;
 }
 

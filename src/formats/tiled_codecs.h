@@ -28,8 +28,9 @@ bool CompressBytes(TTiledCompression compression, std::span<const uint8_t> bytes
 
 // Decompresses data that must come to exactly `expected` bytes. Never holds more than
 // `expected` + 1 bytes of output, whatever the input claims. False with `problem` set when
-// the data is damaged, ends early, or comes to another length ("holds more than N bytes",
-// "holds N bytes").
+// the data is damaged, ends early, comes to another length ("holds more than N bytes",
+// "holds N bytes"), or has bytes after the end of its zlib or gzip stream ("is followed by N
+// bytes ...", "holds a second gzip member ...").
 bool DecompressBytes(TTiledCompression compression, std::span<const uint8_t> data, size_t expected,
                      std::vector<uint8_t>& out, std::string& problem);
 

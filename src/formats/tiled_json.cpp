@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <nlohmann/json.hpp>
 
 #include "formats/tiled_internal.h"
@@ -14,14 +15,17 @@ namespace vantor::tiled {
 namespace {
 
 using json = nlohmann::json;
+// What the readers build of a text: objects as lists of members in the text's order, which
+// take half the memory of a tree of nodes.
+using TTree = nlohmann::ordered_json;
 
 // Reads the members of one JSON object, each checked for its kind.
 class TFields {
  public:
-  TFields(const json& object, std::string what, std::string& problem)
+  TFields(const TTree& object, std::string what, std::string& problem)
       : object_(object), what_(std::move(what)), problem_(problem) {}
 
-  const json* Find(const char* name) const {
+  const TTree* Find(const char* name) const {
     if (!object_.is_object()) return nullptr;
     const auto it = object_.find(name);
     return it == object_.end() ? nullptr : &*it;
@@ -30,7 +34,7 @@ class TFields {
   // A whole number that fits T; absent leaves `value` as it is.
   template <typename T>
   bool Int(const char* name, T& value) {
-    const json* v = Find(name);
+    const TTree* v = Find(name);
     if (!v) return true;
     if (v->is_number_integer()) {
       const auto n = v->is_number_unsigned() ? static_cast<long double>(v->get<uint64_t>())
@@ -52,21 +56,21 @@ class TFields {
     return Fail(name, "is not a whole number in range");
   }
   bool Double(const char* name, double& value) {
-    const json* v = Find(name);
+    const TTree* v = Find(name);
     if (!v) return true;
     if (!v->is_number()) return Fail(name, "is not a number");
     value = v->get<double>();
     return std::isfinite(value) || Fail(name, "is not a finite number");
   }
   bool Bool(const char* name, bool& value) {
-    const json* v = Find(name);
+    const TTree* v = Find(name);
     if (!v) return true;
     if (!v->is_boolean()) return Fail(name, "is not true or false");
     value = v->get<bool>();
     return true;
   }
   bool String(const char* name, std::string& value) {
-    const json* v = Find(name);
+    const TTree* v = Find(name);
     if (!v) return true;
     if (!v->is_string()) return Fail(name, "is not a string");
     value = v->get<std::string>();
@@ -78,12 +82,12 @@ class TFields {
   }
 
  private:
-  const json& object_;
+  const TTree& object_;
   std::string what_;
   std::string& problem_;
 };
 
-bool ReadProperties(const json& owner, const std::string& what, TTiledProperties& out,
+bool ReadProperties(const TTree& owner, const std::string& what, TTiledProperties& out,
                     TReadBudget& budget, std::string& problem) {
   const auto it = owner.find("properties");
   if (it == owner.end()) return true;
@@ -91,15 +95,15 @@ bool ReadProperties(const json& owner, const std::string& what, TTiledProperties
     problem = what + ": properties is not a list";
     return false;
   }
-  for (const json& p : *it) {
-    if (!TakeItem(budget, what, problem)) return false;
+  for (const TTree& p : *it) {
+    if (!TakeItem(budget, what, problem, sizeof(TTiledProperty))) return false;
     TTiledProperty property;
     TFields f(p, what, problem);
     if (!p.is_object() || !f.String("name", property.name) || !f.String("type", property.type)) {
       if (problem.empty()) problem = what + ": a property is not an object";
       return false;
     }
-    const json* v = f.Find("value");
+    const TTree* v = f.Find("value");
     if (!v || v->is_null()) {
       property.value.clear();
     } else if (v->is_string()) {
@@ -118,7 +122,7 @@ bool ReadProperties(const json& owner, const std::string& what, TTiledProperties
   return true;
 }
 
-bool ReadTilesetObject(const json& node, TTiledTileset& t, TReadBudget& budget,
+bool ReadTilesetObject(const TTree& node, TTiledTileset& t, TReadBudget& budget,
                        std::string& problem) {
   std::string name;
   if (node.is_object()) {
@@ -126,7 +130,7 @@ bool ReadTilesetObject(const json& node, TTiledTileset& t, TReadBudget& budget,
       name = it->get<std::string>();
     }
   }
-  const std::string what = "tileset '" + name + "'";
+  const std::string what = TilesetLabel(name);
   if (!node.is_object()) {
     problem = "a tileset is not an object";
     return false;
@@ -139,11 +143,11 @@ bool ReadTilesetObject(const json& node, TTiledTileset& t, TReadBudget& budget,
       !ReadProperties(node, what, t.properties, budget, problem)) {
     return false;
   }
-  if (const json* tiles = f.Find("tiles")) {
+  if (const TTree* tiles = f.Find("tiles")) {
     if (!tiles->is_array()) return f.Fail("tiles", "is not a list");
-    for (const json& tile : *tiles) {
+    for (const TTree& tile : *tiles) {
       const std::string unnamed = ItemLabel(what, "tile", t.tiles.size(), std::nullopt);
-      if (!TakeItem(budget, unnamed, problem)) return false;
+      if (!TakeItem(budget, unnamed, problem, sizeof(TTiledTile))) return false;
       TTiledTile out;
       TFields tf(tile, unnamed, problem);
       if (!tile.is_object() || !tf.Find("id") || !tf.Int("id", out.id) || out.id < 0) {
@@ -164,13 +168,13 @@ bool ReadTilesetObject(const json& node, TTiledTileset& t, TReadBudget& budget,
   return true;
 }
 
-bool ReadLayerData(const json& node, TTiledLayer& layer, std::string& problem) {
+bool ReadLayerData(const TTree& node, TTiledLayer& layer, std::string& problem) {
   TFields f(node, LayerLabel(layer), problem);
   if (f.Find("chunks")) {
     problem = ChunksProblem(layer);
     return false;
   }
-  const json* data = f.Find("data");
+  const TTree* data = f.Find("data");
   if (!data) {
     problem = LayerLabel(layer) + " has no data";
     return false;
@@ -186,28 +190,26 @@ bool ReadLayerData(const json& node, TTiledLayer& layer, std::string& problem) {
     problem = EncodingProblem(layer, encoding);
     return false;
   }
-  if (!data->is_array()) return f.Fail("data", "is not a list of tile ids");
+  // The tree holds the list as binary: 4 bytes a cell.
+  if (!data->is_binary()) return f.Fail("data", "is not a list of tile ids");
+  const TTree::binary_t& bytes = data->get_binary();
   const size_t cells = static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height);
-  if (data->size() != cells) {
-    problem = CellCountProblem(layer, "", data->size());
+  if (bytes.size() / 4 != cells) {
+    problem = CellCountProblem(layer, "", bytes.size() / 4);
     return false;
   }
-  layer.gids.resize(cells);
-  for (size_t i = 0; i < cells; ++i) {
-    const json& v = (*data)[i];
-    if (!v.is_number_unsigned() || v.get<uint64_t>() > 0xFFFFFFFFu) {
-      problem = LayerLabel(layer) + ": " + CellLabel(i, layer.width) + " is not a tile id";
-      return false;
-    }
-    layer.gids[i] = static_cast<uint32_t>(v.get<uint64_t>());
+  if (bytes.has_subtype()) {
+    problem = LayerLabel(layer) + ": " +
+              CellLabel(static_cast<size_t>(bytes.subtype()), layer.width) + " is not a tile id";
+    return false;
   }
-  return true;
+  return GidsFromBytes(bytes, layer, problem);
 }
 
-bool ReadObject(const json& node, const std::string& layerLabel, size_t index, TTiledObject& o,
+bool ReadObject(const TTree& node, const std::string& layerLabel, size_t index, TTiledObject& o,
                 TReadBudget& budget, std::string& problem) {
   const std::string unnamed = ItemLabel(layerLabel, "object", index, std::nullopt);
-  if (!TakeItem(budget, unnamed, problem)) return false;
+  if (!TakeItem(budget, unnamed, problem, sizeof(TTiledObject))) return false;
   if (!node.is_object()) {
     problem = unnamed + " is not a JSON object";
     return false;
@@ -242,15 +244,15 @@ bool ReadObject(const json& node, const std::string& layerLabel, size_t index, T
 }
 
 // The layers of the map or of a group (`owner`, "the map" or "layer 'name'").
-bool ReadLayers(const json& list, const std::string& owner, std::vector<TTiledLayer>& out,
+bool ReadLayers(const TTree& list, const std::string& owner, std::vector<TTiledLayer>& out,
                 TReadBudget& budget, int depth, std::string& problem) {
   if (!list.is_array()) {
     problem = owner + ": layers is not a list";
     return false;
   }
-  for (const json& node : list) {
+  for (const TTree& node : list) {
     const std::string position = owner + ": layer " + std::to_string(out.size() + 1);
-    if (!TakeItem(budget, position, problem)) return false;
+    if (!TakeItem(budget, position, problem, sizeof(TTiledLayer))) return false;
     if (!node.is_object()) {
       problem = position + " is not a JSON object";
       return false;
@@ -262,7 +264,7 @@ bool ReadLayers(const json& list, const std::string& owner, std::vector<TTiledLa
     TFields g(node, LayerLabel(layer), problem);
     const TLayerKindNames* names = KindNamed(type, &TLayerKindNames::json);
     if (!names) {
-      problem = LayerLabel(layer) + ": type '" + type + "' is not a layer type";
+      problem = LayerLabel(layer) + ": type " + Quoted(type) + " is not a layer type";
       return false;
     }
     layer.kind = names->kind;
@@ -281,10 +283,10 @@ bool ReadLayers(const json& list, const std::string& owner, std::vector<TTiledLa
       case TTiledLayerKind::Objects: {
         layer.drawOrder = "topdown";
         if (!g.String("draworder", layer.drawOrder)) return false;
-        const json* objects = g.Find("objects");
+        const TTree* objects = g.Find("objects");
         if (objects && !objects->is_array()) return g.Fail("objects", "is not a list");
         if (objects) {
-          for (const json& object : *objects) {
+          for (const TTree& object : *objects) {
             TTiledObject o;
             if (!ReadObject(object, LayerLabel(layer), layer.objects.size(), o, budget, problem)) {
               return false;
@@ -296,7 +298,7 @@ bool ReadLayers(const json& list, const std::string& owner, std::vector<TTiledLa
       }
       case TTiledLayerKind::Group:
         if (!CheckGroupDepth(layer, depth, problem)) return false;
-        if (const json* children = g.Find("layers")) {
+        if (const TTree* children = g.Find("layers")) {
           if (!ReadLayers(*children, LayerLabel(layer), layer.layers, budget, depth + 1, problem)) {
             return false;
           }
@@ -310,14 +312,217 @@ bool ReadLayers(const json& list, const std::string& owner, std::vector<TTiledLa
   return true;
 }
 
-// The text as a JSON object, parsed without exceptions; false with `problem` set ("not
-// <what>: ...") when it is not JSON or not an object.
-bool ParseObject(std::string_view text, const char* what, json& doc, std::string& problem) {
-  doc = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_discarded() && doc.is_object()) return true;
-  problem = std::string("not ") + what + ": not a JSON object";
-  return false;
-}
+// Builds the tree of a JSON text from the parser's events, counting the memory it takes
+// against the budget as it grows and refusing values nested deeper than kTiledMaxNesting,
+// so that no text makes more of a tree than the budget allows. Objects keep their members
+// in the order of the text; a key given twice in one object is refused. The list of a key
+// "data" (a layer's cells) becomes binary: 4 little-endian bytes an item, whose subtype,
+// when it has one, is the index of the first item that is not a tile id (0 to 2^32 - 1).
+class TTreeBuilder {
+ public:
+  TTreeBuilder(TReadBudget& budget, const char* what, std::string& problem)
+      : budget_(budget), what_(what), problem_(problem) {}
+  ~TTreeBuilder() { GiveBytes(budget_, taken_); }
+  TTreeBuilder(const TTreeBuilder&) = delete;
+  TTreeBuilder& operator=(const TTreeBuilder&) = delete;
+
+  // The text as a JSON object; false with `problem` set ("not <what>: ...") when it is not
+  // JSON or not an object, or is more than the budget allows.
+  bool Parse(std::string_view text) {
+    const bool parsed = TTree::sax_parse(text.begin(), text.end(), this);
+    if (refused_) return false;
+    if (parsed && root_.is_object()) return true;
+    problem_ = "not " + what_ + ": not a JSON object";
+    return false;
+  }
+  const TTree& Root() const { return root_; }
+
+  // The parser's events.
+  bool null() { return cells_.active ? Cell(false, 0) : Add(nullptr, 0); }
+  bool boolean(bool value) { return cells_.active ? Cell(false, 0) : Add(value, 0); }
+  bool number_integer(TTree::number_integer_t value) {
+    return cells_.active ? Cell(false, 0) : Add(value, 0);
+  }
+  bool number_unsigned(TTree::number_unsigned_t value) {
+    return cells_.active ? Cell(value <= 0xFFFFFFFFu, value) : Add(value, 0);
+  }
+  bool number_float(TTree::number_float_t value, const TTree::string_t&) {
+    return cells_.active ? Cell(false, 0) : Add(value, 0);
+  }
+  bool string(TTree::string_t& value) {
+    if (cells_.active) return Cell(false, 0);
+    const int64_t bytes = kStringBytes + HeapBytes(value);
+    return Add(std::move(value), bytes);
+  }
+  bool binary(TTree::binary_t&) { return false; }  // JSON text has none
+  bool start_object(size_t) { return cells_.active ? Skip() : Open(TTree::object()); }
+  bool start_array(size_t) {
+    if (cells_.active) return Skip();
+    if (!dataKey_) return Open(TTree::array());
+    if (!Deeper(1) || !Add(nullptr, 0)) return false;
+    cells_ = {.active = true, .slot = last_};
+    return true;
+  }
+  bool key(TTree::string_t& name) {
+    if (cells_.active) return true;  // inside an item of a layer's cells, skipped
+    auto& members =
+        static_cast<TTree::object_t::Container&>(stack_.back()->get_ref<TTree::object_t&>());
+    if (!Grow(members, 1, HeapBytes(name))) return false;
+    members.emplace_back(std::move(name), nullptr);
+    member_ = &members.back().second;
+    dataKey_ = members.back().first == "data";
+    return true;
+  }
+  bool end_object() {
+    if (cells_.active) return Unskip();
+    if (!KeysDiffer(*stack_.back())) return false;
+    stack_.pop_back();
+    return true;
+  }
+  bool end_array() {
+    if (cells_.active && cells_.skip > 0) return Unskip();
+    if (cells_.active) {
+      *cells_.slot = cells_.firstBad ? TTree::binary(std::move(cells_.bytes), *cells_.firstBad)
+                                     : TTree::binary(std::move(cells_.bytes));
+      cells_ = {};
+      return true;
+    }
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  // What a string or a container takes on the heap besides its list: the string or list
+  // object, as the allocator rounds it.
+  static constexpr int64_t kStringBytes = 48;
+  static constexpr int64_t kContainerBytes = 32;
+  // A list's old storage of this size or more is counted as kept after it grows: the
+  // allocator keeps large freed blocks for later, so a list that doubles holds about twice
+  // its size.
+  static constexpr int64_t kKeptBytes = int64_t{1} << 20;
+  static int64_t HeapBytes(const std::string& text) {
+    return text.capacity() > 15 ? static_cast<int64_t>(text.capacity()) + 17 : 0;
+  }
+
+  bool Take(int64_t bytes) {
+    if (!TakeBytes(budget_, bytes, "its JSON values", problem_)) return Refuse();
+    taken_ += bytes;
+    return true;
+  }
+  // Makes room for `count` more elements in `list`, taking what that and `more` cost; the
+  // list doubles, as a vector does, but only after the budget allows it.
+  template <typename TList>
+  bool Grow(TList& list, size_t count, int64_t more) {
+    int64_t bytes = more;
+    const size_t old = list.capacity();
+    size_t capacity = old;
+    if (list.size() + count > old) {
+      constexpr auto kSize = static_cast<int64_t>(sizeof(typename TList::value_type));
+      capacity = std::max<size_t>(std::max<size_t>(64 / kSize, 2 * old), list.size() + count);
+      bytes += static_cast<int64_t>(capacity - old) * kSize;
+      if (static_cast<int64_t>(old) * kSize >= kKeptBytes)
+        bytes += static_cast<int64_t>(old) * kSize;
+    }
+    if (!Take(bytes)) return false;
+    list.reserve(capacity);
+    return true;
+  }
+  template <typename TValue>
+  bool Add(TValue&& value, int64_t bytes) {
+    dataKey_ = false;
+    if (stack_.empty()) {
+      if (!Take(bytes)) return false;
+      root_ = TTree(std::forward<TValue>(value));
+      last_ = &root_;
+      return true;
+    }
+    TTree& top = *stack_.back();
+    if (top.is_array()) {
+      auto& items = top.get_ref<TTree::array_t&>();
+      if (!Grow(items, 1, bytes)) return false;
+      items.emplace_back(std::forward<TValue>(value));
+      last_ = &items.back();
+      return true;
+    }
+    if (!Take(bytes)) return false;
+    *member_ = TTree(std::forward<TValue>(value));
+    last_ = member_;
+    return true;
+  }
+  // False with `problem` set when `more` levels inside the open ones are too deep.
+  bool Deeper(size_t more) {
+    if (stack_.size() + more <= static_cast<size_t>(kTiledMaxNesting)) return true;
+    problem_ = "its values nest more than " + std::to_string(kTiledMaxNesting) +
+               " deep, deeper than this program reads";
+    return Refuse();
+  }
+  bool Open(TTree&& container) {
+    if (!Deeper(1) || !Add(std::move(container), kContainerBytes)) return false;
+    stack_.push_back(last_);
+    return true;
+  }
+  // One item of a layer's cells: its tile id when it is one.
+  bool Cell(bool tileId, uint64_t value) {
+    if (cells_.skip > 0) return true;
+    std::vector<uint8_t>& bytes = cells_.bytes;
+    const size_t index = bytes.size() / 4;
+    if (!tileId && !cells_.firstBad) cells_.firstBad = index;
+    if (!Grow(bytes, 4, 0)) return false;
+    const auto id = static_cast<uint32_t>(tileId ? value : 0);
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(id >> shift));
+    return true;
+  }
+  // An array or object as an item of a layer's cells, which is not a tile id: its contents
+  // are passed over.
+  bool Skip() {
+    if (cells_.skip == 0 && !Cell(false, 0)) return false;
+    ++cells_.skip;
+    return Deeper(1 + static_cast<size_t>(cells_.skip));
+  }
+  bool Unskip() {
+    --cells_.skip;
+    return true;
+  }
+  bool KeysDiffer(const TTree& object) {
+    const auto& members = object.get_ref<const TTree::object_t&>();
+    if (members.size() < 2) return true;
+    std::vector<std::string_view> keys;
+    keys.reserve(members.size());
+    for (const auto& member : members) keys.emplace_back(member.first);
+    std::sort(keys.begin(), keys.end());
+    const auto twice = std::adjacent_find(keys.begin(), keys.end());
+    if (twice == keys.end()) return true;
+    problem_ = "not " + what_ + ": an object gives the key " + Quoted(*twice) + " twice";
+    return Refuse();
+  }
+  // Ends the parse with `problem_` set.
+  bool Refuse() {
+    refused_ = true;
+    return false;
+  }
+
+  // The list of a key "data" being read.
+  struct TCells {
+    bool active = false;
+    TTree* slot = nullptr;  // where its binary goes
+    int skip = 0;           // arrays and objects open inside one of its items
+    std::optional<uint64_t> firstBad{};
+    std::vector<uint8_t> bytes{};
+  };
+
+  TReadBudget& budget_;
+  std::string what_;
+  std::string& problem_;
+  int64_t taken_ = 0;
+  bool refused_ = false;
+  TTree root_;
+  std::vector<TTree*> stack_;  // the open arrays and objects, innermost last
+  TTree* member_ = nullptr;    // the value of the key just read
+  TTree* last_ = nullptr;      // the value just added
+  bool dataKey_ = false;       // the key just read is "data"
+  TCells cells_;
+};
 
 // ---- writing ------------------------------------------------------------------------
 
@@ -464,14 +669,15 @@ bool LayerJson(const TTiledLayer& layer, TTiledDataFormat format, json& out) {
 std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, TReadBudget& budget,
                                        std::string& problem) {
   try {
-    json doc;
-    if (!ParseObject(text, "a Tiled map", doc, problem)) return nullptr;
+    TTreeBuilder tree(budget, "a Tiled map", problem);
+    if (!tree.Parse(text)) return nullptr;
+    const TTree& doc = tree.Root();
     auto map = std::make_unique<TTiledMap>();
     TFields f(doc, "the map", problem);
     std::string type = "map";
     if (!f.String("type", type)) return nullptr;
     if (type != "map") {
-      problem = "not a Tiled map: its type is '" + type + "'";
+      problem = "not a Tiled map: its type is " + Quoted(type);
       return nullptr;
     }
     if (!f.String("orientation", map->orientation) || !f.String("renderorder", map->renderOrder) ||
@@ -483,16 +689,17 @@ std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, TReadBudget& budge
         !ReadProperties(doc, "the map", map->properties, budget, problem)) {
       return nullptr;
     }
-    if (const json* tilesets = f.Find("tilesets")) {
+    if (const TTree* tilesets = f.Find("tilesets")) {
       if (!tilesets->is_array()) {
         f.Fail("tilesets", "is not a list");
         return nullptr;
       }
-      for (const json& node : *tilesets) {
+      for (const TTree& node : *tilesets) {
         TTiledTileset tileset;
         const std::string what = "tileset " + std::to_string(map->tilesets.size() + 1);
         TFields tf(node, what, problem);
-        if (!TakeItem(budget, what, problem) || !tf.Int("firstgid", tileset.firstGid) ||
+        if (!TakeItem(budget, what, problem, sizeof(TTiledTileset)) ||
+            !tf.Int("firstgid", tileset.firstGid) ||
             !CheckFirstGid(tf.Find("firstgid") != nullptr, tileset.firstGid, map->tilesets.size(),
                            problem) ||
             !tf.String("source", tileset.source)) {
@@ -505,10 +712,12 @@ std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, TReadBudget& budge
         map->tilesets.push_back(std::move(tileset));
       }
     }
-    if (const json* layers = f.Find("layers")) {
+    if (const TTree* layers = f.Find("layers")) {
       if (!ReadLayers(*layers, "the map", map->layers, budget, 0, problem)) return nullptr;
     }
     return map;
+  } catch (const std::bad_alloc&) {
+    throw;  // the caller's to tell
   } catch (const std::exception& e) {
     problem = std::string("not a Tiled map: ") + e.what();
   }
@@ -518,11 +727,14 @@ std::unique_ptr<TTiledMap> ReadJsonMap(std::string_view text, TReadBudget& budge
 std::unique_ptr<TTiledTileset> ReadJsonTileset(std::string_view text, TReadBudget& budget,
                                                std::string& problem) {
   try {
-    json doc;
-    if (!ParseObject(text, "a tileset", doc, problem)) return nullptr;
+    TTreeBuilder tree(budget, "a tileset", problem);
+    if (!tree.Parse(text)) return nullptr;
+    const TTree& doc = tree.Root();
     auto tileset = std::make_unique<TTiledTileset>();
     if (!ReadTilesetObject(doc, *tileset, budget, problem)) return nullptr;
     return tileset;
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     problem = std::string("not a tileset: ") + e.what();
   }

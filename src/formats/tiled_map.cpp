@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <iterator>
 #include <new>
+#include <numeric>
 
 #include "formats/tiled_internal.h"
+#include "platform/path.h"
 
 namespace vantor {
 
@@ -87,15 +90,15 @@ bool SortTiles(TTiledTileset& t, std::string& problem) {
                    [](const TTiledTile& x, const TTiledTile& y) { return x.id < y.id; });
   for (size_t i = 1; i < t.tiles.size(); ++i) {
     if (t.tiles[i].id == t.tiles[i - 1].id) {
-      problem =
-          "tileset '" + t.name + "': tile " + std::to_string(t.tiles[i].id) + " is listed twice";
+      problem = tiled::TilesetLabel(t.name) + ": tile " + std::to_string(t.tiles[i].id) +
+                " is listed twice";
       return false;
     }
   }
   return true;
 }
 
-std::unique_ptr<TTiledTileset> TilesetFromText(std::string_view text, tiled::TReadBudget& budget,
+std::unique_ptr<TTiledTileset> TilesetFromText(std::string& text, tiled::TReadBudget& budget,
                                                std::string& problem) {
   std::unique_ptr<TTiledTileset> tileset;
   const char first = FirstCharacter(text);
@@ -110,6 +113,29 @@ std::unique_ptr<TTiledTileset> TilesetFromText(std::string_view text, tiled::TRe
   return tileset;
 }
 
+// False with `problem` set when two of the map's tilesets start at the same global id: the
+// tiles of that id and on would belong to both.
+bool CheckFirstGidsDiffer(const TTiledMap& map, std::string& problem) {
+  std::vector<size_t> order(map.tilesets.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&map](size_t x, size_t y) {
+    return map.tilesets[x].firstGid < map.tilesets[y].firstGid;
+  });
+  for (size_t k = 1; k < order.size(); ++k) {
+    const TTiledTileset& a = map.tilesets[order[k - 1]];
+    const TTiledTileset& b = map.tilesets[order[k]];
+    if (a.firstGid != b.firstGid) continue;
+    auto label = [](const TTiledTileset& t) {
+      return tiled::TilesetLabel(t.source.empty() ? t.name : t.source);
+    };
+    problem = "tilesets " + std::to_string(order[k - 1] + 1) + " (" + label(a) + ") and " +
+              std::to_string(order[k] + 1) + " (" + label(b) + ") of the map both have first gid " +
+              std::to_string(a.firstGid);
+    return false;
+  }
+  return true;
+}
+
 // Reads the tilesets the map names by file in their place (keeping their firstGid and
 // source), and puts the map's tilesets in rising order of first id.
 bool ResolveTilesets(TTiledMap& map, const TTilesetOpener& open, int64_t& bytesLeft,
@@ -119,23 +145,31 @@ bool ResolveTilesets(TTiledMap& map, const TTilesetOpener& open, int64_t& bytesL
               std::to_string(kTiledMaxTilesets) + " this program reads";
     return false;
   }
+  if (!CheckFirstGidsDiffer(map, problem)) return false;
   for (TTiledTileset& tileset : map.tilesets) {
     if (tileset.source.empty()) {
       if (!SortTiles(tileset, problem)) return false;
       continue;
     }
+    // The file's name is handed on as a C string, which would end at the NUL and name
+    // another file.
+    if (tileset.source.find('\0') != std::string::npos) {
+      problem = tiled::TilesetLabel(tileset.source) + ": a file name cannot hold a NUL byte";
+      return false;
+    }
     const TStreamPtr stream = open ? open(tileset.source) : nullptr;
     if (!stream) {
-      problem = "tileset '" + tileset.source + "' cannot be opened";
+      problem = tiled::TilesetLabel(tileset.source) + " cannot be opened";
       return false;
     }
     std::string why;
     std::unique_ptr<TTiledTileset> file;
     if (std::string text; ReadRest(*stream, bytesLeft, text, why)) {
+      tiled::AddFile(budget, static_cast<int64_t>(text.size()));
       file = TilesetFromText(text, budget, why);
     }
     if (!file) {
-      problem = "tileset '" + tileset.source + "': " + why;
+      problem = tiled::TilesetLabel(tileset.source) + ": " + why;
       return false;
     }
     file->firstGid = tileset.firstGid;
@@ -159,6 +193,7 @@ std::unique_ptr<TTiledMap> ReadTiledMap(TStream& stream, const TTilesetOpener& o
     {
       std::string text;
       if (!ReadRest(stream, bytesLeft, text, problem)) return nullptr;
+      tiled::AddFile(budget, static_cast<int64_t>(text.size()));
       const char first = FirstCharacter(text);
       if (first == '<') {
         map = tiled::ReadTmxMap(text, budget, problem);
@@ -182,6 +217,7 @@ std::unique_ptr<TTiledTileset> ReadTiledTileset(TStream& stream, std::string& pr
     tiled::TReadBudget budget;
     std::string text;
     if (!ReadRest(stream, bytesLeft, text, problem)) return nullptr;
+    tiled::AddFile(budget, static_cast<int64_t>(text.size()));
     return TilesetFromText(text, budget, problem);
   } catch (const std::bad_alloc&) {
     problem = "too large to read";
@@ -191,14 +227,53 @@ std::unique_ptr<TTiledTileset> ReadTiledTileset(TStream& stream, std::string& pr
 
 namespace tiled {
 
-bool TakeItem(TReadBudget& budget, const std::string& what, std::string& problem) {
-  if (budget.items < kTiledMaxItems) {
-    ++budget.items;
+void AddFile(TReadBudget& budget, int64_t size) {
+  budget.fileBytes += std::max<int64_t>(size, 0);
+  budget.limit = std::clamp(budget.fileBytes * kTiledReadBytesPerFileByte, kTiledMinReadBytes,
+                            kTiledMaxReadBytes);
+}
+
+std::string MemoryProblem(const TReadBudget& budget) {
+  if (budget.limit >= kTiledMaxReadBytes) {
+    return "would take more than the " + std::to_string(kTiledMaxReadBytes >> 20) +
+           " MiB of memory this program reads a map in";
+  }
+  if (budget.limit <= kTiledMinReadBytes) {
+    return "would take more than the " + std::to_string(kTiledMinReadBytes >> 20) +
+           " MiB of memory this program gives a map of less than " +
+           std::to_string((kTiledMinReadBytes / kTiledReadBytesPerFileByte) >> 10) + " KiB";
+  }
+  char mib[32];
+  std::snprintf(mib, sizeof mib, "%.1f", static_cast<double>(budget.limit) / (1 << 20));
+  return std::string("would take more than ") + mib + " MiB of memory, " +
+         std::to_string(kTiledReadBytesPerFileByte) + " times the size of the map's files";
+}
+
+bool TakeBytes(TReadBudget& budget, int64_t n, const std::string& what, std::string& problem) {
+  if (n <= budget.limit - budget.bytes) {
+    budget.bytes += n;
     return true;
   }
-  problem = what + ": more than the " + std::to_string(kTiledMaxItems) +
-            " layers, objects, tilesets, tiles and properties this program reads in a map";
+  problem = what + " " + MemoryProblem(budget);
   return false;
+}
+
+void GiveBytes(TReadBudget& budget, int64_t n) {
+  budget.bytes -= std::min(n, budget.bytes);
+}
+
+bool TakeItem(TReadBudget& budget, const std::string& what, std::string& problem, size_t bytes) {
+  if (budget.items >= kTiledMaxItems) {
+    problem = what + ": more than the " + std::to_string(kTiledMaxItems) +
+              " layers, objects, tilesets, tiles and properties this program reads in a map";
+    return false;
+  }
+  // Twice its size: the lists that hold items grow by doubling.
+  if (!TakeBytes(budget, 2 * static_cast<int64_t>(bytes), what + ": the map", problem)) {
+    return false;
+  }
+  ++budget.items;
+  return true;
 }
 
 bool TakeLayerCells(const TTiledLayer& layer, TReadBudget& budget, std::string& problem) {
@@ -210,6 +285,10 @@ bool TakeLayerCells(const TTiledLayer& layer, TReadBudget& budget, std::string& 
   }
   if (budget.cells + cells > kTiledMaxLayerCells) {
     problem = LayerLabel(layer) + ": the tile layers hold more cells than this program reads";
+    return false;
+  }
+  if (!TakeBytes(budget, cells * int64_t{sizeof(uint32_t)}, LayerLabel(layer) + ": its cells",
+                 problem)) {
     return false;
   }
   budget.cells += cells;
@@ -248,8 +327,22 @@ const TLayerKindNames* KindNamed(std::string_view name, std::string_view TLayerK
   return nullptr;
 }
 
+std::string Quoted(std::string_view text) {
+  return "'" + EscapedName(text) + "'";
+}
+
+std::string QuotedNumber(std::string_view text) {
+  constexpr size_t kShown = 20;
+  if (text.size() <= kShown) return Quoted(text);
+  return "'" + EscapedName(text.substr(0, kShown)) + "...'";
+}
+
 std::string LayerLabel(const TTiledLayer& layer) {
-  return "layer '" + layer.name + "'";
+  return "layer " + Quoted(layer.name);
+}
+
+std::string TilesetLabel(std::string_view name) {
+  return "tileset " + Quoted(name);
 }
 
 std::string CellLabel(size_t index, int width) {
@@ -268,7 +361,7 @@ std::string ChunksProblem(const TTiledLayer& layer) {
 }
 
 std::string EncodingProblem(const TTiledLayer& layer, std::string_view encoding) {
-  return LayerLabel(layer) + ": encoding '" + std::string(encoding) + "' is not known";
+  return LayerLabel(layer) + ": encoding " + Quoted(encoding) + " is not known";
 }
 
 std::string CellCountProblem(const TTiledLayer& layer, std::string_view kind, size_t cells) {
@@ -306,10 +399,10 @@ bool GidsFromCsv(std::string_view text, TTiledLayer& layer, std::string& problem
     uint32_t gid = 0;
     const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), gid);
     if (ec != std::errc()) {
-      std::string what(text.substr(i, std::min<size_t>(12, text.size() - i)));
+      std::string_view what = text.substr(i, std::min<size_t>(12, text.size() - i));
       what = what.substr(0, what.find_first_of(", \n\r\t"));
-      problem = LayerLabel(layer) + ": its CSV data has '" + what + "' where the tile id of " +
-                CellLabel(layer.gids.size(), layer.width) + " belongs";
+      problem = LayerLabel(layer) + ": its CSV data has " + Quoted(what) +
+                " where the tile id of " + CellLabel(layer.gids.size(), layer.width) + " belongs";
       return false;
     }
     if (layer.gids.size() == cells) {
@@ -344,8 +437,7 @@ bool GidsFromBase64(std::string_view text, std::string_view compressionName, TTi
                     std::string& problem) {
   TTiledCompression compression = TTiledCompression::None;
   if (!CompressionFromName(compressionName, compression)) {
-    problem =
-        LayerLabel(layer) + ": compression '" + std::string(compressionName) + "' is not known";
+    problem = LayerLabel(layer) + ": compression " + Quoted(compressionName) + " is not known";
     return false;
   }
   std::vector<uint8_t> coded;

@@ -29,14 +29,22 @@ inline constexpr uint32_t kTiledFlagBits = 0xF0000000u;
 inline constexpr int64_t kTiledMaxMapCells = int64_t{1} << 22;
 inline constexpr int64_t kTiledMaxLayerCells = int64_t{1} << 23;
 // Map and tileset files are read whole, up to this size each and all the files of one map
-// together: the largest map of kTiledMaxMapCells cells in two CSV layers takes 40 MiB, and
-// what the XML and JSON libraries build of a text takes up to about 35 times its size. A
-// map names at most kTiledMaxTilesets tilesets, and holds at most kTiledMaxItems layers,
-// objects, tilesets, tiles and properties together (a level's map has at most 21845
-// objects), so the map built from the text takes at most about 90 MiB besides its cells.
+// together. A map names at most kTiledMaxTilesets tilesets, and holds at most kTiledMaxItems
+// layers, objects, tilesets, tiles and properties together (a level's map has at most 21845
+// objects).
 inline constexpr int64_t kTiledMaxFileBytes = int64_t{64} << 20;
 inline constexpr size_t kTiledMaxTilesets = 4096;
 inline constexpr int64_t kTiledMaxItems = int64_t{1} << 18;
+// What the XML and JSON libraries build of a text takes up to 16 times its size and more
+// (64 bytes for the 4 of an empty element), and the map built from it more again. Reading
+// a map holds at most kTiledReadBytesPerFileByte times the size of its files in document
+// trees, items and cells, at least kTiledMinReadBytes and at most kTiledMaxReadBytes; the
+// readers count it as the trees are built, and refuse a map beyond it before they take
+// more. Elements and JSON values nest at most kTiledMaxNesting deep.
+inline constexpr int64_t kTiledReadBytesPerFileByte = 16;
+inline constexpr int64_t kTiledMinReadBytes = int64_t{4} << 20;
+inline constexpr int64_t kTiledMaxReadBytes = int64_t{320} << 20;
+inline constexpr int kTiledMaxNesting = 100;
 
 struct TTiledProperty {
   std::string name;

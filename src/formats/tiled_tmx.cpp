@@ -1,10 +1,12 @@
 // TMX and TSX: Tiled's XML formats, read with pugixml.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <pugixml.hpp>
 
 #include "formats/tiled_internal.h"
 #include "formats/tiled_map.h"
+#include "platform/path.h"
 
 namespace vantor {
 
@@ -12,20 +14,197 @@ namespace {
 
 using namespace tiled;
 
-// The document's root element of that name; null with `problem` set ("not a <what>: ...")
-// when the text is not XML or has no such root.
-pugi::xml_node LoadRoot(pugi::xml_document& doc, std::string_view text, const char* element,
-                        const char* what, std::string& problem) {
-  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
-  if (!parsed) {
-    problem = std::string("not ") + what + ": " + parsed.description() + " at byte " +
-              std::to_string(parsed.offset);
-    return {};
-  }
-  const pugi::xml_node root = doc.child(element);
-  if (!root) problem = std::string("not ") + what + ": no <" + element + "> element";
-  return root;
+// What the text would make pugixml build: its nodes (the document, elements, text and CDATA)
+// and attributes. Counted from the characters, so a little more than it builds for text
+// that is not XML.
+struct TXmlShape {
+  int64_t nodes = 1;
+  int64_t attributes = 0;
+};
+
+// The bytes pugixml's document takes for each node and attribute on a 64-bit system
+// (measured: 1 GiB for 16 Mi empty elements).
+constexpr int64_t kXmlNodeBytes = 64;
+constexpr int64_t kXmlAttributeBytes = 40;
+
+// True when the text is UTF-16 or UTF-32, where pugixml converts it and zero bytes are part
+// of characters.
+bool WideText(std::string_view text) {
+  return text.size() >= 2 && (text[0] == '\0' || text[1] == '\0' ||
+                              text.substr(0, 2) == "\xFE\xFF" || text.substr(0, 2) == "\xFF\xFE");
 }
+
+// The offset of a character reference to code point 0 ("&#0;", "&#x00;") in `text` from
+// `from` to `to`, or npos.
+size_t FindNulReference(std::string_view text, size_t from, size_t to) {
+  text = text.substr(0, to);
+  for (size_t at = text.find("&#", from); at < to; at = text.find("&#", at + 2)) {
+    size_t i = at + 2;
+    const bool hex = i < to && text[i] == 'x';
+    if (hex) ++i;
+    const size_t digits = i;
+    while (i < to && text[i] == '0') ++i;
+    if (i > digits && i < to && text[i] == ';') return at;
+  }
+  return std::string_view::npos;
+}
+
+// Looks over the text before pugixml builds anything of it: counts what it would build,
+// refuses elements nested deeper than kTiledMaxNesting and the NUL, which XML does not allow
+// and which would end pugixml's strings early (`what`: "not a Tiled map").
+bool ScanXml(std::string_view text, const char* what, TXmlShape& shape, std::string& problem) {
+  const bool wide = WideText(text);
+  auto nulAt = [&](size_t at, const char* form) {
+    problem = std::string(what) + ": " + form + " at byte " + std::to_string(at) +
+              ", which XML does not allow";
+    return false;
+  };
+  if (const size_t at = text.find('\0'); !wide && at != std::string_view::npos) {
+    return nulAt(at, "a NUL byte");
+  }
+  // Text and attribute values are where a reference makes a character.
+  auto references = [&](size_t from, size_t to) {
+    const size_t at = wide ? std::string_view::npos : FindNulReference(text, from, to);
+    return at == std::string_view::npos || nulAt(at, "a reference to the NUL character");
+  };
+  const size_t n = text.size();
+  auto skipPast = [&](size_t from, std::string_view end) {
+    const size_t at = text.find(end, from);
+    return at == std::string_view::npos ? n : at + end.size();
+  };
+  int depth = 0;
+  size_t i = 0;
+  while (i < n) {
+    const size_t open = std::min(text.find('<', i), n);
+    if (!references(i, open)) return false;
+    for (size_t k = i; k < open; ++k) {
+      if (!IsTextSpace(text[k])) {
+        ++shape.nodes;  // a text node
+        break;
+      }
+    }
+    if (open == n) break;
+    const std::string_view rest = text.substr(open);
+    if (rest.starts_with("<!--")) {
+      i = skipPast(open + 4, "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      ++shape.nodes;
+      i = skipPast(open + 9, "]]>");
+    } else if (rest.starts_with("<?")) {
+      i = skipPast(open + 2, "?>");
+    } else if (rest.starts_with("<!")) {
+      // A document type, with its internal subset in brackets.
+      int brackets = 0;
+      for (i = open + 2; i < n && (text[i] != '>' || brackets > 0); ++i) {
+        brackets += text[i] == '[' ? 1 : text[i] == ']' ? -1 : 0;
+      }
+      i = std::min(i + 1, n);
+    } else if (rest.starts_with("</")) {
+      --depth;
+      i = skipPast(open + 2, ">");
+    } else {
+      ++shape.nodes;
+      char quote = 0;
+      size_t valueStart = 0;
+      size_t k = open + 1;
+      for (; k < n; ++k) {
+        const char c = text[k];
+        if (quote) {
+          if (c == quote) {
+            quote = 0;
+            if (!references(valueStart, k)) return false;
+          }
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+          valueStart = k + 1;
+        } else if (c == '=') {
+          ++shape.attributes;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      if (k < n && text[k - 1] != '/' && ++depth > kTiledMaxNesting) {
+        problem = "its elements nest more than " + std::to_string(kTiledMaxNesting) +
+                  " deep, deeper than this program reads";
+        return false;
+      }
+      i = std::min(k + 1, n);
+    }
+  }
+  return true;
+}
+
+// False with `problem` set when an element gives an attribute twice, which XML does not
+// allow and of which pugixml would keep both; `names` is room to sort them in.
+bool CheckAttributesDiffer(pugi::xml_node node, const char* what, std::vector<const char*>& names,
+                           std::string& problem) {
+  names.clear();
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    names.push_back(a.name());
+  }
+  if (names.size() < 2) return true;
+  std::sort(names.begin(), names.end(),
+            [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
+  for (size_t k = 1; k < names.size(); ++k) {
+    if (std::strcmp(names[k - 1], names[k]) != 0) continue;
+    problem = std::string(what) + ": <" + EscapedName(node.name()) + "> at byte " +
+              std::to_string(node.offset_debug()) + " gives attribute " + Quoted(names[k]) +
+              " twice";
+    return false;
+  }
+  return true;
+}
+
+// A pugixml document of a text, parsed in place, whose memory the budget holds while it
+// lives.
+class TXmlDocument {
+ public:
+  explicit TXmlDocument(TReadBudget& budget) : budget_(budget) {}
+  ~TXmlDocument() { GiveBytes(budget_, taken_); }
+  TXmlDocument(const TXmlDocument&) = delete;
+  TXmlDocument& operator=(const TXmlDocument&) = delete;
+
+  // The document's root element of that name; null with `problem` set ("not <what>: ...")
+  // when the text is not XML, has no such root, or is more than the budget allows. The text
+  // is parsed in place: it must outlive the document, and is changed.
+  pugi::xml_node LoadRoot(std::string& text, const char* element, const char* what,
+                          std::string& problem) {
+    const std::string notWhat = std::string("not ") + what;
+    TXmlShape shape;
+    if (!ScanXml(text, notWhat.c_str(), shape, problem)) return {};
+    const int64_t bytes = shape.nodes * kXmlNodeBytes + shape.attributes * kXmlAttributeBytes;
+    if (!TakeBytes(budget_, bytes,
+                   "its " + std::to_string(shape.nodes) + " XML nodes and " +
+                       std::to_string(shape.attributes) + " attributes",
+                   problem)) {
+      return {};
+    }
+    taken_ = bytes;
+    const pugi::xml_parse_result parsed = doc_.load_buffer_inplace(text.data(), text.size());
+    if (!parsed) {
+      problem = notWhat + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset);
+      return {};
+    }
+    std::vector<const char*> names;
+    for (pugi::xml_node node = doc_.first_child(); node;) {
+      if (!CheckAttributesDiffer(node, notWhat.c_str(), names, problem)) return {};
+      if (node.first_child()) {
+        node = node.first_child();
+        continue;
+      }
+      while (node && !node.next_sibling()) node = node.parent();
+      if (node) node = node.next_sibling();
+    }
+    const pugi::xml_node root = doc_.child(element);
+    if (!root) problem = notWhat + ": no <" + element + "> element";
+    return root;
+  }
+
+ private:
+  pugi::xml_document doc_;
+  TReadBudget& budget_;
+  int64_t taken_ = 0;
+};
 
 // Reads attributes into numbers; an attribute that is there but no number is a problem.
 class TAttributes {
@@ -38,7 +217,7 @@ class TAttributes {
     const pugi::xml_attribute a = node_.attribute(name);
     if (!a) return true;
     if (ParseNumber(std::string_view(a.value()), value)) return true;
-    problem_ = what_ + ": " + name + " '" + a.value() + "' is not a number";
+    problem_ = what_ + ": " + name + " " + QuotedNumber(a.value()) + " is not a number";
     return false;
   }
   bool Bool(const char* name, bool& value) {
@@ -50,7 +229,7 @@ class TAttributes {
     } else if (v == "0" || v == "false") {
       value = false;
     } else {
-      problem_ = what_ + ": " + name + " '" + a.value() + "' is not 0 or 1";
+      problem_ = what_ + ": " + name + " " + QuotedNumber(a.value()) + " is not 0 or 1";
       return false;
     }
     return true;
@@ -67,7 +246,7 @@ class TAttributes {
 bool ReadProperties(pugi::xml_node parent, const std::string& what, TTiledProperties& out,
                     TReadBudget& budget, std::string& problem) {
   for (pugi::xml_node p : parent.child("properties").children("property")) {
-    if (!TakeItem(budget, what, problem)) return false;
+    if (!TakeItem(budget, what, problem, sizeof(TTiledProperty))) return false;
     TTiledProperty property;
     property.name = p.attribute("name").value();
     if (pugi::xml_attribute t = p.attribute("type")) property.type = t.value();
@@ -81,7 +260,7 @@ bool ReadProperties(pugi::xml_node parent, const std::string& what, TTiledProper
 // A tileset element of a TSX file or embedded in a map (its firstgid and source apart).
 bool ReadTilesetElement(pugi::xml_node node, TTiledTileset& t, TReadBudget& budget,
                         std::string& problem) {
-  const std::string what = "tileset '" + std::string(node.attribute("name").value()) + "'";
+  const std::string what = TilesetLabel(node.attribute("name").value());
   TAttributes a(node, what, problem);
   t.name = a.Text("name");
   if (!a.Number("tilewidth", t.tileWidth) || !a.Number("tileheight", t.tileHeight) ||
@@ -96,7 +275,7 @@ bool ReadTilesetElement(pugi::xml_node node, TTiledTileset& t, TReadBudget& budg
   if (!ReadProperties(node, what, t.properties, budget, problem)) return false;
   for (pugi::xml_node tile : node.children("tile")) {
     const std::string unnamed = ItemLabel(what, "tile", t.tiles.size(), std::nullopt);
-    if (!TakeItem(budget, unnamed, problem)) return false;
+    if (!TakeItem(budget, unnamed, problem, sizeof(TTiledTile))) return false;
     TTiledTile out;
     TAttributes ta(tile, unnamed, problem);
     if (!tile.attribute("id") || !ta.Number("id", out.id) || out.id < 0) {
@@ -145,8 +324,8 @@ bool ReadLayerData(pugi::xml_node data, TTiledLayer& layer, std::string& problem
     uint32_t gid = 0;
     if (tile.attribute("gid") &&
         !ParseNumber(std::string_view(tile.attribute("gid").value()), gid)) {
-      problem = LayerLabel(layer) + ": " + CellLabel(layer.gids.size(), layer.width) + ": gid '" +
-                tile.attribute("gid").value() + "' is not a tile id";
+      problem = LayerLabel(layer) + ": " + CellLabel(layer.gids.size(), layer.width) + ": gid " +
+                QuotedNumber(tile.attribute("gid").value()) + " is not a tile id";
       return false;
     }
     layer.gids.push_back(gid);
@@ -164,7 +343,7 @@ bool ReadObject(pugi::xml_node node, const std::string& layerLabel, size_t index
   const bool named = ParseNumber(std::string_view(node.attribute("id").value()), id);
   const std::string what =
       ItemLabel(layerLabel, "object", index, named ? std::optional<int>(id) : std::nullopt);
-  if (!TakeItem(budget, what, problem)) return false;
+  if (!TakeItem(budget, what, problem, sizeof(TTiledObject))) return false;
   TAttributes a(node, what, problem);
   o.name = a.Text("name");
   // Tiled 1.9 calls it class; 1.8 and 1.10 type.
@@ -200,7 +379,7 @@ bool ReadLayers(pugi::xml_node parent, std::vector<TTiledLayer>& out, TReadBudge
     layer.name = node.attribute("name").value();
     const std::string what = LayerLabel(layer);
     TAttributes a(node, what, problem);
-    if (!TakeItem(budget, what, problem) || !a.Number("id", layer.id) ||
+    if (!TakeItem(budget, what, problem, sizeof(TTiledLayer)) || !a.Number("id", layer.id) ||
         !a.Bool("visible", layer.visible) || !a.Number("offsetx", layer.offsetX) ||
         !a.Number("offsety", layer.offsetY) ||
         !ReadProperties(node, what, layer.properties, budget, problem)) {
@@ -381,20 +560,20 @@ bool WriteLayer(std::string& out, const TTiledLayer& layer, TTiledDataFormat for
 
 }  // namespace
 
-std::unique_ptr<TTiledTileset> tiled::ReadTsxTileset(std::string_view text, TReadBudget& budget,
+std::unique_ptr<TTiledTileset> tiled::ReadTsxTileset(std::string& text, TReadBudget& budget,
                                                      std::string& problem) {
-  pugi::xml_document doc;
-  const pugi::xml_node node = LoadRoot(doc, text, "tileset", "a tileset", problem);
+  TXmlDocument doc(budget);
+  const pugi::xml_node node = doc.LoadRoot(text, "tileset", "a tileset", problem);
   if (!node) return nullptr;
   auto tileset = std::make_unique<TTiledTileset>();
   if (!ReadTilesetElement(node, *tileset, budget, problem)) return nullptr;
   return tileset;
 }
 
-std::unique_ptr<TTiledMap> tiled::ReadTmxMap(std::string_view text, TReadBudget& budget,
+std::unique_ptr<TTiledMap> tiled::ReadTmxMap(std::string& text, TReadBudget& budget,
                                              std::string& problem) {
-  pugi::xml_document doc;
-  const pugi::xml_node node = LoadRoot(doc, text, "map", "a Tiled map", problem);
+  TXmlDocument doc(budget);
+  const pugi::xml_node node = doc.LoadRoot(text, "map", "a Tiled map", problem);
   if (!node) return nullptr;
   auto map = std::make_unique<TTiledMap>();
   TAttributes a(node, "the map", problem);
@@ -412,7 +591,8 @@ std::unique_ptr<TTiledMap> tiled::ReadTmxMap(std::string_view text, TReadBudget&
     TTiledTileset tileset;
     const std::string what = "tileset " + std::to_string(map->tilesets.size() + 1);
     TAttributes ta(ts, what, problem);
-    if (!TakeItem(budget, what, problem) || !ta.Number("firstgid", tileset.firstGid) ||
+    if (!TakeItem(budget, what, problem, sizeof(TTiledTileset)) ||
+        !ta.Number("firstgid", tileset.firstGid) ||
         !CheckFirstGid(bool(ts.attribute("firstgid")), tileset.firstGid, map->tilesets.size(),
                        problem)) {
       return nullptr;

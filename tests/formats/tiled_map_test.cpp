@@ -430,7 +430,9 @@ TEST(TiledMap, AMapAndItsTilesetFilesAreReadUpTo64MiBTogether) {
 }
 
 TEST(TiledMap, AMapHoldsAtMost262144LayersObjectsTilesetsTilesAndPropertiesTogether) {
-  // Items cost the readers far more memory than their text: `{}` is an object.
+  // Items cost the readers far more memory than their text (`{}` is an object), so that
+  // many bare ones are refused for their memory first; these have room for it.
+  const std::string room(32, ' ');
   auto repeated = [](const std::string& item, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += (i ? "," : "") + item;
@@ -447,10 +449,10 @@ TEST(TiledMap, AMapHoldsAtMost262144LayersObjectsTilesetsTilesAndPropertiesToget
       ": more than the 262144 layers, objects, tilesets, tiles and properties this program reads "
       "in a map";
   const TCase cases[] = {
-      {"json objects", prefix + "\"objects\":[" + repeated("{}", 262144) + "]}]}",
+      {"json objects", prefix + "\"objects\":[" + repeated("{}" + room, 262144) + "]}]}",
        "layer 'o': the object at position 262144" + tooMany},
       {"tmx properties",
-       "<map><properties>" + repeated("<property/>", 262145) + "</properties></map>",
+       "<map><properties>" + repeated("<property/>" + room, 262145) + "</properties></map>",
        "the map" + tooMany},
   };
   for (const TCase& c : cases) {
@@ -461,7 +463,7 @@ TEST(TiledMap, AMapHoldsAtMost262144LayersObjectsTilesetsTilesAndPropertiesToget
     EXPECT_EQ(problem, c.problem);
   }
   // One fewer is read.
-  const std::string fewer = prefix + "\"objects\":[" + repeated("{}", 262143) + "]}]}";
+  const std::string fewer = prefix + "\"objects\":[" + repeated("{}" + room, 262143) + "]}]}";
   TMemoryStream stream(Bytes(fewer.begin(), fewer.end()));
   std::string problem;
   const auto map = ReadTiledMap(stream, {}, problem);
