@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/scan.h"
 #include "app/tool_commands.h"
@@ -8,6 +9,8 @@
 namespace vantor {
 
 namespace {
+
+constexpr long long kMaxActorType = 65535;
 
 // The scan's findings, one line each on standard output. Flushed per line so that they stay
 // in order with the loader's messages on standard error.
@@ -24,18 +27,21 @@ class TStdoutNotifier final : public TNotifier {
 // scan TYPE [FOLDER]: FOLDER defaults to "extracted" beside the program.
 int CmdScan(const TToolContext& ctx) {
   if (ctx.args.empty() || ctx.args.size() > 2) return UsageError(ctx, "takes TYPE [FOLDER]");
+  // An actor's type is a 16-bit word: any other number would match nothing, which the
+  // scan would not tell from a type that is placed nowhere.
   long long type = 0;
   if (!ParseInt(ctx.args[0], type)) return UsageError(ctx, "TYPE must be an integer");
+  if (type < 0 || type > kMaxActorType) {
+    return UsageError(
+        ctx, "TYPE must be from 0 to " + std::to_string(kMaxActorType) + ", not " + ctx.args[0]);
+  }
   const std::string folder = ctx.args.size() > 1 ? ctx.args[1] : ctx.programFolder + "/extracted";
   if (const std::string problem = FolderProblem(folder); !problem.empty()) {
     return InputError(folder, problem);
   }
-  // A type outside 32 bits matches nothing, just as -1 does.
-  const auto scanType =
-      type < INT32_MIN || type > INT32_MAX ? int32_t{-1} : static_cast<int32_t>(type);
   TStdoutNotifier findings;
   TConsoleDialogs loader;
-  ScanActorType(scanType, folder, findings, loader);
+  ScanActorType(static_cast<int32_t>(type), folder, findings, loader);
   return 0;
 }
 

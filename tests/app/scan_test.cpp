@@ -217,11 +217,21 @@ TEST_F(ScanTest, ToolArgumentErrors) {
     EXPECT_TRUE(run.out.empty());
     EXPECT_FALSE(run.err.empty());
   }
-  // A type beyond 32 bits is an integer that matches nothing.
-  Put("A1.MNI", Level({{0, 1, 1}}));
-  const TToolRun big = RunScan({"4294967296"}, Root());
-  EXPECT_EQ(big.status, 0);
-  EXPECT_TRUE(big.out.empty());
+}
+
+TEST_F(ScanTest, ToolRefusesTypesNoActorCanHave) {
+  // A type outside 16 bits would match nothing, as if the type were placed nowhere.
+  Put("A1.MNI", Level({{0, 1, 1}, {65535, 2, 2}}));
+  for (const char* type : {"-1", "65536", "99999999", "4294967296"}) {
+    const TToolRun run = RunScan({type}, Root());
+    EXPECT_EQ(run.status, 2) << type;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              std::string("vantor-tool: TYPE must be from 0 to 65535, not ") + type);
+  }
+  // Both ends of the range are scanned.
+  EXPECT_EQ(RunScan({"0"}, Root()).out, Found(0, "A1.MNI", 1, 1) + "\n");
+  EXPECT_EQ(RunScan({"65535"}, Root()).out, Found(65535, "A1.MNI", 2, 2) + "\n");
 }
 
 }  // namespace
