@@ -75,7 +75,8 @@ bool Inflate(std::span<const uint8_t> data, int windowBits, size_t expected,
     // stream is no part of it. Either way the data is not what the layer was written as.
     const bool member = windowBits > 15 && after >= 2 && rest[0] == 0x1F && rest[1] == 0x8B;
     problem = member ? "holds a second gzip member after the layer's bytes"
-                     : "is followed by " + std::to_string(after) + " bytes that are not part of it";
+                     : "is followed by " + std::to_string(after) +
+                           (after == 1 ? " byte that is" : " bytes that are") + " not part of it";
     return false;
   }
   if (produced > expected || rc == Z_STREAM_END) {

@@ -125,11 +125,10 @@ bool CheckFirstGidsDiffer(const TTiledMap& map, std::string& problem) {
     const TTiledTileset& a = map.tilesets[order[k - 1]];
     const TTiledTileset& b = map.tilesets[order[k]];
     if (a.firstGid != b.firstGid) continue;
-    auto label = [](const TTiledTileset& t) {
-      return tiled::TilesetLabel(t.source.empty() ? t.name : t.source);
+    auto name = [](const TTiledTileset& t) {
+      return tiled::Quoted(t.source.empty() ? t.name : t.source);
     };
-    problem = "tilesets " + std::to_string(order[k - 1] + 1) + " (" + label(a) + ") and " +
-              std::to_string(order[k] + 1) + " (" + label(b) + ") of the map both have first gid " +
+    problem = "tilesets " + name(a) + " and " + name(b) + " of the map both have first gid " +
               std::to_string(a.firstGid);
     return false;
   }

@@ -147,9 +147,10 @@ bool CheckAttributesDiffer(pugi::xml_node node, const char* what, std::vector<co
             [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
   for (size_t k = 1; k < names.size(); ++k) {
     if (std::strcmp(names[k - 1], names[k]) != 0) continue;
+    // pugixml tells where the element's name starts, after its "<".
+    const ptrdiff_t at = std::max<ptrdiff_t>(node.offset_debug() - 1, 0);
     problem = std::string(what) + ": <" + EscapedName(node.name()) + "> at byte " +
-              std::to_string(node.offset_debug()) + " gives attribute " + Quoted(names[k]) +
-              " twice";
+              std::to_string(at) + " gives attribute " + Quoted(names[k]) + " twice";
     return false;
   }
   return true;

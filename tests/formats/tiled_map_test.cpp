@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/tiled_codecs.h"
+#include "platform/path.h"
 
 namespace vantor {
 namespace {
@@ -58,6 +59,51 @@ TEST(TiledCodecs, DecompressionGivesExactlyTheExpectedLength) {
     Bytes damaged = packed;
     for (size_t i = 0; i < 8 && i < damaged.size(); ++i) damaged[i] ^= 0x5A;
     EXPECT_FALSE(DecompressBytes(c, damaged, plain.size(), out, problem));
+    EXPECT_TRUE(out.empty());
+  }
+}
+
+TEST(TiledCodecs, BytesAfterTheStreamAreRefused) {
+  const Bytes plain(64, 7);
+  auto packed = [&plain](TTiledCompression c, const Bytes& data) {
+    Bytes out;
+    EXPECT_TRUE(CompressBytes(c, data, out));
+    return out;
+  };
+  auto joined = [](Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct TCase {
+    const char* name;
+    TTiledCompression compression;
+    Bytes data;
+    std::string problem;
+  };
+  const TCase cases[] = {
+      {"zlib and junk", TTiledCompression::Zlib,
+       joined(packed(TTiledCompression::Zlib, plain), {1, 2, 3}),
+       "is followed by 3 bytes that are not part of it"},
+      {"two zlib streams", TTiledCompression::Zlib,
+       joined(packed(TTiledCompression::Zlib, plain), packed(TTiledCompression::Zlib, {})),
+       "is followed by 8 bytes that are not part of it"},
+      // An empty second member leaves the bytes as they are, and is refused all the same.
+      {"a second gzip member", TTiledCompression::Gzip,
+       joined(packed(TTiledCompression::Gzip, plain), packed(TTiledCompression::Gzip, {})),
+       "holds a second gzip member after the layer's bytes"},
+      {"gzip and junk", TTiledCompression::Gzip,
+       joined(packed(TTiledCompression::Gzip, plain), {0}),
+       "is followed by 1 byte that is not part of it"},
+      {"zstd and junk", TTiledCompression::Zstd,
+       joined(packed(TTiledCompression::Zstd, plain), {1, 2, 3, 4, 5, 6, 7, 8}),
+       "is damaged compressed data"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes out;
+    std::string problem;
+    EXPECT_FALSE(DecompressBytes(c.compression, c.data, plain.size(), out, problem));
+    EXPECT_EQ(problem, c.problem);
     EXPECT_TRUE(out.empty());
   }
 }
@@ -469,6 +515,222 @@ TEST(TiledMap, AMapHoldsAtMost262144LayersObjectsTilesetsTilesAndPropertiesToget
   const auto map = ReadTiledMap(stream, {}, problem);
   ASSERT_TRUE(map) << problem;
   EXPECT_EQ(map->layers.at(0).objects.size(), 262143u);
+}
+
+// ---- input that is hostile, ambiguous, or carries control bytes ---------------------
+
+// `text` with its first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string Repeated(const std::string& item, size_t count) {
+  std::string text;
+  text.reserve(item.size() * count);
+  for (size_t i = 0; i < count; ++i) text += item;
+  return text;
+}
+
+// A TMX map of one tile layer of width x height cells whose <data> element has these
+// attributes and this text.
+std::string TmxLayer(int width, int height, const std::string& dataAttributes,
+                     const std::string& data) {
+  const std::string size =
+      "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"";
+  return "<map " + size + " tilewidth=\"8\" tileheight=\"8\"><layer id=\"1\" name=\"a\" " + size +
+         "><data" + dataAttributes + ">" + data + "</data></layer></map>";
+}
+
+// Base64 of `plain` compressed, with `after` appended to the compressed bytes.
+std::string PackedData(TTiledCompression c, const Bytes& plain, const Bytes& after) {
+  Bytes packed;
+  EXPECT_TRUE(CompressBytes(c, plain, packed));
+  packed.insert(packed.end(), after.begin(), after.end());
+  return EncodeBase64(packed);
+}
+
+TEST(TiledMap, TextFromTheFileIsEscapedInMessages) {
+  const TTiledMap map = SampleMap();
+  const std::map<std::string, std::string> files = {{"grid.tsx", WriteTsx(map.tilesets[0])}};
+  const std::string tmx = WriteTmx(map);
+  const std::string json = WriteTiledJson(map);
+  struct TCase {
+    std::string name;
+    std::string text;
+    std::string problem;
+  };
+  const std::vector<TCase> cases = {
+      {"raw escape in a layer name",
+       Replaced(Replaced(tmx, "name=\"a\"", "name=\"\x1B[2Ja\\\""), "0,1,2", "0,x,2"),
+       "layer '\\x1B[2Ja\\x5C': its CSV data"},
+      {"escape reference in a tileset name",
+       Replaced(Replaced(tmx, "name=\"pictures\"", "name=\"p&#27;]0;x&#7;\""), "<tile id=\"40\"",
+                "<tile id=\"3\""),
+       "tileset 'p\\x1B]0;x\\x07': tile 3 is listed twice"},
+      {"a NUL in a JSON layer name",
+       Replaced(Replaced(json, "\"name\": \"a\"", "\"name\": \"a\\u0000\\u001b[31m\""),
+                "\"type\": \"tilelayer\"", "\"type\": \"tile\\u0000layer\""),
+       std::string("layer 'a\\x00\\x1B[31m': type 'tile\\x00layer' is not a layer type")},
+      {"a JSON map type", Replaced(json, "\"type\": \"map\"", "\"type\": \"\\u009b6n\""),
+       "not a Tiled map: its type is '\\xC2\\x9B6n'"},
+      {"an attribute that is no number", Replaced(tmx, "width=\"5\"", "width=\"5\x1B[8m\""),
+       "the map: width '5\\x1B[8m' is not a number"},
+      {"a number of more than 20 digits",
+       Replaced(tmx, "width=\"5\"", "width=\"123456789012345678901234567890\""),
+       "the map: width '12345678901234567890...' is not a number"},
+      {"an encoding", Replaced(tmx, "encoding=\"csv\"", "encoding=\"\x1B\""),
+       "layer 'a': encoding '\\x1B' is not known"},
+      {"csv data", Replaced(tmx, "0,1,2", "0,\x1B[1m,2"),
+       "layer 'a': its CSV data has '\\x1B[1m' where the tile id of cell (1,0) belongs"},
+      {"a tileset file", Replaced(tmx, "source=\"grid.tsx\"", "source=\"\x1B]2;t\x07.tsx\""),
+       "tileset '\\x1B]2;t\\x07.tsx' cannot be opened"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string problem;
+    EXPECT_FALSE(Read(c.text, files, problem));
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << EscapedName(problem);
+    for (const char byte : problem) {
+      EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << EscapedName(problem);
+    }
+  }
+}
+
+TEST(TiledMap, AmbiguousMapsAreRefused) {
+  const TTiledMap map = SampleMap();
+  const std::map<std::string, std::string> files = {{"grid.tsx", WriteTsx(map.tilesets[0])},
+                                                    {"grid.tsx\x00.png", "<tileset/>"}};
+  const std::string tmx = WriteTmx(map);
+  const std::string json = WriteTiledJson(map);
+  const Bytes cells(4 * 15, 0);
+  struct TCase {
+    std::string name;
+    std::string text;
+    std::string problem;
+  };
+  const std::vector<TCase> cases = {
+      {"bytes after a zlib stream",
+       TmxLayer(5, 3, " encoding=\"base64\" compression=\"zlib\"",
+                PackedData(TTiledCompression::Zlib, cells, {0, 0})),
+       "layer 'a': its zlib data is followed by 2 bytes that are not part of it"},
+      {"a second gzip member",
+       TmxLayer(5, 3, " encoding=\"base64\" compression=\"gzip\"",
+                PackedData(TTiledCompression::Gzip, cells,
+                           [] {
+                             Bytes member;
+                             CompressBytes(TTiledCompression::Gzip, Bytes{}, member);
+                             return member;
+                           }())),
+       "layer 'a': its gzip data holds a second gzip member after the layer's bytes"},
+      {"an attribute given twice", Replaced(tmx, "name=\"b\"", "name=\"b\" name=\"c\""),
+       "not a Tiled map: <layer> at byte "},
+      {"a JSON key given twice", Replaced(json, "\"height\": 3,", "\"height\": 3, \"height\": 4,"),
+       "not a Tiled map: an object gives the key 'height' twice"},
+      {"two tilesets from one gid", Replaced(tmx, "firstgid=\"7\"", "firstgid=\"1\""),
+       "tilesets 'grid.tsx' and 'pictures' of the map both have first gid 1"},
+      {"two JSON tilesets from one gid", Replaced(json, "\"firstgid\": 7", "\"firstgid\": 1"),
+       "tilesets 'grid.tsx' and 'pictures' of the map both have first gid 1"},
+      {"a NUL in a JSON tileset file name",
+       Replaced(json, "\"grid.tsx\"", "\"grid.tsx\\u0000.png\""),
+       "tileset 'grid.tsx\\x00.png': a file name cannot hold a NUL byte"},
+      {"a reference to NUL in XML", Replaced(tmx, "\"grid.tsx\"", "\"grid.tsx&#x00;.png\""),
+       "not a Tiled map: a reference to the NUL character at byte "},
+      {"a NUL byte in XML", Replaced(tmx, "\"grid.tsx\"", std::string("\"grid.tsx\0.png\"", 15)),
+       "not a Tiled map: a NUL byte at byte "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string problem;
+    EXPECT_FALSE(Read(c.text, files, problem));
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << EscapedName(problem);
+  }
+  // The attribute is named with where its element starts.
+  std::string problem;
+  const std::string twice = Replaced(tmx, "name=\"b\"", "name=\"b\" name=\"c\"");
+  EXPECT_FALSE(Read(twice, files, problem));
+  EXPECT_EQ(problem, "not a Tiled map: <layer> at byte " +
+                         std::to_string(twice.find("<layer id=\"2\"")) +
+                         " gives attribute 'name' twice");
+  // Text and values that hold "&#0" and the like without being a reference to NUL are read.
+  const std::string fine =
+      Replaced(tmx, "value=\"0.5\"", "value=\"&amp;#0; &#48;&#x10; &#100;&#0\"");
+  const auto read = Read(fine, files, problem);
+  ASSERT_TRUE(read) << problem;
+  EXPECT_EQ(read->properties.at(2).value, "&#0; 0\x10 d&#0");
+}
+
+TEST(TiledMap, HostileShapesAreRefusedBeforeTheyTakeTheirMemory) {
+  const std::string jsonMap = "{\"type\":\"map\",\"layers\":[";
+  const std::string tooDeep = "values nest more than 100 deep, deeper than this program reads";
+  struct TCase {
+    std::string name;
+    std::string text;
+    std::string problem;  // its start
+    std::string limit;    // its end
+  };
+  const std::vector<TCase> cases = {
+      {"unclosed JSON lists", jsonMap + Repeated("[", 1 << 20), "its " + tooDeep, ""},
+      {"JSON nested 101 deep",
+       "{\"properties\":[{\"value\":" + Repeated("[", 98) + Repeated("]", 98) + "}]}",
+       "its " + tooDeep, ""},
+      {"XML nested 101 deep", "<map>" + Repeated("<group>", 100) + "</map>",
+       "its elements nest more than 100 deep, deeper than this program reads", ""},
+      // 3 bytes a JSON object, 5 bytes an element and a text: tens of bytes each in memory.
+      {"empty JSON objects",
+       jsonMap + "{\"type\":\"objectgroup\",\"objects\":[" + Repeated("{},", 1 << 18) + "{}]}]}",
+       "its JSON values would take more than 12.0 MiB of memory",
+       "16 times the size of the map's files"},
+      {"XML elements and text", "<map>" + Repeated("<a/>x", 1 << 18) + "</map>",
+       "its 524290 XML nodes and 0 attributes would take more than ",
+       "16 times the size of the map's files"},
+      {"a compressed layer of many cells",
+       TmxLayer(2048, 2048, " encoding=\"base64\" compression=\"zlib\"",
+                PackedData(TTiledCompression::Zlib, Bytes(4 << 20), {})),
+       "layer 'a': its cells would take more than the 4 MiB of memory",
+       "this program gives a map of less than 256 KiB"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream stream(Bytes(c.text.begin(), c.text.end()));
+    std::string problem;
+    EXPECT_FALSE(ReadTiledMap(stream, {}, problem));
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << problem;
+    EXPECT_TRUE(problem.ends_with(c.limit)) << problem;
+  }
+  // 100 deep is read.
+  const std::string deepest =
+      "{\"properties\":[{\"value\":" + Repeated("[", 97) + Repeated("]", 97) + "}]}";
+  TMemoryStream stream(Bytes(deepest.begin(), deepest.end()));
+  std::string problem;
+  EXPECT_TRUE(ReadTiledMap(stream, {}, problem)) << problem;
+}
+
+TEST(TiledMap, LargeMapsInTheDensestShapesOfRealOnesAreRead) {
+  // A million cells as a JSON list with nothing between its ids, and as Tiled's oldest XML
+  // with an element a cell: 2 and 7 bytes a cell of text.
+  const int side = 1024;
+  const std::string size = "\"width\":1024,\"height\":1024";
+  std::string csv = Repeated("1,", side * side);
+  csv.back() = ']';
+  const std::string json = "{\"type\":\"map\"," + size +
+                           ",\"layers\":[{\"type\":\"tilelayer\",\"name\":\"a\"," + size +
+                           ",\"data\":[" + csv + "}]}";
+  const std::string tmx = TmxLayer(side, side, "", Repeated("<tile/>", side * side));
+  const struct {
+    const std::string& text;
+    uint32_t gid;
+  } cases[] = {{json, 1}, {tmx, 0}};
+  for (const auto& c : cases) {
+    TMemoryStream stream(Bytes(c.text.begin(), c.text.end()));
+    std::string problem;
+    const auto map = ReadTiledMap(stream, {}, problem);
+    ASSERT_TRUE(map) << problem;
+    ASSERT_EQ(map->layers.size(), 1u);
+    EXPECT_EQ(map->layers[0].gids, std::vector<uint32_t>(side * side, c.gid));
+  }
 }
 
 }  // namespace
