@@ -1,10 +1,12 @@
 // Tiled maps: `tmx export` of a 128 x 256-cell level (32768 cells) with its tilesets into an
 // empty folder and `tmx import` of that map, each as its own process, with their parts in
-// this process; and `render --whole` of the level against Tiled's tmxrasterizer of its
-// export, measured in the same run.
+// this process; `render --whole` of the level against Tiled's tmxrasterizer of its export,
+// measured in the same run; and the peak memory of `tmx import` on the largest map export
+// writes (every cell and the most actors a level holds) and on hostile maps of 64 MiB.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -25,8 +27,9 @@ constexpr int kRows = 256;
 struct TTmxContext {
   TBenchGame game;
   std::string tool;
-  std::string level;  // 128 x 256 cells, every cell a tile, 300 actors
-  std::string map;    // its export, made once
+  std::string level;    // 128 x 256 cells, every cell a tile, 300 actors
+  std::string map;      // its export, made once
+  std::string fullMap;  // the export of a level with every cell and 21845 actors
   std::string rasterizer;
   std::vector<std::string> tiledEnv;  // headless: Qt's offscreen platform, a home of its own
 };
@@ -132,6 +135,95 @@ void BM_ImportRead(benchmark::State& state, const TTmxContext& ctx) {
   }
 }
 
+// ---- peak memory -----------------------------------------------------------------------
+
+// The child's peak resident set and its input's size; `refused` when the import is meant
+// to refuse the map (exit status 1).
+void RunImportMemory(benchmark::State& state, const std::string& tool, const std::string& map,
+                     const std::string& out, bool refused) {
+  std::error_code ignored;
+  const auto size = static_cast<double>(std::filesystem::file_size(map, ignored));
+  long rss = 0;
+  for (auto _ : state) {
+    const TChildRun run = RunChild({tool, "tmx", "import", map, out});
+    if (run.status != (refused ? 1 : 0)) {
+      state.SkipWithError(("exit status " + std::to_string(run.status)).c_str());
+      break;
+    }
+    rss = run.maxRssKiB;
+  }
+  state.counters["peak_MiB"] = static_cast<double>(rss) / 1024;
+  state.counters["input_MiB"] = size / (1 << 20);
+}
+
+void BM_TmxImportLargestMemory(benchmark::State& state, const TTmxContext& ctx) {
+  RunImportMemory(state, ctx.tool, ctx.fullMap, ctx.game.Scratch().File("FULL.MNI"), false);
+}
+
+// The floor under every figure of memory: the smallest a run of the tool can be.
+void BM_ToolVersionMemory(benchmark::State& state, const TTmxContext& ctx) {
+  long rss = 0;
+  for (auto _ : state) rss = RunChild({ctx.tool, "--version"}).maxRssKiB;
+  state.counters["peak_MiB"] = static_cast<double>(rss) / 1024;
+}
+
+// Hostile maps just within the 64 MiB the import reads: what the XML and JSON libraries
+// would build of them takes from 4 to 80 times their size.
+struct THostileMap {
+  const char* name;
+  std::string head, item, tail;  // the text: head, items up to 64 MiB, tail
+};
+const std::vector<THostileMap>& HostileMaps() {
+  static const std::vector<THostileMap> maps = {
+      {"unclosed-lists", "{\"layers\":", "[", ""},
+      {"empty-objects", "{\"type\":\"map\",\"layers\":[", "{},", "{}]}"},
+      {"empty-strings", "{\"type\":\"map\",\"properties\":[", "\"\",", "\"\"]}"},
+      {"empty-elements", "<map>", "<a/>", "</map>"},
+      {"attributes", "<map", " a=\"\"", "/>"},
+      {"elements-and-text", "<map>", "<a/>x", "</map>"},
+  };
+  return maps;
+}
+
+// Writes the hostile map of that name beside the game, as large as the import reads.
+std::string WriteHostileMap(const TTmxContext& ctx, const THostileMap& m) {
+  const std::string path =
+      ctx.game.Scratch().File(std::string(m.name) + (m.head[0] == '<' ? ".tmx" : ".json"));
+  std::ofstream out(path, std::ios::binary);
+  out << m.head;
+  const int64_t room = kTiledMaxFileBytes - static_cast<int64_t>(m.head.size() + m.tail.size());
+  std::string block;
+  while (block.size() + m.item.size() <= (size_t{1} << 20)) block += m.item;
+  const int64_t items = room / static_cast<int64_t>(m.item.size());
+  const int64_t perBlock = static_cast<int64_t>(block.size() / m.item.size());
+  for (int64_t done = 0; done < items;) {
+    const int64_t n = std::min(perBlock, items - done);
+    out.write(block.data(), static_cast<std::streamsize>(n * static_cast<int64_t>(m.item.size())));
+    done += n;
+  }
+  out << m.tail;
+  return out ? path : std::string();
+}
+
+void BM_TmxImportHostileMemory(benchmark::State& state, const TTmxContext& ctx) {
+  const THostileMap& m = HostileMaps().at(static_cast<size_t>(state.range(0)));
+  state.SetLabel(m.name);
+  const std::string path = WriteHostileMap(ctx, m);
+  if (path.empty()) {
+    state.SkipWithError("cannot write the hostile map");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  RunImportMemory(state, ctx.tool, path, ctx.game.Scratch().File("HOSTILE.MNI"), true);
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+std::string MiBText(std::optional<double> v) {
+  return v ? Format("%.1f MiB", *v) : "-";
+}
+
 std::vector<TFigure> Figures(const TResults& r) {
   std::vector<TFigure> figures;
   const auto exported = r.Seconds("BM_TmxExportCommand");
@@ -158,6 +250,39 @@ std::vector<TFigure> Figures(const TResults& r) {
     w.reference += " (" + r.Error("BM_TmxRasterizer") + ")";
   }
   figures.push_back(w);
+
+  // Peak memory against the input's size.
+  const auto floor = r.Counter("BM_ToolVersionMemory", "peak_MiB");
+  auto memory = [&](const std::string& what, const std::string& key, std::string reference) {
+    const auto peak = r.Counter(key, "peak_MiB");
+    const auto input = r.Counter(key, "input_MiB");
+    TFigure f{what, MiBText(peak), "< 512 MiB, < 24x", std::move(reference), std::nullopt};
+    if (peak && input && *input > 0) {
+      f.value += Format(" (%.1fx", *peak / *input) + " of " + MiBText(input) + ")";
+      f.met = *peak < 512 && *peak < 24 * *input;
+    } else {
+      f.reference += " (" + r.Error(key) + ")";
+    }
+    return f;
+  };
+  figures.push_back(memory("peak memory of tmx import, largest export", "BM_TmxImportLargestMemory",
+                           "32768 cells, 21845 actors; vantor-tool --version " + MiBText(floor)));
+  // The hostile shapes: the figure is the worst of them, the reference every one.
+  std::string worstKey;
+  std::string each;
+  double worst = -1;
+  for (size_t k = 0; k < HostileMaps().size(); ++k) {
+    const std::string key = "BM_TmxImportHostileMemory/" + std::to_string(k);
+    const auto peak = r.Counter(key, "peak_MiB");
+    each += std::string(each.empty() ? "" : ", ") + HostileMaps()[k].name + " " + MiBText(peak);
+    if (peak && *peak > worst) {
+      worst = *peak;
+      worstKey = key;
+    }
+  }
+  figures.push_back(memory("peak memory of tmx import, 64 MiB hostile",
+                           worstKey.empty() ? "BM_TmxImportHostileMemory/0" : worstKey,
+                           "the worst of: " + each));
   return figures;
 }
 
@@ -176,8 +301,16 @@ int main(int argc, char** argv) {
   // Headless, as the tests run Tiled's tools.
   ctx.tiledEnv = vantor::fixtures::TTiledRunner(ctx.game.Scratch().File("tiled")).Environment();
   ctx.rasterizer = vantor::fixtures::FindProgram("tmxrasterizer");
+  std::string fullLevel;
+  if (ctx.game.Error().empty()) {
+    // The most actors a level holds: its actor list of 3 words an actor fills 65535 words.
+    fullLevel = ctx.game.AddLevel("FULL.MNI", BuildDenseLevel(kCols, 21845, kCols, kRows));
+    std::filesystem::create_directory(ctx.game.Scratch().File("full"));
+    ctx.fullMap = ctx.game.Scratch().File("full/FULL.tmx");
+  }
   if (!ctx.game.Error().empty() || vantor::FileType(ctx.tool) != vantor::TFileType::File ||
-      RunChild({ctx.tool, "tmx", "export", ctx.level, ctx.map}).status != 0) {
+      RunChild({ctx.tool, "tmx", "export", ctx.level, ctx.map}).status != 0 ||
+      RunChild({ctx.tool, "tmx", "export", fullLevel, ctx.fullMap}).status != 0) {
     std::fprintf(stderr, "bench_tmx: no game folder, no %s, or no export %s\n", ctx.tool.c_str(),
                  ctx.game.Error().c_str());
     return 1;
@@ -191,6 +324,16 @@ int main(int argc, char** argv) {
                   Register("BM_TmxRasterizer", BM_TmxRasterizer, ctx)}) {
     b->Unit(ms)->UseRealTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
   }
+  // Peak memory: one run each.
+  for (auto* b : {Register("BM_TmxImportLargestMemory", BM_TmxImportLargestMemory, ctx),
+                  Register("BM_ToolVersionMemory", BM_ToolVersionMemory, ctx)}) {
+    b->Unit(ms)->UseRealTime()->Iterations(1);
+  }
+  Register("BM_TmxImportHostileMemory", BM_TmxImportHostileMemory, ctx)
+      ->DenseRange(0, static_cast<int64_t>(HostileMaps().size()) - 1)
+      ->Unit(ms)
+      ->UseRealTime()
+      ->Iterations(1);
   Register("BM_ExportLoad", BM_ExportLoad, ctx)->Unit(ms);
   Register("BM_ExportBuild", BM_ExportBuild, ctx)->Unit(ms);
   Register("BM_ImportRead", BM_ImportRead, ctx)->Unit(ms);

@@ -322,7 +322,10 @@ class TTreeBuilder {
  public:
   TTreeBuilder(TReadBudget& budget, const char* what, std::string& problem)
       : budget_(budget), what_(what), problem_(problem) {}
-  ~TTreeBuilder() { GiveBytes(budget_, taken_); }
+  ~TTreeBuilder() {
+    Empty(root_);
+    GiveBytes(budget_, taken_);
+  }
   TTreeBuilder(const TTreeBuilder&) = delete;
   TTreeBuilder& operator=(const TTreeBuilder&) = delete;
 
@@ -495,6 +498,32 @@ class TTreeBuilder {
     if (twice == keys.end()) return true;
     problem_ = "not " + what_ + ": an object gives the key " + Quoted(*twice) + " twice";
     return Refuse();
+  }
+  // Destroys the tree from its last leaves on. The library's own destructor would first
+  // move the values of a list into a list of its own, as large again.
+  static void Empty(TTree& root) {
+    std::vector<TTree*> open{&root};  // at most kTiledMaxNesting deep
+    auto full = [](const TTree& v) { return (v.is_array() || v.is_object()) && !v.empty(); };
+    while (!open.empty()) {
+      TTree& top = *open.back();
+      if (!full(top)) {
+        open.pop_back();
+      } else if (top.is_array()) {
+        auto& items = top.get_ref<TTree::array_t&>();
+        if (full(items.back())) {
+          open.push_back(&items.back());
+        } else {
+          items.pop_back();
+        }
+      } else {
+        auto& members = static_cast<TTree::object_t::Container&>(top.get_ref<TTree::object_t&>());
+        if (full(members.back().second)) {
+          open.push_back(&members.back().second);
+        } else {
+          members.pop_back();
+        }
+      }
+    }
   }
   // Ends the parse with `problem_` set.
   bool Refuse() {
