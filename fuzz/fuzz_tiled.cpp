@@ -21,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::unique_ptr<TTiledMap> map = ReadTiledMap(stream, open, problem);
   if (!map) {
     if (problem.empty()) std::abort();
+    // Every text from the file is escaped: no control byte reaches a terminal.
+    for (const char c : problem) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
+    }
     return 0;
   }
   for (const TTiledLayer& layer : map->layers) {

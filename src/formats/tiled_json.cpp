@@ -323,7 +323,10 @@ class TTreeBuilder {
   TTreeBuilder(TReadBudget& budget, const char* what, std::string& problem)
       : budget_(budget), what_(what), problem_(problem) {}
   ~TTreeBuilder() {
-    Empty(root_);
+    try {
+      Empty(root_);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the tree's destructor frees the rest
+    }
     GiveBytes(budget_, taken_);
   }
   TTreeBuilder(const TTreeBuilder&) = delete;

@@ -161,7 +161,10 @@ using TTilesetOpener = std::function<TStreamPtr(const std::string& source)>;
 // "<", Tiled's JSON when it starts with "{". Layer data may be CSV, XML tiles or base64,
 // uncompressed or zlib, gzip or zstd compressed; external tilesets (TSX or JSON) are read
 // through `open` and their fields filled in (their `source` stays as the map names it).
-// Null with `problem` set (one line, without the file's name) when the map cannot be read.
+// Null with `problem` set (one line, without the file's name, every text from the files in it
+// escaped as EscapedName escapes names) when the map cannot be read, is beyond the limits
+// above, or is ambiguous: two tilesets from one first gid, an attribute or key given twice,
+// bytes after a layer's compressed stream, a NUL in XML or in a tileset's file name.
 std::unique_ptr<TTiledMap> ReadTiledMap(TStream& stream, const TTilesetOpener& open,
                                         std::string& problem);
 

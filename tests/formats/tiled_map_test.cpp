@@ -65,7 +65,7 @@ TEST(TiledCodecs, DecompressionGivesExactlyTheExpectedLength) {
 
 TEST(TiledCodecs, BytesAfterTheStreamAreRefused) {
   const Bytes plain(64, 7);
-  auto packed = [&plain](TTiledCompression c, const Bytes& data) {
+  auto packed = [](TTiledCompression c, const Bytes& data) {
     Bytes out;
     EXPECT_TRUE(CompressBytes(c, data, out));
     return out;
