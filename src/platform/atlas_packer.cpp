@@ -77,4 +77,41 @@ bool TShelfPacker::Place(int bw, int bh, int& x, int& y) {
   return true;
 }
 
+std::vector<size_t> AtlasesToRelease(const std::vector<TAtlasUse>& atlases, uint64_t shown,
+                                     int pageCount, int64_t pageBytes, int64_t spareBytes) {
+  std::vector<bool> release(atlases.size(), false);
+  // The unused ones, most recently used first; ties by index, so the choice is the same on
+  // every run.
+  std::vector<size_t> unused;
+  for (size_t i = 0; i < atlases.size(); ++i) {
+    if (atlases[i].lastUsedFrame < shown) unused.push_back(i);
+  }
+  std::stable_sort(unused.begin(), unused.end(), [&](size_t a, size_t b) {
+    return atlases[a].lastUsedFrame > atlases[b].lastUsedFrame;
+  });
+  int64_t spare = 0;
+  for (const size_t i : unused) {
+    spare += atlases[i].bytes;
+    if (spare > spareBytes) release[i] = true;
+  }
+  // What stays on each shared page.
+  std::vector<int64_t> kept(static_cast<size_t>(std::max(pageCount, 0)), 0);
+  for (size_t i = 0; i < atlases.size(); ++i) {
+    const int page = atlases[i].page;
+    if (!release[i] && page >= 0 && page < pageCount)
+      kept[static_cast<size_t>(page)] += atlases[i].bytes;
+  }
+  for (size_t i = 0; i < atlases.size(); ++i) {
+    const int page = atlases[i].page;
+    if (page >= 0 && page < pageCount - 1 && kept[static_cast<size_t>(page)] * 4 < pageBytes) {
+      release[i] = true;
+    }
+  }
+  std::vector<size_t> out;
+  for (size_t i = 0; i < atlases.size(); ++i) {
+    if (release[i]) out.push_back(i);
+  }
+  return out;
+}
+
 }  // namespace vantor

@@ -1,6 +1,6 @@
 // The layout of texture atlases, apart from any graphics library: equal cells of an image on
-// one or more pages with a one-texel border around each cell, the texels of a page, and shelf
-// packing of blocks onto a large shared page.
+// one or more pages with a one-texel border around each cell, the texels of a page, shelf
+// packing of blocks onto a large shared page, and which atlases a renderer lets go of.
 #pragma once
 
 #include <cstdint>
@@ -57,5 +57,26 @@ class TShelfPacker {
   int width_, height_;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // the shelf being filled
 };
+
+// What a renderer knows of one of its atlases when a frame has been shown.
+struct TAtlasUse {
+  int64_t bytes = 0;           // its texels (on textures of its own, or its block of a page)
+  uint64_t lastUsedFrame = 0;  // the last frame drawn from it
+  int page = -1;               // its shared page, 0 the oldest; -1 for textures of its own
+};
+
+// The texels an atlas no frame draws from may hold, at most, before the least recently used
+// ones are let go: enough to keep a few images that scroll in and out of view.
+inline constexpr int64_t kSpareAtlasBytes = int64_t{8} * 1024 * 1024;
+
+// The indices into `atlases` of those to let go of once frame `shown` is on the screen:
+// the ones frame `shown` did not draw from, least recently used first, until the rest of
+// them take at most `spareBytes`; and every atlas on a shared page other than the newest
+// (the last of `pageCount`) that the kept ones fill to less than a quarter, so that such a
+// page is freed and its atlases, made again when next drawn, go on the newest one. What
+// is kept is then what the frame needs and `spareBytes`, on at most 1 + 4 x their bytes /
+// `pageBytes` pages.
+std::vector<size_t> AtlasesToRelease(const std::vector<TAtlasUse>& atlases, uint64_t shown,
+                                     int pageCount, int64_t pageBytes, int64_t spareBytes);
 
 }  // namespace vantor

@@ -1,9 +1,15 @@
 #include "platform/renderer_sdl.h"
 
+#include <SDL_opengl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace vantor {
 
@@ -155,6 +161,28 @@ bool GlyphHasInk(const TFont& font, int code) {
 
 // ---- the renderer --------------------------------------------------------------------
 
+struct TSdlRenderer::TFramebufferCalls {
+  using TGetIntegerv = void(APIENTRY*)(GLenum, GLint*);
+  TGetIntegerv getIntegerv = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+  PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+
+  // The calls of the current OpenGL context; null when one is missing.
+  static std::unique_ptr<TFramebufferCalls> Load() {
+    if (!SDL_GL_GetCurrentContext()) return nullptr;
+    auto calls = std::make_unique<TFramebufferCalls>();
+    calls->getIntegerv = reinterpret_cast<TGetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    calls->bindFramebuffer =
+        reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    calls->framebufferRenderbuffer = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(
+        SDL_GL_GetProcAddress("glFramebufferRenderbuffer"));
+    if (!calls->getIntegerv || !calls->bindFramebuffer || !calls->framebufferRenderbuffer) {
+      return nullptr;
+    }
+    return calls;
+  }
+};
+
 TSdlRenderer::TSdlRenderer(SDL_Renderer* renderer, int width, int height, TClock& clock, int hz)
     : renderer_(renderer), width_(width), height_(height), clock_(clock), pacer_(clock, hz) {
   SDL_RendererInfo info{};
@@ -162,6 +190,10 @@ TSdlRenderer::TSdlRenderer(SDL_Renderer* renderer, int width, int height, TClock
     if (info.max_texture_width > 0) maxTextureW_ = info.max_texture_width;
     if (info.max_texture_height > 0) maxTextureH_ = info.max_texture_height;
     targetSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    const std::string_view name = info.name ? info.name : "";
+    if (targetSupported_ && (name == "opengl" || name == "opengles2")) {
+      framebuffers_ = TFramebufferCalls::Load();
+    }
   }
   MakeTarget();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -177,6 +209,28 @@ void TSdlRenderer::MakeTarget() {
     SDL_DestroyTexture(target_);
     target_ = nullptr;
   }
+  targetFramebuffer_ = 0;
+  if (target_ && framebuffers_) {
+    GLint bound = 0;
+    framebuffers_->getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    targetFramebuffer_ = static_cast<unsigned>(bound);
+  }
+}
+
+void TSdlRenderer::ReleaseTarget() {
+  if (!target_) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_DestroyTexture(target_);
+  target_ = nullptr;
+  // SDL has drawn everything it had queued and the window is its target again, so the
+  // framebuffer can be bound for a moment without disturbing it.
+  if (framebuffers_ && targetFramebuffer_ != 0 && SDL_GL_GetCurrentContext()) {
+    framebuffers_->bindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
+    framebuffers_->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                           0);
+    framebuffers_->bindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  targetFramebuffer_ = 0;
 }
 
 void TSdlRenderer::Resize(int width, int height) {
@@ -184,11 +238,7 @@ void TSdlRenderer::Resize(int width, int height) {
   height = std::max(height, 1);
   if (width == width_ && height == height_) return;
   FlushBatch();
-  if (target_) {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_DestroyTexture(target_);
-    target_ = nullptr;
-  }
+  ReleaseTarget();
   width_ = width;
   height_ = height;
   MakeTarget();
@@ -199,10 +249,7 @@ TSdlRenderer::~TSdlRenderer() {
   images_.clear();
   fonts_.clear();
   sharedPages_.clear();
-  if (target_) {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_DestroyTexture(target_);
-  }
+  ReleaseTarget();
 }
 
 void TSdlRenderer::Cls() {
@@ -299,7 +346,7 @@ void TSdlRenderer::Flip() {
   drawCalls_ = 0;
   ++frame_;
   drawnSinceFlip_ = false;
-  EvictUnused();
+  ReleaseUnused();
 }
 
 void TSdlRenderer::ShowLastFrameAgain() {
@@ -342,7 +389,6 @@ const TAtlas* TSdlRenderer::ImageAtlas(const TImage& image) {
     TAtlas atlas = BuildAtlas(renderer_, image.Width(), image.Height(), image.FrameCount(),
                               maxTextureW_, maxTextureH_, writer, placer_);
     atlas.version = image.Version();
-    textureBytes_ += atlas.bytes;
     it = images_.emplace(image.Id(), std::move(atlas)).first;
   }
   it->second.lastUsedFrame = frame_;
@@ -367,18 +413,38 @@ TSdlRenderer::TFontAtlas* TSdlRenderer::FontAtlas(const TFont& font) {
         placer_);
     it = fonts_.emplace(&font, std::move(f)).first;
   }
+  it->second.atlas.lastUsedFrame = frame_;
   return it->second.atlas.Usable() ? &it->second : nullptr;
 }
 
-void TSdlRenderer::EvictUnused() {
-  if (textureBytes_ <= kTextureBudget) return;
-  for (auto it = images_.begin(); it != images_.end();) {
-    if (it->second.lastUsedFrame + 1 < frame_) {
-      textureBytes_ -= it->second.bytes;
-      it = images_.erase(it);
-    } else {
-      ++it;
+void TSdlRenderer::ReleaseUnused() {
+  if (frame_ == 0) return;
+  // Every atlas, images' and fonts', with the page it is on.
+  std::vector<TAtlas*> atlases;
+  std::vector<TAtlasUse> uses;
+  const auto pageOf = [this](const TAtlas& atlas) {
+    if (!atlas.shared) return -1;
+    for (size_t p = 0; p < sharedPages_.size(); ++p) {
+      if (sharedPages_[p] == atlas.shared) return static_cast<int>(p);
     }
+    return -1;
+  };
+  const auto add = [&](TAtlas& atlas) {
+    atlases.push_back(&atlas);
+    uses.push_back({atlas.bytes, atlas.lastUsedFrame, pageOf(atlas)});
+  };
+  for (auto& [id, atlas] : images_) add(atlas);
+  for (auto& [font, made] : fonts_) add(made.atlas);
+  const int pageW = std::min(kSharedPageSize, maxTextureW_);
+  const int pageH = std::min(kSharedPageSize, maxTextureH_);
+  const std::vector<size_t> release =
+      AtlasesToRelease(uses, frame_ - 1, static_cast<int>(sharedPages_.size()),
+                       int64_t{pageW} * pageH * 4, kSpareAtlasBytes);
+  if (!release.empty()) {
+    std::unordered_set<const TAtlas*> gone;
+    for (const size_t i : release) gone.insert(atlases[i]);
+    std::erase_if(images_, [&](const auto& entry) { return gone.count(&entry.second) != 0; });
+    std::erase_if(fonts_, [&](const auto& entry) { return gone.count(&entry.second.atlas) != 0; });
   }
   // Pages on which no atlas is left.
   std::erase_if(sharedPages_,

@@ -107,9 +107,6 @@ class TSdlRenderer final : public TDrawLayer {
     std::array<bool, TFont::kGlyphCount> ink{};
   };
 
-  // Textures not used for this many frames are released once the atlases take more memory
-  // than kTextureBudget.
-  static constexpr int64_t kTextureBudget = int64_t{256} * 1024 * 1024;
   // The side of a shared page, in texels (at most the renderer's largest texture).
   static constexpr int kSharedPageSize = 2048;
   // Quads are flushed at the latest when a batch holds this many.
@@ -117,7 +114,10 @@ class TSdlRenderer final : public TDrawLayer {
 
   const TAtlas* ImageAtlas(const TImage& image);
   TFontAtlas* FontAtlas(const TFont& font);
-  void EvictUnused();
+  // Once a frame is shown: lets go of the atlases it did not draw from beyond
+  // kSpareAtlasBytes and of the shared pages left sparse (AtlasesToRelease), so that the
+  // textures held are what the view needs however many zooms and images came before.
+  void ReleaseUnused();
   // Room for a block on the newest shared page, or on a new one. Blocks larger than half a
   // page get textures of their own.
   std::shared_ptr<TSharedPage> PlaceShared(int bw, int bh, int& x, int& y);
@@ -128,6 +128,11 @@ class TSdlRenderer final : public TDrawLayer {
   void FlushBatch();
   // The off-screen target of the window's size, when the renderer can draw into textures.
   void MakeTarget();
+  // Destroys the target and lets go of its texels. SDL's OpenGL renderers keep a framebuffer
+  // for each target size they have drawn into, and one holds the texture last attached to
+  // it even after the texture is destroyed: without a detach every size the window ever had
+  // (an 8000 x 8000 one takes 256 MB) stays in memory.
+  void ReleaseTarget();
 
   SDL_Renderer* renderer_;
   int width_, height_;
@@ -137,6 +142,11 @@ class TSdlRenderer final : public TDrawLayer {
   double frameStartMs_ = 0;
   SDL_Texture* target_ = nullptr;
   bool targetSupported_ = false;
+  // The OpenGL framebuffer SDL draws into target_ through, and the entry points that detach
+  // it; none on renderers that are not OpenGL ones.
+  struct TFramebufferCalls;
+  std::unique_ptr<TFramebufferCalls> framebuffers_;
+  unsigned targetFramebuffer_ = 0;
   int maxTextureW_ = 4096;
   int maxTextureH_ = 4096;
 
@@ -147,7 +157,6 @@ class TSdlRenderer final : public TDrawLayer {
   };
   std::unordered_map<uint64_t, TAtlas> images_;
   std::unordered_map<const TFont*, TFontAtlas> fonts_;
-  int64_t textureBytes_ = 0;
   uint64_t frame_ = 0;
 
   SDL_Texture* batchTexture_ = nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -171,6 +173,113 @@ TEST(ShelfPacker, FillsAPageWithEqualBlocksExactly) {
     EXPECT_TRUE(seen.insert({x, y}).second);
   }
   EXPECT_FALSE(packer.Place(16, 16, x, y));
+}
+
+constexpr int64_t kMiB = 1024 * 1024;
+constexpr int64_t kPage = 16 * kMiB;
+
+// After frame 10: which atlases go, by index.
+TEST(AtlasRelease, LetsGoOfUnusedAtlasesBeyondTheSpareAndOfSparseOldPages) {
+  struct TCase {
+    const char* name;
+    std::vector<TAtlasUse> atlases;
+    int pages;
+    std::vector<size_t> released;
+  };
+  const TCase cases[] = {
+      {"everything drawn in the frame stays, however large",
+       {{300 * kMiB, 10, -1}, {12 * kMiB, 10, 0}},
+       1,
+       {}},
+      {"unused ones within the spare stay",
+       {{4 * kMiB, 9, -1}, {4 * kMiB, 3, -1}, {kMiB, 10, -1}},
+       0,
+       {}},
+      {"beyond the spare the least recently used go first",
+       {{4 * kMiB, 5, -1}, {4 * kMiB, 9, -1}, {4 * kMiB, 7, -1}, {kMiB, 10, -1}},
+       0,
+       {0}},
+      {"an unused atlas larger than the spare goes", {{9 * kMiB, 9, -1}, {kMiB, 8, -1}}, 0, {0, 1}},
+      {"an old page filled to less than a quarter is emptied, drawn atlases too",
+       {{kMiB, 10, 0}, {2 * kMiB, 10, 0}, {kMiB, 10, 1}},
+       2,
+       {0, 1}},
+      {"the newest page stays however sparse, and an old page a quarter full",
+       {{4 * kMiB, 10, 0}, {kMiB, 10, 1}},
+       2,
+       {}},
+      {"what goes beyond the spare leaves its page sparse",
+       {{10 * kMiB, 2, 0}, {kMiB, 10, 0}, {kMiB, 10, 1}},
+       2,
+       {0, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AtlasesToRelease(c.atlases, 10, c.pages, kPage, kSpareAtlasBytes), c.released);
+  }
+}
+
+// The renderer's bookkeeping over a zoom flood: every frame draws the font and the tiles,
+// made on the first frame, and a new picture of the level's cells (each zoom makes new tile
+// blocks), and some of the actors, which scroll in and out of view. Atlases go on shared
+// pages as the renderer places them; what AtlasesToRelease names goes, and so do pages left
+// empty. The pages held stay few however long the flood goes on.
+TEST(AtlasRelease, AZoomFloodHoldsAFewPagesAndTheSpare) {
+  constexpr int kSide = 2048;
+  struct TPage {
+    TShelfPacker shelves{kSide, kSide};
+  };
+  struct TAtlas {
+    TAtlasUse use;
+    std::shared_ptr<TPage> page;
+  };
+  std::map<int, TAtlas> atlases;  // by image id
+  std::vector<std::shared_ptr<TPage>> pages;
+  const auto draw = [&](int id, int w, int h, uint64_t frame) {
+    auto it = atlases.find(id);
+    if (it == atlases.end()) {
+      int x = 0, y = 0;
+      if (pages.empty() || !pages.back()->shelves.Place(w, h, x, y)) {
+        pages.push_back(std::make_shared<TPage>());
+        ASSERT_TRUE(pages.back()->shelves.Place(w, h, x, y));
+      }
+      it = atlases.emplace(id, TAtlas{{int64_t{w} * h * 4, frame, 0}, pages.back()}).first;
+    }
+    it->second.use.lastUsedFrame = frame;
+  };
+  constexpr int kFont = 1, kTiles = 2, kFirstActor = 10, kActors = 40, kFirstBlocks = 1000;
+  size_t mostPages = 0;
+  for (uint64_t frame = 0; frame < 3000; ++frame) {
+    draw(kFont, 1026, 90, frame);
+    draw(kTiles, 400, 500, frame);
+    // The blocks of 1/2, 1/4 and 1/8 in turn.
+    const int side = 1024 >> (frame % 3);
+    draw(kFirstBlocks + static_cast<int>(frame), side, side / 2, frame);
+    for (int a = 0; a < 10; ++a)
+      draw(kFirstActor + static_cast<int>((frame + a) % kActors), 34, 50, frame);
+    if (HasFatalFailure()) return;
+
+    std::vector<int> ids;
+    std::vector<TAtlasUse> uses;
+    for (auto& [id, atlas] : atlases) {
+      const auto page = std::find(pages.begin(), pages.end(), atlas.page);
+      atlas.use.page = static_cast<int>(page - pages.begin());
+      ids.push_back(id);
+      uses.push_back(atlas.use);
+    }
+    for (const size_t i : AtlasesToRelease(uses, frame, static_cast<int>(pages.size()),
+                                           int64_t{kSide} * kSide * 4, kSpareAtlasBytes)) {
+      atlases.erase(ids[i]);
+    }
+    std::erase_if(pages, [](const std::shared_ptr<TPage>& p) { return p.use_count() == 1; });
+    mostPages = std::max(mostPages, pages.size());
+    int64_t unused = 0;
+    for (const auto& [id, atlas] : atlases) {
+      if (atlas.use.lastUsedFrame < frame) unused += atlas.use.bytes;
+    }
+    ASSERT_LE(unused, kSpareAtlasBytes) << "frame " << frame;
+  }
+  EXPECT_LE(mostPages, 3u);
 }
 
 }  // namespace
