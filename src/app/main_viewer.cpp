@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <optional>
@@ -9,8 +10,18 @@
 #include "platform/desktop.h"
 #include "platform/path.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv) try {
   using namespace vantor;
+#ifdef __GLIBC__
+  // Large blocks (texture texels, tile blocks, the driver's textures) go back to the system
+  // when freed. Left to itself the allocator raises this threshold to the largest block freed
+  // so far and serves later ones from its heap, which then keeps what zooming let go of.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   const std::vector<std::string> args(argv, argv + argc);
   if (const std::optional<int> status = ViewerOption(args)) return *status;
   // A relative argument means a path from the folder the user started the program in. The
