@@ -9,6 +9,7 @@
 #include "app/viewer.h"
 #include "platform/desktop.h"
 #include "platform/path.h"
+#include "platform/termination_signals.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -31,11 +32,14 @@ int main(int argc, char** argv) try {
   const std::string start = CurrentDir();
   std::string folder = ProgramFolder();
   if (folder.empty() || !ChangeDir(folder)) folder = CurrentDir();
+  // SIGTERM and SIGINT cancel what is open and end the main loop; the exit status says which.
+  const TTerminationSignals signals;
   TSteadyClock clock;
-  auto dialogs = CreateGtkDialogs();
-  auto windows = CreateSdlWindowSystem(clock);
+  auto dialogs = CreateGtkDialogs(&signals);
+  auto windows = CreateSdlWindowSystem(clock, &signals);
   TPlatform platform{*dialogs, *windows, clock, AbsoluteArguments(args, start), folder};
-  return RunViewer(platform);
+  const int status = RunViewer(platform);
+  return signals.ExitStatus(status);
 } catch (const std::bad_alloc&) {
   // An exception ends the viewer with one line that says what ran out or went wrong.
   std::fputs("vantor-viewer: out of memory\n", stderr);

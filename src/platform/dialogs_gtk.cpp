@@ -1,5 +1,6 @@
 // Native dialogs over GTK 3: the file chooser and modal message boxes. GTK is started on the
 // first dialog; without a display the dialogs fall back to standard error and answer Cancel.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/file_filter.h"
 #include "platform/path.h"
+#include "platform/termination_signals.h"
 
 namespace vantor {
 
@@ -46,7 +48,15 @@ bool HaveSessionBus() {
 
 class TGtkDialogs final : public TDialogs {
  public:
+  explicit TGtkDialogs(const TTerminationSignals* signals) : signals_(signals) {}
+  ~TGtkDialogs() override {
+    if (signalWatch_ != 0) g_source_remove(signalWatch_);
+  }
+  TGtkDialogs(const TGtkDialogs&) = delete;
+  TGtkDialogs& operator=(const TGtkDialogs&) = delete;
+
   void Notify(const std::string& text) override {
+    if (Ending()) return;
     if (!Started()) {
       std::fprintf(stderr, "%s\n", text.c_str());
       std::fflush(stderr);
@@ -57,6 +67,7 @@ class TGtkDialogs final : public TDialogs {
   }
 
   bool Confirm(const std::string& text) override {
+    if (Ending()) return false;
     if (!Started()) {
       std::fprintf(stderr, "%s\n", text.c_str());
       std::fflush(stderr);
@@ -68,7 +79,7 @@ class TGtkDialogs final : public TDialogs {
 
   std::string RequestFile(const std::string& title, const std::string& filter,
                           const std::string& initialPath) override {
-    if (!Started()) return {};
+    if (Ending() || !Started()) return {};
     return KeepingCurrentFolder([&] { return RunFileChooser(title, filter, initialPath); });
   }
 
@@ -82,8 +93,34 @@ class TGtkDialogs final : public TDialogs {
       // standard error at every change; keep them in memory instead.
       if (!HaveSessionBus()) g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
       started_ = gtk_init_check(nullptr, nullptr) != FALSE;
+      if (started_ && signals_ && signals_->WakeDescriptor() >= 0) {
+        signalWatch_ = g_unix_fd_add(signals_->WakeDescriptor(), G_IO_IN, &CancelOnSignal, this);
+      }
     }
     return started_;
+  }
+
+  // A signal to end was caught: nothing more is asked.
+  bool Ending() const { return signals_ && signals_->Received() != 0; }
+
+  // Runs in GTK's loop once a signal has been caught, while a dialog runs or when the next
+  // one does: that dialog ends as cancelled. Once is enough, as every later one sees
+  // Ending() before it opens; the descriptor stays readable, so the watch goes.
+  static gboolean CancelOnSignal(gint /*fd*/, GIOCondition /*condition*/, gpointer self) {
+    auto* dialogs = static_cast<TGtkDialogs*>(self);
+    dialogs->signalWatch_ = 0;
+    if (dialogs->running_) gtk_dialog_response(dialogs->running_, GTK_RESPONSE_CANCEL);
+    return G_SOURCE_REMOVE;
+  }
+
+  // gtk_dialog_run, unless a signal was caught before the dialog could run: its response
+  // then, or GTK_RESPONSE_CANCEL. The check comes after the dialog is known to the watch,
+  // and GTK's loop does not run in between, so a signal is never missed.
+  int RunDialog(GtkDialog* dialog) {
+    running_ = dialog;
+    const int response = Ending() ? GTK_RESPONSE_CANCEL : gtk_dialog_run(dialog);
+    running_ = nullptr;
+    return response;
   }
 
   // Lets GTK handle what is pending, so that a closed dialog leaves the screen.
@@ -100,7 +137,7 @@ class TGtkDialogs final : public TDialogs {
     if (buttons == GTK_BUTTONS_OK_CANCEL) {
       gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     }
-    const int response = KeepingCurrentFolder([box] { return gtk_dialog_run(GTK_DIALOG(box)); });
+    const int response = KeepingCurrentFolder([this, box] { return RunDialog(GTK_DIALOG(box)); });
     gtk_widget_destroy(box);
     Drain();
     return response;
@@ -149,7 +186,7 @@ class TGtkDialogs final : public TDialogs {
     }
 
     std::string chosen;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (RunDialog(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
       if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
         chosen = name;
         g_free(name);
@@ -161,14 +198,17 @@ class TGtkDialogs final : public TDialogs {
     return FileType(chosen) == TFileType::File ? chosen : std::string();
   }
 
+  const TTerminationSignals* signals_;
+  guint signalWatch_ = 0;
+  GtkDialog* running_ = nullptr;
   bool tried_ = false;
   bool started_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<TDialogs> CreateGtkDialogs() {
-  return std::make_unique<TGtkDialogs>();
+std::unique_ptr<TDialogs> CreateGtkDialogs(const TTerminationSignals* signals) {
+  return std::make_unique<TGtkDialogs>(signals);
 }
 
 }  // namespace vantor

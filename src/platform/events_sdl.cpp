@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/termination_signals.h"
 #include "platform/x11_errors_sdl.h"
 
 namespace vantor {
@@ -89,6 +90,9 @@ bool TSdlContext::Init() {
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // SDL's handlers would turn the signals into a quit event that no one reads while a box
+  // is open.
+  if (signals_) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only the back ends of the displays that are named (unless the user chose one): SDL would
   // otherwise fall back to a back end that shows nothing, and the program would run unseen.
   if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
@@ -110,6 +114,10 @@ bool TSdlContext::Init() {
   SDL_StopTextInput();
   initialised_ = true;
   return true;
+}
+
+bool TSdlContext::Terminating() const {
+  return signals_ && signals_->Received() != 0;
 }
 
 void TSdlContext::Pump(int waitMs) {
@@ -261,6 +269,12 @@ void TSdlEvents::Pump(int waitMs) {
   // Nothing is waited for while the focus is owed, and nothing more is read after asking for
   // it: the display may deliver a key to the window as soon as it has the focus.
   context_->Pump(focusOwed_ ? 0 : waitMs);
+  // A termination signal ends the window's loop as its close box does. A wait on SDL's
+  // events ends at the latest after the loop's idle time, when this is seen.
+  if (!closedOnSignal_ && context_->Terminating()) {
+    closedOnSignal_ = true;
+    queue_.Push(TEvent::Of(TEventType::Close));
+  }
   if (std::exchange(focusOwed_, false) && hooks_.takeFocus) hooks_.takeFocus();
   if (std::exchange(resized_, false)) {
     int w = 0, h = 0;

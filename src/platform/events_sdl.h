@@ -19,11 +19,14 @@ int VirtualKey(SDL_Keycode key);
 uint16_t Modifiers(Uint16 sdlMods);
 
 class TSdlEvents;
+class TTerminationSignals;
 
 // SDL's video subsystem and the routing of its events to the windows.
 class TSdlContext {
  public:
-  TSdlContext() = default;
+  // With `signals`, SDL installs no handlers of its own for SIGINT and SIGTERM, and the
+  // windows' events end in a close request once one is caught.
+  explicit TSdlContext(const TTerminationSignals* signals = nullptr) : signals_(signals) {}
   TSdlContext(const TSdlContext&) = delete;
   TSdlContext& operator=(const TSdlContext&) = delete;
   ~TSdlContext();
@@ -40,10 +43,14 @@ class TSdlContext {
   // window); `wait` > 0 first waits up to that many milliseconds for one to come.
   void Pump(int waitMs = 0);
 
+  // True once a termination signal has been caught.
+  bool Terminating() const;
+
  private:
   void Route(const SDL_Event& e);
   TSdlEvents* Find(Uint32 windowId);
 
+  const TTerminationSignals* signals_;
   bool initialised_ = false;
   std::string error_;
   std::map<Uint32, TSdlEvents*> windows_;
@@ -86,6 +93,7 @@ class TSdlEvents final : public TQueuedEvents {
   bool exposed_ = false;
   bool resized_ = false;
   bool focusOwed_ = false;
+  bool closedOnSignal_ = false;
   int pointerX_ = 0, pointerY_ = 0;
   // The modifiers as the last key event left them: SDL's own state may already hold the
   // events it has read ahead.

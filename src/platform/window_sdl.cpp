@@ -120,8 +120,8 @@ void SetProgramIcon(SDL_Window* window) {
 
 class TSdlWindowSystem final : public TWindowSystem {
  public:
-  explicit TSdlWindowSystem(TClock& clock)
-      : clock_(clock), context_(std::make_shared<TSdlContext>()) {}
+  TSdlWindowSystem(TClock& clock, const TTerminationSignals* signals)
+      : clock_(clock), context_(std::make_shared<TSdlContext>(signals)) {}
 
   std::string Unavailable() override {
     return context_->Init() ? std::string() : context_->Error();
@@ -173,8 +173,9 @@ class TSdlWindowSystem final : public TWindowSystem {
 
 }  // namespace
 
-std::unique_ptr<TWindowSystem> CreateSdlWindowSystem(TClock& clock) {
-  return std::make_unique<TSdlWindowSystem>(clock);
+std::unique_ptr<TWindowSystem> CreateSdlWindowSystem(TClock& clock,
+                                                     const TTerminationSignals* signals) {
+  return std::make_unique<TSdlWindowSystem>(clock, signals);
 }
 
 }  // namespace vantor
