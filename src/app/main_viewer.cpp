@@ -23,8 +23,9 @@ int main(int argc, char** argv) try {
   // so far and serves later ones from its heap, which then keeps what zooming let go of.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-  const std::vector<std::string> args(argv, argv + argc);
-  if (const std::optional<int> status = ViewerOption(args)) return *status;
+  const TViewerCommandLine line = ReadViewerCommandLine({argv, argv + argc});
+  if (line.exitStatus) return *line.exitStatus;
+  const std::vector<std::string>& args = line.args;
   // A relative argument means a path from the folder the user started the program in. The
   // other relative paths ("objects.png", extracted files) resolve against the folder that
   // holds the program, which becomes the current one. Should that folder not be found or

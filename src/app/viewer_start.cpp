@@ -22,9 +22,14 @@ std::string ChooseFile(const std::vector<std::string>& args, TDialogs& dialogs) 
   return dialogs.RequestFile(kOpenFileTitle, kOpenFileFilter, ChooserStart(args));
 }
 
-std::optional<int> ViewerOption(const std::vector<std::string>& args) {
-  if (args.size() != 2) return std::nullopt;
-  const std::string& option = args[1];
+namespace {
+
+bool IsViewerOption(const std::string& arg) {
+  return arg == "--help" || arg == "-h" || arg == "--version";
+}
+
+// `--help` and `--version`: the text on standard output, and the exit status.
+int PrintViewerOption(const std::string& option) {
   std::string text;
   if (option == "--help" || option == "-h") {
     text =
@@ -47,13 +52,48 @@ std::optional<int> ViewerOption(const std::vector<std::string>& args) {
         "\n"
         "Exit status: 0 when the user ends it, 1 when something could not be used.\n"
         "vantor-tool renders the same frames to PNG files without a window.\n";
-  } else if (option == "--version") {
-    text = std::string("vantor-viewer ") + VANTOR_VERSION + "\n";
   } else {
-    return std::nullopt;
+    text = std::string("vantor-viewer ") + VANTOR_VERSION + "\n";
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int ViewerUsageError(const std::string& arg, const char* problem) {
+  std::fprintf(stderr, "vantor-viewer: %s: %s (usage: vantor-viewer [LEVEL | ARCHIVE])\n",
+               arg.c_str(), problem);
+  std::fflush(stderr);
+  return 2;
+}
+
+}  // namespace
+
+TViewerCommandLine ReadViewerCommandLine(const std::vector<std::string>& args) {
+  TViewerCommandLine line;
+  if (args.size() == 2 && IsViewerOption(args[1])) {
+    line.exitStatus = PrintViewerOption(args[1]);
+    return line;
+  }
+  if (!args.empty()) line.args.push_back(args[0]);
+  bool options = true;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+      continue;
+    }
+    if (options && arg.size() > 1 && arg[0] == '-') {
+      line.exitStatus =
+          ViewerUsageError(arg, IsViewerOption(arg) ? "takes no other argument" : "unknown option");
+      return line;
+    }
+    if (line.args.size() == 2) {
+      line.exitStatus = ViewerUsageError(arg, "only one file can be given");
+      return line;
+    }
+    line.args.push_back(arg);
+  }
+  return line;
 }
 
 std::vector<std::string> AbsoluteArguments(std::vector<std::string> args,

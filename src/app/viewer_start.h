@@ -48,8 +48,19 @@ std::string GraphicsFolder(const std::string& levelPath);
 // installed data folder of the program.
 std::string PlaceholderSheetPath(const std::string& programFolder);
 
-// `vantor-viewer --help` and `--version` (the only argument): prints the usage or the version
-// on standard output and gives the exit status; nothing for any other argument list.
-std::optional<int> ViewerOption(const std::vector<std::string>& args);
+// The viewer's command line read.
+struct TViewerCommandLine {
+  // Set when the program ends here: after `--help` or `--version` (the only argument), which
+  // print the usage or the version on standard output, or after a usage error.
+  std::optional<int> exitStatus;
+  // Otherwise the program's path and at most one LEVEL, ARCHIVE or folder.
+  std::vector<std::string> args;
+};
+
+// An option the viewer does not know, `--help` or `--version` beside another argument, and a
+// second file are usage errors: one line on standard error naming the argument, status 2.
+// "--" ends the options, so that a file whose name begins with "-" can be given after it (or
+// as ./-name); "-" alone is a file name.
+TViewerCommandLine ReadViewerCommandLine(const std::vector<std::string>& args);
 
 }  // namespace vantor

@@ -456,7 +456,7 @@ TEST(ViewerArguments, RelativeArgumentsAreTakenFromTheStartFolder) {
 
 TEST(ViewerArguments, HelpAndVersionPrintAndEndWithoutAWindow) {
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(ViewerOption({"vantor-viewer", "--help"}), 0);
+  EXPECT_EQ(ReadViewerCommandLine({"vantor-viewer", "--help"}).exitStatus, 0);
   const std::string help = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(help.rfind("usage: vantor-viewer [LEVEL | ARCHIVE]\n", 0), 0u) << help;
   for (const char* key : {"arrow keys", "Tab", "F1", "F5 to F8", "Escape", "wheel", "dragging",
@@ -464,13 +464,53 @@ TEST(ViewerArguments, HelpAndVersionPrintAndEndWithoutAWindow) {
     EXPECT_NE(help.find(key), std::string::npos) << key;
   }
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(ViewerOption({"vantor-viewer", "--version"}), 0);
+  EXPECT_EQ(ReadViewerCommandLine({"vantor-viewer", "--version"}).exitStatus, 0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             std::string("vantor-viewer ") + VANTOR_VERSION + "\n");
-  // Anything else is for the viewer itself, as are two arguments.
-  EXPECT_EQ(ViewerOption({"vantor-viewer"}), std::nullopt);
-  EXPECT_EQ(ViewerOption({"vantor-viewer", "A1.MNI"}), std::nullopt);
-  EXPECT_EQ(ViewerOption({"vantor-viewer", "--help", "A1.MNI"}), std::nullopt);
+}
+
+// What the viewer goes on with, or the one line of a usage error.
+TEST(ViewerArguments, AnUnknownOptionOrASecondFileIsAUsageError) {
+  const std::string usage = " (usage: vantor-viewer [LEVEL | ARCHIVE])\n";
+  const struct {
+    std::vector<std::string> args;   // after the program's path
+    std::vector<std::string> files;  // what the viewer goes on with, unless an error
+    std::string error;               // the line on standard error, for status 2
+  } cases[] = {
+      {{}, {}, ""},
+      {{"A1.MNI"}, {"A1.MNI"}, ""},
+      {{"./-A1.MNI"}, {"./-A1.MNI"}, ""},
+      {{"--", "-A1.MNI"}, {"-A1.MNI"}, ""},
+      {{"--", "--help"}, {"--help"}, ""},
+      {{"A1.MNI", "--"}, {"A1.MNI"}, ""},
+      {{"--", "--"}, {"--"}, ""},
+      {{"-"}, {"-"}, ""},
+      {{"--bogus"}, {}, "vantor-viewer: --bogus: unknown option" + usage},
+      {{"-x", "A1.MNI"}, {}, "vantor-viewer: -x: unknown option" + usage},
+      {{"A1.MNI", "--bogus"}, {}, "vantor-viewer: --bogus: unknown option" + usage},
+      {{"a", "b"}, {}, "vantor-viewer: b: only one file can be given" + usage},
+      {{"a", "--", "-b"}, {}, "vantor-viewer: -b: only one file can be given" + usage},
+      {{"--help", "A1.MNI"}, {}, "vantor-viewer: --help: takes no other argument" + usage},
+      {{"A1.MNI", "--version"}, {}, "vantor-viewer: --version: takes no other argument" + usage},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"vantor-viewer"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const TViewerCommandLine line = ReadViewerCommandLine(args);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error);
+    if (!c.error.empty()) {
+      EXPECT_EQ(line.exitStatus, 2);
+      continue;
+    }
+    EXPECT_EQ(line.exitStatus, std::nullopt);
+    std::vector<std::string> files{"vantor-viewer"};
+    files.insert(files.end(), c.files.begin(), c.files.end());
+    EXPECT_EQ(line.args, files);
+  }
 }
 
 TEST_F(ViewerTest, MissingTileFileIsReportedWithItsPathAndNothingIsDrawn) {

@@ -54,8 +54,8 @@ TEST_F(ViewerDialogs, WithoutALevelTheChooserOpensTheTypedPathOrEndsOnCancel) {
   ASSERT_FALSE(HasFailure());
   const std::string level = demo + "/A1.MNI";
 
-  // No argument, a folder, or two arguments: the chooser asks; Escape or its close box
-  // cancels it and the program ends without a window.
+  // No argument or a folder: the chooser asks; Escape or its close box cancels it and the
+  // program ends without a window.
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -63,7 +63,6 @@ TEST_F(ViewerDialogs, WithoutALevelTheChooserOpensTheTypedPathOrEndsOnCancel) {
   } cancelled[] = {
       {"no argument", {}, false},
       {"a folder", {demo}, false},
-      {"two arguments", {level, level}, false},
       {"no argument, close box", {}, true},
   };
   for (const auto& c : cancelled) {
@@ -103,6 +102,46 @@ TEST_F(ViewerDialogs, WithoutALevelTheChooserOpensTheTypedPathOrEndsOnCancel) {
   EXPECT_TRUE(ScreenShows(*window, *start, "opened from the chooser"));
   Press(*window, "Escape");
   EXPECT_EQ(viewer->WaitExit(kExitTimeout), 0) << viewer->Output();
+}
+
+// An option the viewer does not know or a second file is a usage error: one line on standard
+// error that names it, status 2, and no chooser and no window.
+TEST_F(ViewerDialogs, AnUnknownOptionOrASecondFileIsAUsageErrorWithoutTheChooser) {
+  const std::string demo = MakeDemo();
+  ASSERT_FALSE(HasFailure());
+  const std::string level = demo + "/A1.MNI";
+  const struct {
+    std::vector<std::string> args;
+    std::string named;  // the argument the line names
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"-x", level}, "-x"},
+      {{level, level}, level},
+      {{demo, level}, level},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.named);
+    std::vector<std::string> argv{VANTOR_VIEWER_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const std::string log = "viewer" + std::to_string(i);
+    auto viewer = Launch(argv, log);
+    ASSERT_TRUE(viewer);
+    bool windowSeen = false;
+    const auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
+    while (viewer->Running() && std::chrono::steady_clock::now() < deadline) {
+      windowSeen =
+          windowSeen || AnyViewerWindow(*x_, "") || !x_->WindowsCaptioned(kChooserTitle).empty();
+      SleepFor(TMs(20));
+    }
+    EXPECT_EQ(viewer->WaitExit(kExitTimeout), 2) << viewer->Output();
+    EXPECT_FALSE(windowSeen) << "a chooser or a window appeared";
+    std::ifstream err(WorkDir() + "/" + log + ".err");
+    std::string line, more;
+    ASSERT_TRUE(std::getline(err, line)) << viewer->Output();
+    EXPECT_EQ(line.rfind("vantor-viewer: " + c.named + ": ", 0), 0u) << line;
+    EXPECT_FALSE(std::getline(err, more)) << "a second line: " << more;
+  }
 }
 
 TEST_F(ViewerDialogs, AnArchiveIsExtractedIntoTheProgramsFolderOnlyAfterOk) {
