@@ -1,6 +1,8 @@
 // The draw pass in a real window (the SDL renderer): draw calls per frame for the full view of
 // 80 x 60 non-empty cells and 300 actors, and the time of a frame; and a whole level of 32768
 // cells with its actors in a 1920 x 1080 window at zoom 1/8 (and 1/4, 1/2 for reference).
+// And the viewer itself, on an X server of its own: its memory after 2,000 zoom and scroll
+// keys as a ratio to its memory at start-up.
 // Needs a display; without one it says so and measures nothing.
 #include <benchmark/benchmark.h>
 
@@ -19,7 +21,15 @@
 constexpr const char* kDrawCalls = "window renderer: draw calls per frame";
 
 #ifdef VANTOR_WITH_WINDOW
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
 #include "platform/desktop.h"
+#ifdef VANTOR_WITH_XTEST
+#include "platform/png.h"
+#include "x_harness.h"
+#endif
 
 namespace vantor::bench {
 namespace {
@@ -87,6 +97,126 @@ void MeasureFrames(benchmark::State& state, TWindow& window, const TFullView& le
       static_cast<double>(cells + static_cast<int64_t>(level.level->Actors.size()));
 }
 
+// ---- the viewer's memory ---------------------------------------------------------------
+
+constexpr const char* kMemoryFigure = "viewer memory after 2,000 zoom and scroll keys";
+
+#ifdef VANTOR_WITH_XTEST
+using wintest::TMs;
+using wintest::TProcess;
+using wintest::TXDisplay;
+
+constexpr int kFloodKeys = 2000;
+
+// A line of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+long StatusKiB(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) != 0) continue;
+    std::istringstream fields(line.substr(field.size() + 1));
+    long kib = 0;
+    if (fields >> kib) return kib;
+  }
+  return 0;
+}
+
+struct TMemoryRun {
+  long startKiB = 0, afterKiB = 0, peakKiB = 0;
+  std::string error;
+};
+
+// Runs vantor-viewer on `level` on a display of its own and types `keys` keys into it, in
+// rounds of -, -, -, +, +, + (zoom 1 to 1/8 and back) and Down, Up; each key is held until the
+// window shows something else, so that every one is a frame of its own (and the flood goes as
+// fast as the viewer draws).
+TMemoryRun FloodViewer(const std::string& level, const std::string& scratch, int keys) {
+  TMemoryRun run;
+  std::unique_ptr<TXDisplay> x = TXDisplay::Start(scratch, TMs(30000), run.error);
+  if (!x) return run;
+  const std::string startPng = scratch + "/viewer_start.png";
+  if (RunChild({ToolPath(), "render", level, startPng}).status != 0) {
+    run.error = "vantor-tool render failed";
+    return run;
+  }
+  const TPixmapPtr start = LoadPng(startPng);
+  std::unique_ptr<TProcess> viewer = TProcess::Start(
+      {ProgramFolder() + "/vantor-viewer", level}, x->ProgramEnv(), scratch + "/viewer", run.error);
+  if (!viewer) return run;
+  const std::optional<wintest::TWindowId> window =
+      x->WaitForWindow(LevelCaption(level), TMs(20000));
+  TPixmapPtr shown;
+  if (!start || !window || !x->WaitForPicture(*window, *start, TMs(10000), shown) ||
+      !x->Focus(*window)) {
+    run.error = "the viewer's first frame did not appear";
+    return run;
+  }
+  run.startKiB = StatusKiB(viewer->Pid(), "VmRSS");
+  const char* round[] = {"minus", "minus", "minus", "equal", "equal", "equal", "Down", "Up"};
+  for (int i = 0; i < keys; ++i) {
+    const char* key = round[i % std::size(round)];
+    if (!x->KeyDown(key)) {
+      run.error = std::string("no key ") + key;
+      return run;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    TPixmapPtr now;
+    while (std::chrono::steady_clock::now() < deadline) {
+      now = x->Screenshot(*window);
+      if (now && !(*now == *shown)) break;
+    }
+    x->KeyUp(key);
+    if (!now || *now == *shown) {
+      run.error = "key " + std::to_string(i) + " (" + key + ") changed nothing";
+      return run;
+    }
+    // The server shows a frame whole: the one seen is the key's.
+    shown = std::move(now);
+  }
+  run.afterKiB = StatusKiB(viewer->Pid(), "VmRSS");
+  run.peakKiB = StatusKiB(viewer->Pid(), "VmHWM");
+  x->PressKey("Escape", TMs(60));
+  viewer->WaitExit(TMs(10000));
+  return run;
+}
+
+void BM_ViewerMemory(benchmark::State& state, const TWindowContext& ctx) {
+  for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
+    const TMemoryRun run =
+        FloodViewer(ctx.game.File("A1.MNI"), ctx.game.Scratch().Path(), kFloodKeys);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (!run.error.empty()) {
+      state.SkipWithError(run.error.c_str());
+      return;
+    }
+    state.counters["start_kib"] = static_cast<double>(run.startKiB);
+    state.counters["after_kib"] = static_cast<double>(run.afterKiB);
+    state.counters["peak_kib"] = static_cast<double>(run.peakKiB);
+  }
+}
+
+#endif
+
+TFigure MemoryFigure(const TResults& r) {
+  const char* key = "BM_ViewerMemory";
+  TFigure f{kMemoryFigure, "-", "<= 1.5 x", "", std::nullopt};
+  const auto start = r.Counter(key, "start_kib");
+  const auto after = r.Counter(key, "after_kib");
+  const auto peak = r.Counter(key, "peak_kib");
+  if (!start || !after || !peak || *start <= 0) {
+    f.reference = r.Error(key);
+    return f;
+  }
+  const double ratio = *after / *start;
+  f.value = Format("%.2f x", ratio);
+  f.met = ratio <= 1.5;
+  f.reference = Format("%.0f MiB at start-up, ", *start / 1024) +
+                Format("%.0f MiB after, ", *after / 1024) + Format("peak %.0f MiB", *peak / 1024);
+  return f;
+}
+
 // Arguments: zoom, display mode; the 640 x 480 window.
 void BM_WindowDrawPass(benchmark::State& state, const TWindowContext& ctx) {
   MeasureFrames(state, *ctx.window, ctx.fullView, ZoomOf(state.range(0)),
@@ -151,6 +281,7 @@ std::vector<TFigure> Figures(const TResults& r) {
   }
   figures.push_back(t);
   figures.push_back(c);
+  figures.push_back(MemoryFigure(r));
   return figures;
 }
 
@@ -195,6 +326,12 @@ int main(int argc, char** argv) {
         ->Arg(-2)
         ->Unit(benchmark::kMicrosecond);
   }
+#ifdef VANTOR_WITH_XTEST
+  Register("BM_ViewerMemory", BM_ViewerMemory, ctx)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+#endif
   return RunAndReport(argc, argv, "bench_window", Figures);
 }
 
