@@ -141,9 +141,10 @@ class TSdlWindowSystem final : public TWindowSystem {
       return nullptr;
     }
     // An OpenGL window from the start, so that the renderer need not make the window again;
-    // a plain one where OpenGL is missing.
+    // a plain one where OpenGL is missing. It is shown once it has its icon: a desktop that
+    // looks at a new window's icon when it appears finds the program's.
     SDL_Window* window = nullptr;
-    const Uint32 attempts[] = {SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL, SDL_WINDOW_SHOWN};
+    const Uint32 attempts[] = {SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL, SDL_WINDOW_HIDDEN};
     for (const Uint32 flags : attempts) {
       window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width, height, flags);
@@ -160,6 +161,7 @@ class TSdlWindowSystem final : public TWindowSystem {
       SDL_DestroyWindow(window);
       return nullptr;
     }
+    SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     SDL_SetWindowInputFocus(window);
     return std::make_unique<TSdlWindow>(context_, window, renderer, width, height, clock_, hz);
