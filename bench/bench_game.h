@@ -11,7 +11,6 @@
 #include "app/viewer.h"
 #include "bench_support.h"
 #include "formats/level_map.h"
-#include "formats/writers.h"
 #include "graphics/level_graphics.h"
 #include "graphics/placeholder_sheet.h"
 #include "platform/input.h"
@@ -75,8 +74,8 @@ inline std::vector<uint8_t> BuildDenseLevel(uint16_t width, int actorCount, int 
   };
   for (uint16_t& cell : cells) {
     const uint32_t v = next();
-    cell = v % 3 == 0 ? static_cast<uint16_t>(16000 + 40 * (v / 3 % 1000))
-                      : static_cast<uint16_t>(8 * (1 + v / 3 % 1999));
+    cell = v % 3 == 0 ? MaskedCellWord(static_cast<int>(v / 3 % kMaskedTiles))
+                      : SolidCellWord(static_cast<int>(1 + v / 3 % (kSolidTiles - 1)));
   }
   std::vector<TVantorActorStruct> actors;
   for (int k = 0; k < actorCount; ++k) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "codec/rle.h"
+#include "formats/actor_info.h"
+#include "formats/level_map.h"
 #include "formats/level_tiled.h"
 #include "formats/tiled_map.h"
 #include "formats/writers.h"
@@ -190,9 +192,9 @@ int main(int argc, char** argv) {
                         56, 64, 72,    80,    88,    96, 104, 112,   120,   128, 0, 0, 0,  0};
     tiny.map.MapHeight = static_cast<uint16_t>(tiny.map.TileMap.size() / 8);
     tiny.trailingByte = 7;
-    TActorPictures pictures;
-    pictures[0] = TActorPicture{16, 24, 0, 16};
-    pictures[303] = TActorPicture{8, 8, 4, 4};
+    TActorGeometries pictures;
+    pictures[0] = TActorGeometry{16, 24, 0, 16};
+    pictures[303] = TActorGeometry{8, 8, 4, 4};
     const TLevelTilesets tilesets = BuildLevelTilesets(pictures);
     TTiledMap map;
     std::string problem;

@@ -8,6 +8,8 @@
 #include <set>
 #include <system_error>
 
+#include "formats/actor_info.h"
+#include "formats/level_map.h"
 #include "formats/writers.h"
 #include "graphics/placeholder_sheet.h"
 #include "graphics/planar.h"
@@ -68,14 +70,12 @@ int NumberWidth(int value) {
 
 // ---- solid tiles -----------------------------------------------------------------------
 
-constexpr int kSolidTiles = 2000;
-constexpr int kMaskedTiles = 1000;
 constexpr int kFontGlyphs = 100;
 // Solid tiles 1978 to 1982 show actor type 1, a moving platform.
 constexpr int kPlatformFirstTile = 1978;
 
 void DrawSolidTile(TPixmap& strip, int k) {
-  const int top = k * 8;
+  const int top = k * kCellPixels;
   const int a = 1 + (k / 10) % 15;
   const int b = (a + 8) % 16 == 0 ? 7 : (a + 8) % 16;
   for (int y = 0; y < 8; ++y) {
@@ -149,7 +149,7 @@ void DrawPlatform(TPixmap& strip) {
 }
 
 std::vector<uint8_t> BuildTiles() {
-  TPixmap strip(8, kSolidTiles * 8);
+  TPixmap strip(kCellPixels, kSolidTiles * kCellPixels);
   for (int k = 0; k < kSolidTiles; ++k) DrawSolidTile(strip, k);
   DrawPlatform(strip);
   return EncodePlanar(strip, 0);
@@ -158,7 +158,7 @@ std::vector<uint8_t> BuildTiles() {
 // ---- masked tiles ----------------------------------------------------------------------
 
 void DrawMaskedTile(TPixmap& strip, int k) {
-  const int top = k * 8;
+  const int top = k * kCellPixels;
   const int a = 1 + (k / 8) % 15;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
@@ -204,7 +204,7 @@ void DrawMaskedTile(TPixmap& strip, int k) {
 }
 
 std::vector<uint8_t> BuildMaskedTiles() {
-  TPixmap strip(8, kMaskedTiles * 8);
+  TPixmap strip(kCellPixels, kMaskedTiles * kCellPixels);
   for (int k = 0; k < kMaskedTiles; ++k) DrawMaskedTile(strip, k);
   return EncodePlanar(strip, kPlanarMask | kPlanarMaskInverted);
 }
@@ -534,13 +534,6 @@ TFrameFile BuildPlayers() {
 
 // ---- levels ----------------------------------------------------------------------------
 
-uint16_t SolidWord(int frame) {
-  return static_cast<uint16_t>(frame * 8);
-}
-uint16_t MaskedWord(int frame) {
-  return static_cast<uint16_t>(16000 + frame * 40);
-}
-
 struct TLevelPlan {
   std::string name;
   uint8_t backdrop;
@@ -552,7 +545,7 @@ struct TLevelPlan {
 
 std::vector<uint8_t> BuildLevel(const TLevelPlan& plan) {
   const int width = plan.width;
-  const int height = (kLevelCellWords + 4) / width;
+  const int height = LevelRows(kLevelCellWords, width);
   std::vector<uint16_t> cells(kLevelCellWords, 0);
   auto set = [&](int x, int y, uint16_t word) {
     const int64_t i = int64_t{x} + int64_t{y} * width;
@@ -565,11 +558,11 @@ std::vector<uint8_t> BuildLevel(const TLevelPlan& plan) {
     const int across = width - 2;
     int i = 0;
     for (int frame = 1; frame < kSolidTiles; ++frame, ++i) {
-      set(1 + i % across, 1 + i / across, SolidWord(frame));
+      set(1 + i % across, 1 + i / across, SolidCellWord(frame));
     }
     i = (i / across + 1) * across;  // one empty row between the two
     for (int frame = 0; frame < kMaskedTiles; ++frame, ++i) {
-      set(1 + i % across, 1 + i / across, MaskedWord(frame));
+      set(1 + i % across, 1 + i / across, MaskedCellWord(frame));
     }
     worldTop = 1 + i / across + 2;
   }
@@ -577,12 +570,12 @@ std::vector<uint8_t> BuildLevel(const TLevelPlan& plan) {
   // Walls, a ceiling and the ground in bricks; platforms with grass every eight rows; some
   // rows of stone blocks in the background; ladders between platforms.
   for (int y = 0; y < height; ++y) {
-    set(0, y, SolidWord(10));
-    set(width - 1, y, SolidWord(10));
+    set(0, y, SolidCellWord(10));
+    set(width - 1, y, SolidCellWord(10));
   }
   for (int x = 0; x < width; ++x) {
-    set(x, 0, SolidWord(20));
-    for (int y = height - 3; y < height; ++y) set(x, y, SolidWord(y == height - 3 ? 34 : 18));
+    set(x, 0, SolidCellWord(20));
+    for (int y = height - 3; y < height; ++y) set(x, y, SolidCellWord(y == height - 3 ? 34 : 18));
   }
   for (int y = worldTop + 6; y < height - 4; y += 8) {
     const uint32_t h = Mix(static_cast<uint32_t>(y), plan.seed);
@@ -593,16 +586,17 @@ std::vector<uint8_t> BuildLevel(const TLevelPlan& plan) {
       const int start = 1 + static_cast<int>((r >> 8) % static_cast<uint32_t>(width - length - 1));
       const int tile = 100 + static_cast<int>((r >> 16) % 1800);
       for (int x = start; x < start + length; ++x) {
-        set(x, y, SolidWord(tile));
-        if ((x + y) % 3 != 0) set(x, y - 1, MaskedWord(2 + 8 * static_cast<int>((r >> 4) % 100)));
+        set(x, y, SolidCellWord(tile));
+        if ((x + y) % 3 != 0)
+          set(x, y - 1, MaskedCellWord(2 + 8 * static_cast<int>((r >> 4) % 100)));
       }
       if (r % 2 == 0) {
-        for (int ly = y + 1; ly < y + 8 && ly < height - 3; ++ly) set(start, ly, MaskedWord(3));
+        for (int ly = y + 1; ly < y + 8 && ly < height - 3; ++ly) set(start, ly, MaskedCellWord(3));
       }
     }
     if (h % 4 == 1) {
       const int tile = 8 + 10 * static_cast<int>((h >> 8) % 190);
-      for (int x = 1; x < width - 1; ++x) set(x, y + 3, SolidWord(tile));
+      for (int x = 1; x < width - 1; ++x) set(x, y + 3, SolidCellWord(tile));
     }
   }
   // A few floating gems and balls.
@@ -613,7 +607,8 @@ std::vector<uint8_t> BuildLevel(const TLevelPlan& plan) {
         worldTop + static_cast<int>((r >> 10) % static_cast<uint32_t>(height - worldTop - 4));
     const int index = static_cast<int>(x + y * width);
     if (index < kLevelCellWords && cells[static_cast<size_t>(index)] == 0) {
-      set(x, y, MaskedWord(static_cast<int>((r >> 20) % 2) + 8 * static_cast<int>((r >> 4) % 100)));
+      set(x, y,
+          MaskedCellWord(static_cast<int>((r >> 20) % 2) + 8 * static_cast<int>((r >> 4) % 100)));
     }
   }
 
@@ -630,14 +625,14 @@ std::vector<uint8_t> BuildLevel(const TLevelPlan& plan) {
   add(0, 3, height - 4);
   if (plan.gallery) {
     const int across = std::max(1, (width - 4) / 6);
-    for (int type = 1; type < 304; ++type) {
+    for (int type = 1; type < kActorTypes; ++type) {
       const int i = type - 1;
       add(type, 3 + (i % across) * 6, worldTop + 5 + (i / across) * 8);
     }
   } else {
     for (int n = 0; n < 250; ++n) {
       const uint32_t r = Mix(static_cast<uint32_t>(n) * 31u + 7u, plan.seed);
-      const int type = n < 6 ? n : static_cast<int>(r % 304);
+      const int type = n < 6 ? n : static_cast<int>(r % kActorTypes);
       const int x = 1 + static_cast<int>((r >> 9) % static_cast<uint32_t>(width - 2));
       const int y = worldTop + 5 +
                     8 * static_cast<int>((r >> 18) % static_cast<uint32_t>(
@@ -647,7 +642,7 @@ std::vector<uint8_t> BuildLevel(const TLevelPlan& plan) {
     for (const int type : {300, 301, 302, 303}) add(type, 4 + (type - 300) * 5, height - 4);
   }
   if (plan.seed % 2 == 1) {
-    add(304, width - 6, height - 4);
+    add(kActorTypes, width - 6, height - 4);
     add(999, width - 10, height - 4);
   }
   return WriteLevel(plan.backdrop, plan.music, plan.width, actors, cells);

@@ -22,21 +22,6 @@ inline constexpr uint8_t kModeNumbers = 1;       // the type number
 inline constexpr uint8_t kModePlaceholders = 2;  // the placeholder cell
 inline constexpr uint8_t kDisplayModeCount = 3;
 
-// What a cell word shows: words 1 to 15999 are solid tile w / 8, 16000 to 55999 masked tile
-// (w - 16000) / 40; 0 and 56000 and above show nothing.
-enum class TCellKind : uint8_t { Empty, Solid, Masked };
-struct TCellImage {
-  TCellKind kind = TCellKind::Empty;
-  int frame = 0;
-  bool operator==(const TCellImage&) const = default;
-};
-constexpr TCellImage DecodeCell(uint16_t word) {
-  if (word == 0) return {};
-  if (word < 16000) return {TCellKind::Solid, word / 8};
-  if (word < 56000) return {TCellKind::Masked, (word - 16000) / 40};
-  return {};
-}
-
 // The level part of a frame, not yet presented: clears to the layer's clear colour, draws the
 // cells from the view origin up to the smaller of the view's and the map's extent (rows top
 // to bottom, each left to right), then every actor in array order at (PosX - ViewCol) * 8,

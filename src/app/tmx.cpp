@@ -23,12 +23,11 @@ namespace {
 // the image is missing or has fewer frames.
 TPixmapPtr TileSheet(const TImage* image, int count, int columns) {
   const int rows = (count + columns - 1) / columns;
-  TPixmapPtr sheet = CreatePixmap(columns * kTiledCellPixels, rows * kTiledCellPixels);
+  TPixmapPtr sheet = CreatePixmap(columns * kCellPixels, rows * kCellPixels);
   if (!sheet || !image) return sheet;
   const int frames = std::min(count, image->FrameCount());
   for (int i = 0; i < frames; ++i) {
-    PastePixmap(*sheet, image->Frame(i), i % columns * kTiledCellPixels,
-                i / columns * kTiledCellPixels);
+    PastePixmap(*sheet, image->Frame(i), i % columns * kCellPixels, i / columns * kCellPixels);
   }
   return sheet;
 }
@@ -91,7 +90,7 @@ TTiledProperties EarlierReportProperties(const TVantorMap& level) {
 // the CRC-32 of its TSX text (as the plain stems name its files) and its pictures' pixels.
 // An unchanged game keeps its names; games that differ in anything their tilesets' files
 // hold get names of their own.
-TTilesetStems TilesetStems(const TLevelGraphics& graphics, const TActorPictures& pictures,
+TTilesetStems TilesetStems(const TLevelGraphics& graphics, const TActorGeometries& pictures,
                            const TPixmap* solid, const TPixmap* masked,
                            const TPixmap* placeholders) {
   const TLevelTilesets plain = BuildLevelTilesets(pictures);
@@ -113,30 +112,31 @@ TTilesetStems TilesetStems(const TLevelGraphics& graphics, const TActorPictures&
 }  // namespace
 
 TPixmapPtr SolidTilesetPicture(const TLevelGraphics& graphics) {
-  return TileSheet(graphics.SolidTiles.get(), kTiledSolidTiles, kSolidColumns);
+  return TileSheet(graphics.SolidTiles.get(), kSolidTiles, kSolidColumns);
 }
 
 TPixmapPtr MaskedTilesetPicture(const TLevelGraphics& graphics) {
-  return TileSheet(graphics.MaskedTiles.get(), kTiledMaskedTiles, kMaskedColumns);
+  return TileSheet(graphics.MaskedTiles.get(), kMaskedTiles, kMaskedColumns);
 }
 
 TPixmapPtr PlaceholderTilesetPicture(const TLevelGraphics& graphics) {
   if (graphics.Placeholders) {
-    return TileSheet(graphics.Placeholders.get(), kTiledActorTypes, kPlaceholderTileColumns);
+    return TileSheet(graphics.Placeholders.get(), kActorTypes, kPlaceholderTileColumns);
   }
   // Without objects.png the sheet the build would have placed there.
   TPixmapPtr own = BuildPlaceholderSheet();
-  TImagePtr frames = own ? LoadImageFrames(*own, 8, 8, 0, kTiledActorTypes) : nullptr;
-  return TileSheet(frames.get(), kTiledActorTypes, kPlaceholderTileColumns);
+  TImagePtr frames =
+      own ? LoadImageFrames(*own, kCellPixels, kCellPixels, 0, kActorTypes) : nullptr;
+  return TileSheet(frames.get(), kActorTypes, kPlaceholderTileColumns);
 }
 
-TActorPictures ActorPictures(const TLevelGraphics& graphics) {
-  TActorPictures pictures;
-  for (int type = 0; type < kTiledActorTypes; ++type) {
+TActorGeometries ActorGeometries(const TLevelGraphics& graphics) {
+  TActorGeometries pictures;
+  for (int type = 0; type < kActorTypes; ++type) {
     const TImage* image = graphics.ActorImages[static_cast<size_t>(type)].get();
     if (image) {
       pictures[static_cast<size_t>(type)] =
-          TActorPicture{image->Width(), image->Height(), image->HandleX(), image->HandleY()};
+          TActorGeometry{image->Width(), image->Height(), image->HandleX(), image->HandleY()};
     }
   }
   return pictures;
@@ -145,7 +145,7 @@ TActorPictures ActorPictures(const TLevelGraphics& graphics) {
 bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
                     const std::string& mapName, TTmxExport& out, std::string& problem) {
   out = TTmxExport{};
-  const TActorPictures pictures = ActorPictures(graphics);
+  const TActorGeometries pictures = ActorGeometries(graphics);
   const TPixmapPtr solid = SolidTilesetPicture(graphics);
   const TPixmapPtr masked = MaskedTilesetPicture(graphics);
   const TPixmapPtr placeholders = PlaceholderTilesetPicture(graphics);
@@ -295,7 +295,7 @@ bool ReadLevelFile(const std::string& path, TNotifier& notify, TLevelFile& level
   // The cell data starts after the last whole actor record; half a word after it is the
   // byte the loader leaves out.
   const int64_t size = stream->Size();
-  const auto cellStart = static_cast<int64_t>(6 + 6 * level.map.Actors.size());
+  const int64_t cellStart = LevelCellsOffset(static_cast<int64_t>(level.map.Actors.size()));
   level.trailingByte.reset();
   if (size > cellStart && (size - cellStart) % 2 == 1 && stream->Seek(size - 1) == size - 1) {
     level.trailingByte = stream->ReadByte();

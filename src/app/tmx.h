@@ -34,7 +34,7 @@ struct TTmxExport {
 TPixmapPtr SolidTilesetPicture(const TLevelGraphics& graphics);
 TPixmapPtr MaskedTilesetPicture(const TLevelGraphics& graphics);
 TPixmapPtr PlaceholderTilesetPicture(const TLevelGraphics& graphics);
-TActorPictures ActorPictures(const TLevelGraphics& graphics);
+TActorGeometries ActorGeometries(const TLevelGraphics& graphics);
 
 // The files of the export of `level` drawn with `graphics`: the map named `mapName`
 // ("A1.tmx") and its tilesets. Each tileset's files are named by its kind and eight

@@ -21,8 +21,6 @@ inline constexpr int kViewHeight = 480;
 // The smallest window.
 inline constexpr int kMinViewWidth = 160;
 inline constexpr int kMinViewHeight = 120;
-// Pixels per map cell at zoom 1.
-inline constexpr int kCellPixels = 8;
 // Cells moved by one step of an arrow key at zoom 1 and above; 2 k cells at zoom 1/k.
 inline constexpr int kScrollStep = 2;
 // Key repetition of the arrow keys, in loop passes.

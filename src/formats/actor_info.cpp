@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "formats/little_endian.h"
+
 namespace vantor {
 
 namespace {
 
-constexpr int64_t kEntryBytes = 8;
 // Rows may overlap, so the frames of all rows together can exceed the file many times over;
 // a file whose rows need more than this many bytes of entries is refused.
 constexpr int64_t kMaxEntryBytes = int64_t{256} * 1024 * 1024;
@@ -61,13 +62,14 @@ std::unique_ptr<TImageInfo> LoadImageInfoFrom(TStream& stream, TNotifier& notify
     const int64_t next =
         i + 1 < rows ? int64_t{info->FOffsets[static_cast<size_t>(i) + 1]} : size / 2;
     // The difference is taken in signed 32 bits (it wraps only for files of 4 GiB or more).
-    const auto n = static_cast<uint16_t>(static_cast<int32_t>(next - offset) / 4);
+    const auto n = static_cast<uint16_t>(static_cast<int32_t>(next - offset) / kImageEntryWords);
     if (n > 255 && bigRows++ < kMaxBigRowMessages) notify.Notify(std::to_string(i));
     const int64_t start = 2 * static_cast<int64_t>(offset);
-    const int64_t inFile = start < size ? (size - start + kEntryBytes - 1) / kEntryBytes : 0;
+    const int64_t inFile =
+        start < size ? (size - start + kImageEntryBytes - 1) / kImageEntryBytes : 0;
     kept[static_cast<size_t>(i)] = std::min<int64_t>(n, inFile);
     totalEntries += kept[static_cast<size_t>(i)];
-    if (totalEntries * kEntryBytes > kMaxEntryBytes) {
+    if (totalEntries * kImageEntryBytes > kMaxEntryBytes) {
       const std::string what = sourceText.empty() ? std::string("The actor info") : sourceText;
       notify.Notify(what + " is too large: its frames would need more than 256 MiB");
       return nullptr;
@@ -79,10 +81,10 @@ std::unique_ptr<TImageInfo> LoadImageInfoFrom(TStream& stream, TNotifier& notify
     auto& row = info->FImageEntries[static_cast<size_t>(i)];
     if (count == 0) continue;
     stream.Seek(2 * static_cast<int64_t>(info->FOffsets[static_cast<size_t>(i)]));
-    ReadPadded(stream, bytes, count * kEntryBytes);
+    ReadPadded(stream, bytes, count * kImageEntryBytes);
     row.resize(static_cast<size_t>(count));
     for (int64_t f = 0; f < count; ++f) {
-      const uint8_t* p = &bytes[static_cast<size_t>(f * kEntryBytes)];
+      const uint8_t* p = &bytes[static_cast<size_t>(f * kImageEntryBytes)];
       row[static_cast<size_t>(f)] = {Word16At(p), Word16At(p + 2), Int32At(p + 4)};
     }
   }
@@ -109,6 +111,26 @@ std::unique_ptr<TImageInfo> LoadImageInfo(const std::string& path, TNotifier& no
   auto stream = OpenRead(path);
   if (!stream) return nullptr;
   return LoadImageInfoFrom(*stream, notify, path);
+}
+
+std::vector<uint8_t> WriteActorInfo(const std::vector<std::vector<TVantorImageEntry>>& rows) {
+  std::vector<uint8_t> out;
+  // The offset table is as many words long as there are rows, so the first row begins at
+  // word offset rows.size().
+  size_t offset = rows.size();
+  if (rows.empty()) AppendWord(out, 0);
+  for (const auto& row : rows) {
+    AppendWord(out, static_cast<uint16_t>(offset));
+    offset += kImageEntryWords * row.size();
+  }
+  for (const auto& row : rows) {
+    for (const auto& entry : row) {
+      AppendWord(out, entry.FHeight);
+      AppendWord(out, entry.FWidth);
+      AppendInt(out, entry.FOffset);
+    }
+  }
+  return out;
 }
 
 }  // namespace vantor

@@ -12,6 +12,12 @@
 
 namespace vantor {
 
+// The file: a table of one word per row, each the word offset of the row's first entry in
+// the file (the first is also the row count), then the entries of 4 words: height, width and
+// the offset as a double word.
+inline constexpr int kImageEntryWords = 4;
+inline constexpr int kImageEntryBytes = 2 * kImageEntryWords;
+
 struct TVantorImageEntry {
   uint16_t FHeight = 0;  // cells
   uint16_t FWidth = 0;   // cells
@@ -40,5 +46,8 @@ std::unique_ptr<TVantorImageEntry> ReadImageEntry(TStream* stream);
 std::unique_ptr<TImageInfo> LoadImageInfo(TStream& stream, TNotifier& notify,
                                           const std::string& sourceName = {});
 std::unique_ptr<TImageInfo> LoadImageInfo(const std::string& path, TNotifier& notify);
+
+// An actor info file for the given rows (offsets ascending, entries back to back).
+std::vector<uint8_t> WriteActorInfo(const std::vector<std::vector<TVantorImageEntry>>& rows);
 
 }  // namespace vantor

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/little_endian.h"
+
 namespace vantor {
 
 namespace {
@@ -20,8 +22,8 @@ std::unique_ptr<TVantorMap> LoadMapFrom(TStream& stream, TNotifier& notify,
   map->MapWidth = stream.ReadShort();
   map->ActorSize = stream.ReadShort();
 
-  const int actorCount = map->ActorSize / 3;
-  if (map->ActorSize % 3 != 0) notify.Notify("ERROR in ActorCount calculation!!");
+  const int actorCount = map->ActorSize / kActorRecordWords;
+  if (map->ActorSize % kActorRecordWords != 0) notify.Notify("ERROR in ActorCount calculation!!");
   // At most 21845 records of 6 bytes: bounded whatever the file holds.
   map->Actors.resize(static_cast<size_t>(actorCount));
   for (auto& actor : map->Actors) {
@@ -41,14 +43,14 @@ std::unique_ptr<TVantorMap> LoadMapFrom(TStream& stream, TNotifier& notify,
     notify.Notify("Map width is 0");
     return nullptr;
   }
-  if ((tileWords + 4) * 2 > kMaxTileMapBytes) {
+  if ((tileWords + kLoaderPadWords) * 2 > kMaxTileMapBytes) {
     const std::string what = sourceText.empty() ? std::string("The level") : sourceText;
     notify.Notify(what + " is too large: its map would need more than 256 MiB");
     return nullptr;
   }
   // Kept in 16 bits like the width; the visible rows always lie inside the cell array.
-  map->MapHeight = static_cast<uint16_t>((tileWords + 4) / map->MapWidth);
-  map->TileMap.assign(static_cast<size_t>(tileWords + 4), 0);
+  map->MapHeight = LevelRows(tileWords, map->MapWidth);
+  map->TileMap.assign(static_cast<size_t>(tileWords + kLoaderPadWords), 0);
 
   std::vector<uint8_t> block(static_cast<size_t>(kCellBlockWords * 2));
   for (int64_t first = 0; first < tileWords; first += kCellBlockWords) {
@@ -59,7 +61,7 @@ std::unique_ptr<TVantorMap> LoadMapFrom(TStream& stream, TNotifier& notify,
     for (int64_t k = 0; k < words; ++k) {
       const auto word = static_cast<uint16_t>(block[static_cast<size_t>(2 * k)] |
                                               (block[static_cast<size_t>(2 * k + 1)] << 8));
-      if (word % 8 != 0) {
+      if (!IsLoadableCellWord(word)) {
         notify.Notify("ERROR: Map element " + std::to_string(first + k) + " is not 0 (mod 8)");
         return nullptr;
       }
@@ -79,8 +81,8 @@ bool LevelSizeIsExact(TStream& stream) {
   stream.ReadShort();  // width
   const int64_t actorWords = stream.ReadShort();
   stream.Seek(0);
-  if (actorWords % 3 != 0) return false;
-  return (size - 6 - 2 * actorWords) / 2 == kLevelCellWords;
+  if (actorWords % kActorRecordWords != 0) return false;
+  return (size - LevelCellsOffset(actorWords / kActorRecordWords)) / 2 == kLevelCellWords;
 }
 
 std::unique_ptr<TVantorActorStruct> ReadActorStruct(TStream* stream) {
@@ -101,6 +103,42 @@ std::unique_ptr<TVantorMap> LoadMap(const std::string& path, TNotifier& notify) 
   auto stream = OpenRead(path);
   if (!stream) return nullptr;
   return LoadMapFrom(*stream, notify, path);
+}
+
+std::vector<uint8_t> WriteLevel(uint8_t backdrop, uint8_t music, uint16_t width,
+                                const std::vector<TVantorActorStruct>& actors,
+                                const std::vector<uint16_t>& cells) {
+  return WriteLevel(backdrop, music, width,
+                    static_cast<uint16_t>(kActorRecordWords * actors.size()), actors, cells);
+}
+
+std::vector<uint8_t> WriteLevel(uint8_t backdrop, uint8_t music, uint16_t width, uint16_t actorSize,
+                                std::span<const TVantorActorStruct> actors,
+                                std::span<const uint16_t> cells) {
+  std::vector<uint8_t> out;
+  // One byte more, for a file that ends in half a word.
+  out.reserve(static_cast<size_t>(LevelCellsOffset(static_cast<int64_t>(actors.size()))) +
+              2 * cells.size() + 1);
+  out.push_back(backdrop);
+  out.push_back(music);
+  AppendWord(out, width);
+  AppendWord(out, actorSize);
+  for (const auto& actor : actors) {
+    AppendWord(out, actor.ActorType);
+    AppendWord(out, actor.PosX);
+    AppendWord(out, actor.PosY);
+  }
+  for (uint16_t cell : cells) AppendWord(out, cell);
+  return out;
+}
+
+std::vector<uint8_t> WriteLevelFile(const TLevelFile& level) {
+  const TVantorMap& m = level.map;
+  const std::span<const uint16_t> words(m.TileMap);
+  std::vector<uint8_t> out = WriteLevel(m.Backdrop, m.Music, m.MapWidth, m.ActorSize, m.Actors,
+                                        words.first(static_cast<size_t>(CellWordCount(m))));
+  if (level.trailingByte) out.push_back(*level.trailingByte);
+  return out;
 }
 
 }  // namespace vantor

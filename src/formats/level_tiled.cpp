@@ -11,7 +11,6 @@
 #include <span>
 
 #include "formats/tiled_internal.h"
-#include "formats/writers.h"
 #include "platform/path.h"
 
 namespace vantor {
@@ -19,13 +18,10 @@ namespace vantor {
 namespace {
 
 constexpr int kFirstSolidGid = 1;
-constexpr int kFirstMaskedGid = kFirstSolidGid + kTiledSolidTiles;
-constexpr int kFirstPlaceholderGid = kFirstMaskedGid + kTiledMaskedTiles;
-constexpr int kFirstActorGid = kFirstPlaceholderGid + kTiledActorTypes;
+constexpr int kFirstMaskedGid = kFirstSolidGid + kSolidTiles;
+constexpr int kFirstPlaceholderGid = kFirstMaskedGid + kMaskedTiles;
+constexpr int kFirstActorGid = kFirstPlaceholderGid + kActorTypes;
 
-constexpr uint16_t kMaskedBase = 16000;
-constexpr uint16_t kMaskedStep = 40;
-constexpr uint32_t kNoTileWords = 56000;
 constexpr int kMaxActorSize = 0xFFFF;
 
 enum class TKind { None, Solid, Masked, Placeholders, Actors };
@@ -74,13 +70,18 @@ constexpr uint8_t kAnimationBits = 0x07;
 constexpr std::string_view kEarlierSuffix = " (read-only)";
 
 // The word a cell shows when drawn: what a tile of the layers can stand for. Words that show
-// nothing give 0, masked words the first word of their tile.
+// nothing give 0, masked words the first word of their tile, solid words themselves.
 uint16_t ShownWord(uint16_t word) {
-  if (word >= kNoTileWords) return 0;
-  if (word >= kMaskedBase) {
-    return static_cast<uint16_t>(kMaskedBase + (word - kMaskedBase) / kMaskedStep * kMaskedStep);
+  const TCellImage cell = DecodeCell(word);
+  switch (cell.kind) {
+    case TCellKind::Solid:
+      return word;
+    case TCellKind::Masked:
+      return MaskedCellWord(cell.frame);
+    case TCellKind::Empty:
+      break;
   }
-  return word;
+  return 0;
 }
 
 // ---- reading properties ----------------------------------------------------------------
@@ -190,8 +191,8 @@ bool ParseWord(std::string_view text, uint16_t& word) {
 // ---- actors -----------------------------------------------------------------------------
 
 // The picture geometry of an actor tile: its size and the handle from its properties.
-TActorPicture TilePicture(const TTiledTileset& tileset, TKind kind, int localId) {
-  TActorPicture picture{kTiledCellPixels, kTiledCellPixels, 0, 0};
+TActorGeometry TilePicture(const TTiledTileset& tileset, TKind kind, int localId) {
+  TActorGeometry picture{kCellPixels, kCellPixels, 0, 0};
   if (kind != TKind::Actors) return picture;
   const TTiledTile* tile = FindTile(tileset, localId);
   if (!tile) return picture;
@@ -224,7 +225,7 @@ std::optional<int64_t> TileActorType(const TTiledTileset& tileset, TKind kind, i
 // The nearest whole cell to a position in pixels, or nullopt outside what a level holds.
 std::optional<uint16_t> NearestCell(double pixels) {
   if (!std::isfinite(pixels)) return std::nullopt;
-  const double cell = std::floor(pixels / kTiledCellPixels + 0.5);
+  const double cell = std::floor(pixels / kCellPixels + 0.5);
   if (cell < 0 || cell > 65535) return std::nullopt;
   return static_cast<uint16_t>(cell);
 }
@@ -290,7 +291,7 @@ bool ReadActor(const TTiledMap& map, const TTiledLayer& layer, size_t index,
     if (!type) type = shown;
     // A tile object stands on its bottom-left corner; the picture's handle marks the cell.
     // (In doubles: a map may give a tile any size.)
-    const TActorPicture picture = TilePicture(*tileset, kind, localId);
+    const TActorGeometry picture = TilePicture(*tileset, kind, localId);
     x += picture.handleX;
     y += static_cast<double>(picture.handleY) - picture.height;
   }
@@ -342,16 +343,16 @@ bool CellWord(const TTiledMap& map, const std::vector<TKind>& kinds, const TTile
     return false;
   }
   const TKind kind = kinds[static_cast<size_t>(tileset - map.tilesets.data())];
-  if (kind == TKind::Solid && localId < kTiledSolidTiles) {
+  if (kind == TKind::Solid && localId < kSolidTiles) {
     if (localId == 0) {
       problem = what() + " holds solid tile 0, which no cell word shows";
       return false;
     }
-    word = static_cast<uint16_t>(localId * 8);
+    word = SolidCellWord(localId);
     return true;
   }
-  if (kind == TKind::Masked && localId < kTiledMaskedTiles) {
-    word = static_cast<uint16_t>(kMaskedBase + localId * kMaskedStep);
+  if (kind == TKind::Masked && localId < kMaskedTiles) {
+    word = MaskedCellWord(localId);
     return true;
   }
   problem = what() + " holds tile " + std::to_string(localId) + " of tileset " +
@@ -370,7 +371,7 @@ std::string ActorPictureFile(int type, const std::string& folder) {
 std::string ActorGeometryKey(const TTiledTileset& actors) {
   std::string fields;
   for (const TTiledTile& tile : actors.tiles) {
-    const TActorPicture p = TilePicture(actors, TKind::Actors, tile.id);
+    const TActorGeometry p = TilePicture(actors, TKind::Actors, tile.id);
     const std::optional<int64_t> type = TileActorType(actors, TKind::Actors, tile.id);
     fields += std::to_string(tile.id) + ":" + (type ? std::to_string(*type) : "-") + ":" +
               std::to_string(p.width) + "x" + std::to_string(p.height) + "@" +
@@ -383,33 +384,23 @@ std::string ActorGeometryKey(const TTiledTileset& actors) {
   return key;
 }
 
-std::vector<uint8_t> WriteLevelFile(const TLevelFile& level) {
-  const TVantorMap& m = level.map;
-  const std::span<const uint16_t> words(m.TileMap);
-  std::vector<uint8_t> out = WriteLevel(m.Backdrop, m.Music, m.MapWidth, m.ActorSize, m.Actors,
-                                        words.first(words.size() >= 4 ? words.size() - 4 : 0));
-  if (level.trailingByte) out.push_back(*level.trailingByte);
-  return out;
-}
-
-TLevelTilesets BuildLevelTilesets(const TActorPictures& pictures, const TTilesetStems& stems) {
+TLevelTilesets BuildLevelTilesets(const TActorGeometries& pictures, const TTilesetStems& stems) {
   TLevelTilesets t;
   auto grid = [](TTiledTileset& s, const char* name, const std::string& stem, int count,
                  int columns) {
     s.name = name;
     s.source = stem + ".tsx";
-    s.tileWidth = s.tileHeight = kTiledCellPixels;
+    s.tileWidth = s.tileHeight = kCellPixels;
     s.tileCount = count;
     s.columns = columns;
     s.image = stem + ".png";
-    s.imageWidth = columns * kTiledCellPixels;
-    s.imageHeight = (count + columns - 1) / columns * kTiledCellPixels;
+    s.imageWidth = columns * kCellPixels;
+    s.imageHeight = (count + columns - 1) / columns * kCellPixels;
     s.properties = {StringProperty(kPropTileset, name)};
   };
-  grid(t.solid, "solid", stems.solid, kTiledSolidTiles, kSolidColumns);
-  grid(t.masked, "masked", stems.masked, kTiledMaskedTiles, kMaskedColumns);
-  grid(t.placeholders, "placeholders", stems.placeholders, kTiledActorTypes,
-       kPlaceholderTileColumns);
+  grid(t.solid, "solid", stems.solid, kSolidTiles, kSolidColumns);
+  grid(t.masked, "masked", stems.masked, kMaskedTiles, kMaskedColumns);
+  grid(t.placeholders, "placeholders", stems.placeholders, kActorTypes, kPlaceholderTileColumns);
   t.solid.firstGid = kFirstSolidGid;
   t.masked.firstGid = kFirstMaskedGid;
   t.placeholders.firstGid = kFirstPlaceholderGid;
@@ -420,8 +411,8 @@ TLevelTilesets BuildLevelTilesets(const TActorPictures& pictures, const TTileset
   a.firstGid = kFirstActorGid;
   a.columns = 0;
   a.properties = {StringProperty(kPropTileset, "actors")};
-  for (int type = 0; type < kTiledActorTypes; ++type) {
-    const std::optional<TActorPicture>& p = pictures[static_cast<size_t>(type)];
+  for (int type = 0; type < kActorTypes; ++type) {
+    const std::optional<TActorGeometry>& p = pictures[static_cast<size_t>(type)];
     if (!p) continue;
     TTiledTile tile;
     tile.id = type;
@@ -444,7 +435,7 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
   const int width = m.MapWidth;
   const int height = m.MapHeight;
   const int64_t gridCells = int64_t{width} * height;
-  const int64_t words = m.TileMap.size() >= 4 ? static_cast<int64_t>(m.TileMap.size()) - 4 : 0;
+  const int64_t words = CellWordCount(m);
   if (width == 0 || gridCells > kTiledMaxMapCells || words > kTiledMaxMapCells) {
     problem = "the level is " + std::to_string(width) + " x " + std::to_string(height) +
               " cells with " + std::to_string(words) +
@@ -455,7 +446,7 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
   map = TTiledMap{};
   map.width = width;
   map.height = height;
-  map.tileWidth = map.tileHeight = kTiledCellPixels;
+  map.tileWidth = map.tileHeight = kCellPixels;
   map.backgroundColor = "#800080";
   map.nextLayerId = 4;
 
@@ -470,7 +461,8 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
     props.push_back(StringProperty(kPropActorGeometry, ActorGeometryKey(tilesets.actors)));
   }
   if (words != kLevelCellWords) props.push_back(IntProperty(kPropCellWords, words));
-  if (m.ActorSize != m.Actors.size() * 3) props.push_back(IntProperty(kPropActorSize, m.ActorSize));
+  if (m.ActorSize != m.Actors.size() * kActorRecordWords)
+    props.push_back(IntProperty(kPropActorSize, m.ActorSize));
   if (level.trailingByte) props.push_back(IntProperty(kPropTrailingByte, *level.trailingByte));
 
   TTiledLayer solid;
@@ -488,14 +480,13 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
   char entry[48];
   for (int64_t i = 0; i < gridCells; ++i) {
     const uint16_t w = m.TileMap[static_cast<size_t>(i)];
-    if (w == 0) continue;
-    if (w < kMaskedBase) {
-      solid.gids[static_cast<size_t>(i)] = static_cast<uint32_t>(tilesets.solid.firstGid + w / 8);
-      continue;
-    }
-    if (w < kNoTileWords) {
+    const TCellImage cell = DecodeCell(w);
+    if (cell.kind == TCellKind::Solid) {
+      solid.gids[static_cast<size_t>(i)] =
+          static_cast<uint32_t>(tilesets.solid.firstGid + cell.frame);
+    } else if (cell.kind == TCellKind::Masked) {
       masked.gids[static_cast<size_t>(i)] =
-          static_cast<uint32_t>(tilesets.masked.firstGid + (w - kMaskedBase) / kMaskedStep);
+          static_cast<uint32_t>(tilesets.masked.firstGid + cell.frame);
     }
     if (ShownWord(w) != w) {
       const int n = std::snprintf(entry, sizeof entry, "%s%lld,%lld=%u", extra.empty() ? "" : " ",
@@ -525,9 +516,9 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
     o.id = id++;
     o.type = kActorObjectType;
     o.properties = {IntProperty(kPropActor, a.ActorType)};
-    const double cellX = static_cast<double>(a.PosX) * kTiledCellPixels;
-    const double cellY = static_cast<double>(a.PosY) * kTiledCellPixels;
-    if (a.ActorType >= kTiledActorTypes) {
+    const double cellX = static_cast<double>(a.PosX) * kCellPixels;
+    const double cellY = static_cast<double>(a.PosY) * kCellPixels;
+    if (a.ActorType >= kActorTypes) {
       o.shape = TTiledShape::Point;
       o.x = cellX;
       o.y = cellY;
@@ -535,7 +526,7 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
       const TTiledTile* tile = FindTile(tilesets.actors, a.ActorType);
       const TTiledTileset& set = tile ? tilesets.actors : tilesets.placeholders;
       const TKind kind = tile ? TKind::Actors : TKind::Placeholders;
-      const TActorPicture picture = TilePicture(set, kind, a.ActorType);
+      const TActorGeometry picture = TilePicture(set, kind, a.ActorType);
       o.gid = static_cast<uint32_t>(set.firstGid + a.ActorType);
       o.width = picture.width;
       o.height = picture.height;
@@ -574,7 +565,7 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::s
     problem = "the map is " + EscapedName(map.orientation) + "; a level is orthogonal";
     return false;
   }
-  if (map.tileWidth != kTiledCellPixels || map.tileHeight != kTiledCellPixels) {
+  if (map.tileWidth != kCellPixels || map.tileHeight != kCellPixels) {
     problem = "the map's tiles are " + std::to_string(map.tileWidth) + " x " +
               std::to_string(map.tileHeight) + " pixels; a level's are 8 x 8";
     return false;
@@ -596,7 +587,7 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::s
   const int width = map.width;
   // The loader's arithmetic: the rows are the cell words and its 4 extra words over the
   // width, kept in 16 bits.
-  const int64_t rows = ((words + 4) / width) & 0xFFFF;
+  const int64_t rows = LevelRows(words, width);
   if (map.height != rows) {
     problem = "the map is " + std::to_string(width) + " x " + std::to_string(map.height) +
               " cells; a level of " + std::to_string(words) + " cell words that is " +
@@ -672,7 +663,7 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::s
   m.Music = music;
   m.MapWidth = static_cast<uint16_t>(width);
   m.MapHeight = static_cast<uint16_t>(rows);
-  m.TileMap.assign(static_cast<size_t>(words + 4), 0);
+  m.TileMap.assign(static_cast<size_t>(words + kLoaderPadWords), 0);
 
   for (int64_t i = 0; i < gridCells; ++i) {
     uint16_t s = 0, k = 0;
@@ -722,7 +713,7 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::s
         problem = MapProperty(kPropExtraCells) + ": " + cell + " lies outside the level's cells";
         return false;
       }
-      if (word % 8 != 0) {
+      if (!IsLoadableCellWord(word)) {
         problem = MapProperty(kPropExtraCells) + ": the word " + std::to_string(word) + " of " +
                   cell + " is not a multiple of 8";
         return false;
@@ -757,7 +748,7 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::s
   }
   for (size_t j = 0; j < tailList.size(); ++j) {
     uint16_t word = 0;
-    if (!ParseWord(tailList[j], word) || word % 8 != 0) {
+    if (!ParseWord(tailList[j], word) || !IsLoadableCellWord(word)) {
       problem = MapProperty(kPropTailCells) + ": " + Quoted(tailList[j]) +
                 " is not a cell word (a multiple of 8 up to 65528)";
       return false;
@@ -765,8 +756,8 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::s
     m.TileMap[static_cast<size_t>(gridCells) + j] = word;
   }
 
-  const int64_t leftOver = actorSize >= 0 ? actorSize % 3 : 0;
-  const int64_t most = (kMaxActorSize - leftOver) / 3;
+  const int64_t leftOver = actorSize >= 0 ? actorSize % kActorRecordWords : 0;
+  const int64_t most = (kMaxActorSize - leftOver) / kActorRecordWords;
   if (static_cast<int64_t>(actors->objects.size()) > most) {
     problem = ObjectName(*actors, static_cast<size_t>(most)) + " is actor " +
               std::to_string(most + 1) + "; a level lists at most " + std::to_string(most);
@@ -784,7 +775,7 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::s
     }
     m.Actors.push_back(a);
   }
-  m.ActorSize = static_cast<uint16_t>(m.Actors.size() * 3 + leftOver);
+  m.ActorSize = static_cast<uint16_t>(m.Actors.size() * kActorRecordWords + leftOver);
   level.trailingByte.reset();
   if (trailing >= 0) level.trailingByte = static_cast<uint8_t>(trailing);
   warnings.insert(warnings.end(), std::make_move_iterator(notes.begin()),

@@ -40,11 +40,6 @@
 
 namespace vantor {
 
-inline constexpr int kTiledSolidTiles = 2000;
-inline constexpr int kTiledMaskedTiles = 1000;
-inline constexpr int kTiledActorTypes = 304;  // actor types with a picture or a placeholder
-inline constexpr int kTiledCellPixels = 8;
-
 // Map properties.
 inline constexpr const char* kPropBackdrop = "Backdrop";
 inline constexpr const char* kPropRain = "Rain";
@@ -70,24 +65,15 @@ inline constexpr const char* kLayerSolid = "solid";
 inline constexpr const char* kLayerMasked = "masked";
 inline constexpr const char* kLayerActors = "actors";
 
-// A level file: the map as the loader reads it (TileMap holds the file's cell words and the
-// loader's 4 words of 0 after them), and the odd byte after the cell data, if any.
-struct TLevelFile {
-  TVantorMap map;
-  std::optional<uint8_t> trailingByte;
-};
-
-// The bytes of the file: header, actor records, the cell words, the trailing byte.
-std::vector<uint8_t> WriteLevelFile(const TLevelFile& level);
-
-// The picture of an actor type in the actor image table: size and handle in pixels.
-struct TActorPicture {
+// The geometry of an actor type's picture in the actor image table: size and handle in
+// pixels, what places its tile object on the actor's cell.
+struct TActorGeometry {
   int width = 0;
   int height = 0;
   int handleX = 0;
   int handleY = 0;
 };
-using TActorPictures = std::array<std::optional<TActorPicture>, kTiledActorTypes>;
+using TActorGeometries = std::array<std::optional<TActorGeometry>, kActorTypes>;
 
 // The tilesets of an exported map. Each tileset's files are named by its stem: "solid" gives
 // solid.tsx and solid.png, "actors" gives actors.tsx and the picture of actor tile t,
@@ -115,7 +101,8 @@ struct TTilesetStems {
 // The four tilesets for these pictures; the actors tileset has no tiles when no type has a
 // picture. The tilesets' names are "solid", "masked", "placeholders" and "actors" whatever
 // their stems.
-TLevelTilesets BuildLevelTilesets(const TActorPictures& pictures, const TTilesetStems& stems = {});
+TLevelTilesets BuildLevelTilesets(const TActorGeometries& pictures,
+                                  const TTilesetStems& stems = {});
 
 // Eight hexadecimal digits that change with what places an actor object on its cell: each
 // tile's id, actor type, picture size and handle, as the import reads them from `actors`.

@@ -9,13 +9,11 @@ namespace vantor {
 
 namespace {
 
-constexpr int kSolidTiles = 2000;
-constexpr int kMaskedTiles = 1000;
 constexpr int kFontGlyphs = 100;
 
 // The strip cut into `count` 8 x 8 frames; null when the strip holds fewer cells.
 TImagePtr StripFrames(const TPixmap* strip, int count) {
-  return strip ? LoadImageFrames(*strip, 8, 8, 0, count) : nullptr;
+  return strip ? LoadImageFrames(*strip, kCellPixels, kCellPixels, 0, count) : nullptr;
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "formats/level_map.h"
 #include "graphics/composite.h"
 #include "platform/image.h"
 #include "platform/input.h"
 
 namespace vantor {
-
-inline constexpr int kActorTypes = 304;
 
 // One image per actor type (frame 0 is drawn, with its handle on the actor's cell), or null.
 using TActorImageTable = std::array<TImagePtr, kActorTypes>;

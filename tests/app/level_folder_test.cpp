@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/writers.h"
+#include "formats/level_map.h"
 #include "support/temp_folder.h"
 
 namespace vantor {

@@ -8,7 +8,7 @@
 
 #include "app/demo.h"
 #include "app/viewer_start.h"
-#include "formats/writers.h"
+#include "formats/level_map.h"
 #include "graphics/placeholder_sheet.h"
 #include "platform/path.h"
 #include "platform/png.h"

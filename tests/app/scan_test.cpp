@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/tool_commands.h"
-#include "formats/writers.h"
+#include "formats/level_map.h"
 #include "platform/stream.h"
 #include "support/temp_folder.h"
 

@@ -10,7 +10,7 @@
 #include "app/demo.h"
 #include "app/overlays.h"
 #include "app/tool_commands.h"
-#include "formats/writers.h"
+#include "formats/level_map.h"
 #include "graphics/level_graphics.h"
 #include "graphics/placeholder_sheet.h"
 #include "platform/path.h"

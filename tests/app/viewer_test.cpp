@@ -12,6 +12,7 @@
 #include "app/draw_pass.h"
 #include "app/tool_commands.h"
 #include "app/view.h"
+#include "formats/level_map.h"
 #include "formats/writers.h"
 #include "graphics/level_graphics.h"
 #include "graphics/planar.h"

@@ -10,7 +10,7 @@
 #include "app/demo.h"
 #include "app/draw_pass.h"
 #include "app/view.h"
-#include "formats/writers.h"
+#include "formats/level_map.h"
 #include "graphics/placeholder_sheet.h"
 #include "platform/png.h"
 #include "support/temp_folder.h"

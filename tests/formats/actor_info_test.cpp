@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/writers.h"
 #include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
 
 using Row = std::vector<TVantorImageEntry>;
+using Bytes = std::vector<uint8_t>;
 
 // Entries that differ in every field, so a frame read from the wrong place shows.
 Row Entries(int count, int first = 0) {
@@ -225,6 +225,16 @@ TEST(LoadImageInfo, FramesAreBoundedByTheFileAndByAFixedBudget) {
   EXPECT_EQ(huge.messages.back(),
             "The actor info is too large: its frames would need more than 256 MiB");
 }
+
+// clang-format off
+TEST(WriteActorInfo, Bytes) {
+  EXPECT_EQ(WriteActorInfo({{{2, 3, 0x10000}}, {}, {{1, 1, -1}}}),
+            (Bytes{3, 0,  7, 0,  7, 0,                // offsets in words
+                   2, 0,  3, 0,  0, 0, 1, 0,          // row 0
+                   1, 0,  1, 0,  0xFF, 0xFF, 0xFF, 0xFF}));  // row 2
+  EXPECT_EQ(WriteActorInfo({}), (Bytes{0, 0}));
+}
+// clang-format on
 
 TEST(EntryReaders, ImageEntry) {
   EXPECT_FALSE(ReadImageEntry(nullptr));

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "formats/level_map.h"
 #include "formats/writers.h"
 #include "platform/path.h"
 #include "support/temp_folder.h"

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/writers.h"
 #include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
 
 using ::vantor::fixtures::TTempFolder;
+using Bytes = std::vector<uint8_t>;
 
 const std::string kSizeMessage = " has unexpected size of MapData:: ";
 
@@ -312,6 +312,75 @@ TEST(LevelSizeIsExact, HoldsExactlyWhenTheLoaderHasNothingToSayAboutTheSizes) {
         });
     EXPECT_EQ(c.exact, !sizeMessage);
   }
+}
+
+TEST(CellWords, EachWordShowsNothingASolidOrAMaskedTile) {
+  struct TCase {
+    uint16_t word;
+    TCellImage shown;
+  };
+  const TCase cases[] = {
+      {0, {}},
+      {1, {TCellKind::Solid, 0}},  // below 8: the drawing takes solid tile 0
+      {7, {TCellKind::Solid, 0}},
+      {8, {TCellKind::Solid, 1}},
+      {15992, {TCellKind::Solid, 1999}},
+      {15999, {TCellKind::Solid, 1999}},
+      {16000, {TCellKind::Masked, 0}},
+      {16039, {TCellKind::Masked, 0}},
+      {16040, {TCellKind::Masked, 1}},
+      {55960, {TCellKind::Masked, 999}},
+      {55999, {TCellKind::Masked, 999}},
+      {56000, {}},
+      {65535, {}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(DecodeCell(c.word), c.shown) << c.word;
+}
+
+TEST(CellWords, EveryTileHasAWordThatShowsIt) {
+  for (int tile = 1; tile < kSolidTiles; ++tile) {
+    ASSERT_EQ(DecodeCell(SolidCellWord(tile)), (TCellImage{TCellKind::Solid, tile})) << tile;
+    ASSERT_TRUE(IsLoadableCellWord(SolidCellWord(tile)));
+  }
+  for (int tile = 0; tile < kMaskedTiles; ++tile) {
+    ASSERT_EQ(DecodeCell(MaskedCellWord(tile)), (TCellImage{TCellKind::Masked, tile})) << tile;
+    ASSERT_TRUE(IsLoadableCellWord(MaskedCellWord(tile)));
+  }
+  EXPECT_EQ(SolidCellWord(0), 0);
+  EXPECT_EQ(MaskedCellWord(kMaskedTiles), 56000);
+}
+
+// clang-format off
+TEST(WriteLevel, Bytes) {
+  EXPECT_EQ(WriteLevel(0x12, 0x34, 0x0140, {{1, 2, 0x0403}, {5, 6, 7}}, {8, 0x1000}),
+            (Bytes{0x12, 0x34, 0x40, 0x01, 6, 0,         // header, ActorSize 6
+                   1, 0, 2, 0, 3, 4,  5, 0, 6, 0, 7, 0,  // two actors
+                   8, 0, 0x00, 0x10}));                  // two cells
+}
+// clang-format on
+
+TEST(WriteLevelFile, WritesTheCellWordsWithoutThePadWordsAndTheTrailingByte) {
+  TLevelFile level;
+  level.map.Backdrop = 1;
+  level.map.Music = 2;
+  level.map.MapWidth = 2;
+  level.map.ActorSize = 4;  // one actor and a word left over
+  level.map.Actors = {{5, 6, 7}};
+  level.map.TileMap = {8, 16, 24, 0, 0, 0, 0};
+  level.trailingByte = 0xAB;
+  const Bytes bytes = WriteLevelFile(level);
+  EXPECT_EQ(bytes, (Bytes{1, 2, 2, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 16, 0, 24, 0, 0xAB}));
+  // Loaded again, the file gives the same map: the cells follow the whole records, and the
+  // odd byte after them is left out.
+  const TLoad load = Load(bytes);
+  ASSERT_TRUE(load.map);
+  EXPECT_EQ(load.map->TileMap, level.map.TileMap);
+  EXPECT_EQ(load.map->Actors, level.map.Actors);
+  EXPECT_EQ(load.map->ActorSize, 4);
+
+  level.trailingByte.reset();
+  level.map.TileMap.resize(2);  // fewer than the pad words: no cell words at all
+  EXPECT_EQ(WriteLevelFile(level), (Bytes{1, 2, 2, 0, 4, 0, 5, 0, 6, 0, 7, 0}));
 }
 
 TEST(EntryReaders, ReadZerosPastTheEndAndNothingWithoutAStream) {

@@ -20,13 +20,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Pictures of a few actor types, with handles on every side of the picture.
-TActorPictures SomePictures() {
-  TActorPictures pictures;
-  pictures[0] = TActorPicture{16, 32, 0, 24};
-  pictures[1] = TActorPicture{40, 8, 16, 0};
-  pictures[31] = TActorPicture{8, 8, 0, 0};
-  pictures[99] = TActorPicture{24, 16, -4, 20};
-  pictures[303] = TActorPicture{8, 48, 3, 47};
+TActorGeometries SomePictures() {
+  TActorGeometries pictures;
+  pictures[0] = TActorGeometry{16, 32, 0, 24};
+  pictures[1] = TActorGeometry{40, 8, 16, 0};
+  pictures[31] = TActorGeometry{8, 8, 0, 0};
+  pictures[99] = TActorGeometry{24, 16, -4, 20};
+  pictures[303] = TActorGeometry{8, 48, 3, 47};
   return pictures;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/writers.h"
+#include "formats/actor_info.h"
 #include "graphics/frame_fixture.h"
 #include "graphics/planar.h"
 #include "platform/input.h"

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "formats/writers.h"
 #include "graphics/frame_fixture.h"
 #include "graphics/planar.h"
 #include "platform/input.h"

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "formats/writers.h"
 #include "graphics/frame_fixture.h"
 #include "graphics/planar.h"
 #include "platform/input.h"

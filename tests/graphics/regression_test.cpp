@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/actor_info.h"
 #include "formats/temp_folder.h"
-#include "formats/writers.h"
 #include "graphics/actor_table.h"
 #include "graphics/sprites.h"
 #include "platform/input.h"

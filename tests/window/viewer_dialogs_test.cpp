@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "formats/level_map.h"
-#include "formats/writers.h"
 #include "platform/stream.h"
 #include "window_fixture.h"
 

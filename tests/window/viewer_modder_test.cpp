@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "formats/level_map.h"
-#include "formats/writers.h"
 #include "platform/stream.h"
 #include "viewer_steps.h"
 
