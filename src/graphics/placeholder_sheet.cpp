@@ -32,8 +32,8 @@ constexpr std::array<uint32_t, 6> kFrameColours = {0xFF5555FF, 0xFF55FF55, 0xFF5
 constexpr uint32_t kDigitColour = 0xFFFFFFFF;
 
 void DrawCell(TPixmap& sheet, int type) {
-  const int left = (type % kPlaceholderColumns) * 8;
-  const int top = (type / kPlaceholderColumns) * 8;
+  const int left = (type % kPlaceholderColumns) * kCellPixels;
+  const int top = (type / kPlaceholderColumns) * kCellPixels;
   const uint32_t background = kHundredsBackground[static_cast<size_t>(type / 100 % 4)];
   const uint32_t frame = kFrameColours[static_cast<size_t>(type % 6)];
   for (int y = 0; y < 8; ++y) {
@@ -63,7 +63,8 @@ void DrawTinyDigit(TPixmap& pixmap, int x, int y, int digit, uint32_t argb) {
 }
 
 TPixmapPtr BuildPlaceholderSheet() {
-  TPixmapPtr sheet = CreatePixmap(kPlaceholderColumns * 8, kPlaceholderRows * 8);
+  TPixmapPtr sheet =
+      CreatePixmap(kPlaceholderColumns * kCellPixels, kPlaceholderRows * kCellPixels);
   for (int type = 0; type < kActorTypes; ++type) DrawCell(*sheet, type);
   return sheet;
 }
@@ -76,7 +77,7 @@ TImagePtr LoadPlaceholderSheet(const std::string& path, std::string& problem) {
     problem = "'" + path + "' is larger than a placeholder sheet can be (" +
               std::to_string(kPlaceholderSheetMaxBytes >> 20) + " MiB), so it is not read";
   }
-  return sheet ? LoadImageFrames(*sheet, 8, 8, 0, kActorTypes) : nullptr;
+  return sheet ? LoadImageFrames(*sheet, kCellPixels, kCellPixels, 0, kActorTypes) : nullptr;
 }
 
 }  // namespace vantor

@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/level_map.h"
 #include "platform/image.h"
 #include "platform/pixmap.h"
 
 namespace vantor {
 
 inline constexpr int kPlaceholderColumns = 16;
-inline constexpr int kPlaceholderRows = 19;  // 16 x 19 = 304 cells
+// 19 rows: a cell for every actor type.
+inline constexpr int kPlaceholderRows =
+    (kActorTypes + kPlaceholderColumns - 1) / kPlaceholderColumns;
 
 // Draws digit `digit` (0 to 9) 3 pixels wide and 5 high with its top-left at (x, y);
 // pixels outside the pixmap are skipped.
