@@ -429,23 +429,25 @@ TLevelTilesets BuildLevelTilesets(const TActorGeometries& pictures, const TTiles
   return t;
 }
 
-bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TTiledMap& map,
-                     std::string& problem) {
-  const TVantorMap& m = level.map;
-  const int width = m.MapWidth;
-  const int height = m.MapHeight;
-  const int64_t gridCells = int64_t{width} * height;
-  const int64_t words = CellWordCount(m);
-  if (width == 0 || gridCells > kTiledMaxMapCells || words > kTiledMaxMapCells) {
-    problem = "the level is " + std::to_string(width) + " x " + std::to_string(height) +
-              " cells with " + std::to_string(words) +
-              " cell words, more than a Tiled map of this program holds";
-    return false;
-  }
+namespace {
 
-  map = TTiledMap{};
-  map.width = width;
-  map.height = height;
+// ---- level to map, stage by stage -------------------------------------------------------
+
+// Why the level cannot be a map: empty when it can.
+std::string ExportSizeProblem(const TVantorMap& m) {
+  const int64_t gridCells = int64_t{m.MapWidth} * m.MapHeight;
+  const int64_t words = CellWordCount(m);
+  if (m.MapWidth != 0 && gridCells <= kTiledMaxMapCells && words <= kTiledMaxMapCells) return {};
+  return "the level is " + std::to_string(m.MapWidth) + " x " + std::to_string(m.MapHeight) +
+         " cells with " + std::to_string(words) +
+         " cell words, more than a Tiled map of this program holds";
+}
+
+// The map's grid and the header's properties, then what the file holds beyond the layers.
+void ExportHeader(const TLevelFile& level, const TLevelTilesets& tilesets, TTiledMap& map) {
+  const TVantorMap& m = level.map;
+  map.width = m.MapWidth;
+  map.height = m.MapHeight;
   map.tileWidth = map.tileHeight = kCellPixels;
   map.backgroundColor = "#800080";
   map.nextLayerId = 4;
@@ -460,17 +462,25 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
   if (!tilesets.actors.tiles.empty()) {
     props.push_back(StringProperty(kPropActorGeometry, ActorGeometryKey(tilesets.actors)));
   }
+  const int64_t words = CellWordCount(m);
   if (words != kLevelCellWords) props.push_back(IntProperty(kPropCellWords, words));
-  if (m.ActorSize != m.Actors.size() * kActorRecordWords)
+  if (m.ActorSize != m.Actors.size() * kActorRecordWords) {
     props.push_back(IntProperty(kPropActorSize, m.ActorSize));
+  }
   if (level.trailingByte) props.push_back(IntProperty(kPropTrailingByte, *level.trailingByte));
+}
 
+// The layers "solid" and "masked" with the tile each cell of the grid shows, and the map
+// property ExtraCells for the cells whose word no tile shows exactly.
+void ExportCellLayers(const TVantorMap& m, const TLevelTilesets& tilesets, TTiledMap& map) {
+  const int width = m.MapWidth;
+  const int64_t gridCells = int64_t{width} * m.MapHeight;
   TTiledLayer solid;
   solid.kind = TTiledLayerKind::Tiles;
   solid.id = 1;
   solid.name = kLayerSolid;
   solid.width = width;
-  solid.height = height;
+  solid.height = m.MapHeight;
   solid.gids.assign(static_cast<size_t>(gridCells), 0);
   TTiledLayer masked = solid;
   masked.id = 2;
@@ -495,16 +505,27 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
       extra.append(entry, static_cast<size_t>(n));
     }
   }
-  if (!extra.empty()) props.push_back(StringProperty(kPropExtraCells, std::move(extra)));
-  if (words > gridCells) {
-    std::string tail;
-    for (int64_t i = gridCells; i < words; ++i) {
-      if (!tail.empty()) tail += ' ';
-      tail += std::to_string(m.TileMap[static_cast<size_t>(i)]);
-    }
-    props.push_back(StringProperty(kPropTailCells, std::move(tail)));
-  }
+  if (!extra.empty()) map.properties.push_back(StringProperty(kPropExtraCells, std::move(extra)));
+  map.layers.push_back(std::move(solid));
+  map.layers.push_back(std::move(masked));
+}
 
+// The map property TailCells for the cell words past the last full row.
+void ExportTailCells(const TVantorMap& m, TTiledMap& map) {
+  const int64_t gridCells = int64_t{m.MapWidth} * m.MapHeight;
+  const int64_t words = CellWordCount(m);
+  if (words <= gridCells) return;
+  std::string tail;
+  for (int64_t i = gridCells; i < words; ++i) {
+    if (!tail.empty()) tail += ' ';
+    tail += std::to_string(m.TileMap[static_cast<size_t>(i)]);
+  }
+  map.properties.push_back(StringProperty(kPropTailCells, std::move(tail)));
+}
+
+// The object layer "actors": one object per actor in file order, a tile object showing its
+// picture where the viewer draws it, or a point on its cell for a type without a picture.
+void ExportActorLayer(const TVantorMap& m, const TLevelTilesets& tilesets, TTiledMap& map) {
   TTiledLayer actors;
   actors.kind = TTiledLayerKind::Objects;
   actors.id = 3;
@@ -536,12 +557,301 @@ bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TT
     actors.objects.push_back(std::move(o));
   }
   map.nextObjectId = id;
+  map.layers.push_back(std::move(actors));
+}
 
+// The tilesets, the actors' only when some type has a picture.
+void ExportTilesets(const TLevelTilesets& tilesets, TTiledMap& map) {
   map.tilesets = {tilesets.solid, tilesets.masked, tilesets.placeholders};
   if (!tilesets.actors.tiles.empty()) map.tilesets.push_back(tilesets.actors);
-  map.layers.push_back(std::move(solid));
-  map.layers.push_back(std::move(masked));
-  map.layers.push_back(std::move(actors));
+}
+
+// ---- map to level, stage by stage -------------------------------------------------------
+
+// A map on its way to a level. Each stage reads what the stages before it found and returns
+// its problem, one line; empty when the map passes it.
+class TLevelImport {
+ public:
+  explicit TLevelImport(const TTiledMap& map) : map_(map) {}
+
+  // Runs the stages in order; false with `problem` set by the first that refuses the map.
+  bool Run(TLevelFile& level, std::vector<std::string>& warnings, std::string& problem) {
+    using TStage = std::string (TLevelImport::*)();
+    for (const TStage stage :
+         {&TLevelImport::CheckGrid, &TLevelImport::ReadSettings, &TLevelImport::CheckRows,
+          &TLevelImport::FindLayers, &TLevelImport::CheckActorTileset, &TLevelImport::ReadCells,
+          &TLevelImport::RestoreExtraCells, &TLevelImport::ReadTailCells,
+          &TLevelImport::ReadActors}) {
+      problem = (this->*stage)();
+      if (!problem.empty()) return false;
+    }
+    level.map = std::move(level_);
+    level.trailingByte.reset();
+    if (trailing_ >= 0) level.trailingByte = static_cast<uint8_t>(trailing_);
+    warnings.insert(warnings.end(), std::make_move_iterator(notes_.begin()),
+                    std::make_move_iterator(notes_.end()));
+    return true;
+  }
+
+ private:
+  // Orthogonal, with cells of a level's size and a width a level can have.
+  std::string CheckGrid() {
+    if (map_.orientation != "orthogonal") {
+      return "the map is " + EscapedName(map_.orientation) + "; a level is orthogonal";
+    }
+    if (map_.tileWidth != kCellPixels || map_.tileHeight != kCellPixels) {
+      return "the map's tiles are " + std::to_string(map_.tileWidth) + " x " +
+             std::to_string(map_.tileHeight) + " pixels; a level's are 8 x 8";
+    }
+    if (map_.width < 1 || map_.width > 0xFFFF || map_.height < 0) {
+      return "the map is " + std::to_string(map_.width) +
+             " cells wide; a level is 1 to 65535 cells wide";
+    }
+    return {};
+  }
+
+  // The header bytes and what the file holds beyond the layers, from the map's properties.
+  std::string ReadSettings() {
+    const TTiledProperties& props = map_.properties;
+    std::string problem;
+    if (!ReadHeader(props, level_.Backdrop, level_.Music, problem) ||
+        !IntegerProperty(props, kPropCellWords, 0, kTiledMaxMapCells, words_, problem) ||
+        !IntegerProperty(props, kPropActorSize, 0, kMaxActorSize, actorSize_, problem) ||
+        !IntegerProperty(props, kPropTrailingByte, 0, 255, trailing_, problem)) {
+      return problem;
+    }
+    return {};
+  }
+
+  // The map's height is the rows the loader gives a level of these cell words and width.
+  std::string CheckRows() {
+    width_ = map_.width;
+    rows_ = LevelRows(words_, width_);
+    if (map_.height != rows_) {
+      return "the map is " + std::to_string(width_) + " x " + std::to_string(map_.height) +
+             " cells; a level of " + std::to_string(words_) + " cell words that is " +
+             std::to_string(width_) + " wide has " + std::to_string(rows_) + " rows";
+    }
+    gridCells_ = int64_t{width_} * rows_;
+    return {};
+  }
+
+  // The layers solid, masked and actors, once each, the tile layers on the map's grid; no
+  // other layer with content.
+  std::string FindLayers() {
+    for (const TTiledLayer& layer : map_.layers) {
+      const TTiledLayer** slot = nullptr;
+      if (layer.kind == TTiledLayerKind::Tiles && layer.name == kLayerSolid) slot = &solid_;
+      if (layer.kind == TTiledLayerKind::Tiles && layer.name == kLayerMasked) slot = &masked_;
+      if (layer.kind == TTiledLayerKind::Objects && layer.name == kLayerActors) slot = &actors_;
+      if (!slot) {
+        if (layer.kind != TTiledLayerKind::Image && HasContent(layer)) {
+          return LayerName(layer) + " is not one of the layers a level has (" + kLayerSolid + ", " +
+                 kLayerMasked + ", " + kLayerActors + ")";
+        }
+        continue;
+      }
+      if (*slot) return "the map has two layers named " + Quoted(layer.name);
+      if (layer.kind == TTiledLayerKind::Tiles &&
+          (layer.width != width_ || layer.height != map_.height ||
+           static_cast<int64_t>(layer.gids.size()) != gridCells_)) {
+        return LayerName(layer) + " is " + std::to_string(layer.width) + " x " +
+               std::to_string(layer.height) + " cells, not the map's " + std::to_string(width_) +
+               " x " + std::to_string(map_.height);
+      }
+      if (layer.kind == TTiledLayerKind::Tiles && (layer.offsetX != 0 || layer.offsetY != 0)) {
+        return LayerName(layer) + " is offset by " + Position(layer.offsetX, layer.offsetY) +
+               " pixels; a level's cells cannot be";
+      }
+      *slot = &layer;
+    }
+    // A layer deleted in the editor would take all its cells or actors with it.
+    for (const auto& [layer, name, kind] :
+         {std::tuple{solid_, kLayerSolid, "tile"}, std::tuple{masked_, kLayerMasked, "tile"},
+          std::tuple{actors_, kLayerActors, "object"}}) {
+      if (layer) continue;
+      return std::string("the map has no ") + kind + " layer '" + name +
+             "'; a level's map has the layers " + kLayerSolid + ", " + kLayerMasked + " and " +
+             kLayerActors;
+    }
+    return {};
+  }
+
+  // Each tileset's kind; an actors tileset whose pictures would place the actors elsewhere
+  // than the export did is refused.
+  std::string CheckActorTileset() {
+    kinds_.reserve(map_.tilesets.size());
+    for (const TTiledTileset& tileset : map_.tilesets) kinds_.push_back(KindOf(tileset));
+    const TTiledProperty* key = FindProperty(map_.properties, kPropActorGeometry);
+    if (!key) return {};
+    for (size_t t = 0; t < map_.tilesets.size(); ++t) {
+      const TTiledTileset& tileset = map_.tilesets[t];
+      if (kinds_[t] != TKind::Actors || ActorGeometryKey(tileset) == key->value) continue;
+      return "tileset " + Quoted(tileset.name) +
+             (tileset.source.empty() ? "" : " (" + EscapedName(tileset.source) + ")") +
+             " is not the one the map was exported with: its pictures' sizes or handles "
+             "differ, so the actors would move; export the level again";
+    }
+    return {};
+  }
+
+  // The word of every cell of the grid from the tile layers: a cell holds one tile at most,
+  // and none past the level's cell words.
+  std::string ReadCells() {
+    level_.MapWidth = static_cast<uint16_t>(width_);
+    level_.MapHeight = static_cast<uint16_t>(rows_);
+    level_.TileMap.assign(static_cast<size_t>(words_ + kLoaderPadWords), 0);
+    std::string problem;
+    for (int64_t i = 0; i < gridCells_; ++i) {
+      uint16_t s = 0, k = 0;
+      if (!CellWord(map_, kinds_, *solid_, static_cast<size_t>(i), s, problem) ||
+          !CellWord(map_, kinds_, *masked_, static_cast<size_t>(i), k, problem)) {
+        return problem;
+      }
+      if (s != 0 && k != 0) {
+        return LayerName(*masked_) + ": " + tiled::CellLabel(static_cast<size_t>(i), width_) +
+               " is painted in " + LayerName(*solid_) + " too; a cell holds one tile";
+      }
+      const uint16_t word = s != 0 ? s : k;
+      if (word != 0 && i >= words_) {
+        const TTiledLayer& layer = s != 0 ? *solid_ : *masked_;
+        return LayerName(layer) + ": " + tiled::CellLabel(static_cast<size_t>(i), width_) +
+               " lies past the " + std::to_string(words_) + " cell words of the level";
+      }
+      if (i < words_) level_.TileMap[static_cast<size_t>(i)] = word;
+    }
+    return {};
+  }
+
+  // Words no tile shows, where the layers still hold what the export put there: the masked
+  // tile the word shows, or for a word that shows nothing, no tile in either layer. (A cell
+  // holds a tile of one layer at most, so its word tells both.) A repainted cell keeps its
+  // tile, with a warning.
+  std::string RestoreExtraCells() {
+    const TTiledProperty* p = FindProperty(map_.properties, kPropExtraCells);
+    if (!p) return {};
+    const std::vector<std::string_view> entries = SpaceSeparated(p->value);
+    std::vector<std::pair<size_t, uint16_t>> extras;
+    extras.reserve(entries.size());
+    for (std::string_view entry : entries) {
+      const size_t comma = entry.find(',');
+      const size_t equals = entry.find('=');
+      int64_t x = 0, y = 0;
+      uint16_t word = 0;
+      if (comma == std::string_view::npos || equals == std::string_view::npos || equals < comma ||
+          !tiled::ParseNumber(entry.substr(0, comma), x) ||
+          !tiled::ParseNumber(entry.substr(comma + 1, equals - comma - 1), y) ||
+          !ParseWord(entry.substr(equals + 1), word)) {
+        return MapProperty(kPropExtraCells) + ": " + Quoted(entry) + " is not x,y=word";
+      }
+      const std::string cell = "cell (" + std::to_string(x) + "," + std::to_string(y) + ")";
+      if (x < 0 || x >= width_ || y < 0 || y >= rows_ || y * width_ + x >= words_) {
+        return MapProperty(kPropExtraCells) + ": " + cell + " lies outside the level's cells";
+      }
+      if (!IsLoadableCellWord(word)) {
+        return MapProperty(kPropExtraCells) + ": the word " + std::to_string(word) + " of " + cell +
+               " is not a multiple of 8";
+      }
+      extras.emplace_back(static_cast<size_t>(y * width_ + x), word);
+    }
+    // Compared with the layers' words before any extra word is set, so that two entries for
+    // one cell cannot stand on each other.
+    std::vector<uint16_t> painted;
+    painted.reserve(extras.size());
+    for (const auto& [at, word] : extras) painted.push_back(level_.TileMap[at]);
+    for (size_t j = 0; j < extras.size(); ++j) {
+      const auto [at, word] = extras[j];
+      if (painted[j] == ShownWord(word)) {
+        level_.TileMap[at] = word;
+        continue;
+      }
+      notes_.push_back(MapProperty(kPropExtraCells) + ": " + tiled::CellLabel(at, width_) +
+                       " was repainted, so its word " + std::to_string(word) +
+                       ", which no tile shows, is dropped");
+    }
+    return {};
+  }
+
+  // The cell words past the last full row, all of them, from the map property TailCells.
+  std::string ReadTailCells() {
+    const int64_t tailWords = std::max<int64_t>(words_ - gridCells_, 0);
+    const TTiledProperty* tail = FindProperty(map_.properties, kPropTailCells);
+    const std::vector<std::string_view> tailList =
+        tail ? SpaceSeparated(tail->value) : std::vector<std::string_view>{};
+    if (static_cast<int64_t>(tailList.size()) != tailWords) {
+      return MapProperty(kPropTailCells) + " holds " + std::to_string(tailList.size()) +
+             " words; the level has " + std::to_string(tailWords) + " past its last full row";
+    }
+    for (size_t j = 0; j < tailList.size(); ++j) {
+      uint16_t word = 0;
+      if (!ParseWord(tailList[j], word) || !IsLoadableCellWord(word)) {
+        return MapProperty(kPropTailCells) + ": " + Quoted(tailList[j]) +
+               " is not a cell word (a multiple of 8 up to 65528)";
+      }
+      level_.TileMap[static_cast<size_t>(gridCells_) + j] = word;
+    }
+    return {};
+  }
+
+  // One actor per object, as many as the header's actor list can count; an actor outside
+  // the map stays there, with a warning.
+  std::string ReadActors() {
+    const int64_t leftOver = actorSize_ >= 0 ? actorSize_ % kActorRecordWords : 0;
+    const int64_t most = (kMaxActorSize - leftOver) / kActorRecordWords;
+    if (static_cast<int64_t>(actors_->objects.size()) > most) {
+      return ObjectName(*actors_, static_cast<size_t>(most)) + " is actor " +
+             std::to_string(most + 1) + "; a level lists at most " + std::to_string(most);
+    }
+    level_.Actors.reserve(actors_->objects.size());
+    std::string problem;
+    for (size_t i = 0; i < actors_->objects.size(); ++i) {
+      TVantorActorStruct a;
+      if (!ReadActor(map_, *actors_, i, a, problem)) return problem;
+      // Levels hold such actors; the game never reaches them.
+      if (a.PosX >= width_ || a.PosY >= rows_) {
+        notes_.push_back(ObjectName(*actors_, i) + " stands on cell (" + std::to_string(a.PosX) +
+                         "," + std::to_string(a.PosY) + "), outside the map's " +
+                         std::to_string(width_) + " x " + std::to_string(rows_) +
+                         " cells; the level keeps it there");
+      }
+      level_.Actors.push_back(a);
+    }
+    level_.ActorSize = static_cast<uint16_t>(level_.Actors.size() * kActorRecordWords + leftOver);
+    return {};
+  }
+
+  const TTiledMap& map_;
+  // Settings: the file's cell words, the header's actor list length and the trailing byte
+  // (-1: none given).
+  int64_t words_ = kLevelCellWords;
+  int64_t actorSize_ = -1;
+  int64_t trailing_ = -1;
+  // The grid.
+  int width_ = 0;
+  int64_t rows_ = 0;
+  int64_t gridCells_ = 0;
+  const TTiledLayer* solid_ = nullptr;
+  const TTiledLayer* masked_ = nullptr;
+  const TTiledLayer* actors_ = nullptr;
+  std::vector<TKind> kinds_;  // of each of the map's tilesets
+  TVantorMap level_;
+  // What the level holds otherwise than the map shows it; given to the caller's warnings
+  // when the map is taken.
+  std::vector<std::string> notes_;
+};
+
+}  // namespace
+
+bool LevelToTiledMap(const TLevelFile& level, const TLevelTilesets& tilesets, TTiledMap& map,
+                     std::string& problem) {
+  problem = ExportSizeProblem(level.map);
+  if (!problem.empty()) return false;
+  map = TTiledMap{};
+  ExportHeader(level, tilesets, map);
+  ExportCellLayers(level.map, tilesets, map);
+  ExportTailCells(level.map, map);
+  ExportActorLayer(level.map, tilesets, map);
+  ExportTilesets(tilesets, map);
   return true;
 }
 
@@ -561,226 +871,7 @@ bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::string& probl
 
 bool TiledMapToLevel(const TTiledMap& map, TLevelFile& level, std::vector<std::string>& warnings,
                      std::string& problem) {
-  if (map.orientation != "orthogonal") {
-    problem = "the map is " + EscapedName(map.orientation) + "; a level is orthogonal";
-    return false;
-  }
-  if (map.tileWidth != kCellPixels || map.tileHeight != kCellPixels) {
-    problem = "the map's tiles are " + std::to_string(map.tileWidth) + " x " +
-              std::to_string(map.tileHeight) + " pixels; a level's are 8 x 8";
-    return false;
-  }
-  if (map.width < 1 || map.width > 0xFFFF || map.height < 0) {
-    problem =
-        "the map is " + std::to_string(map.width) + " cells wide; a level is 1 to 65535 cells wide";
-    return false;
-  }
-  const TTiledProperties& props = map.properties;
-  uint8_t backdrop = 0, music = 0;
-  int64_t words = kLevelCellWords, actorSize = -1, trailing = -1;
-  if (!ReadHeader(props, backdrop, music, problem) ||
-      !IntegerProperty(props, kPropCellWords, 0, kTiledMaxMapCells, words, problem) ||
-      !IntegerProperty(props, kPropActorSize, 0, kMaxActorSize, actorSize, problem) ||
-      !IntegerProperty(props, kPropTrailingByte, 0, 255, trailing, problem)) {
-    return false;
-  }
-  const int width = map.width;
-  // The loader's arithmetic: the rows are the cell words and its 4 extra words over the
-  // width, kept in 16 bits.
-  const int64_t rows = LevelRows(words, width);
-  if (map.height != rows) {
-    problem = "the map is " + std::to_string(width) + " x " + std::to_string(map.height) +
-              " cells; a level of " + std::to_string(words) + " cell words that is " +
-              std::to_string(width) + " wide has " + std::to_string(rows) + " rows";
-    return false;
-  }
-  const int64_t gridCells = int64_t{width} * rows;
-
-  const TTiledLayer* solid = nullptr;
-  const TTiledLayer* masked = nullptr;
-  const TTiledLayer* actors = nullptr;
-  for (const TTiledLayer& layer : map.layers) {
-    const TTiledLayer** slot = nullptr;
-    if (layer.kind == TTiledLayerKind::Tiles && layer.name == kLayerSolid) slot = &solid;
-    if (layer.kind == TTiledLayerKind::Tiles && layer.name == kLayerMasked) slot = &masked;
-    if (layer.kind == TTiledLayerKind::Objects && layer.name == kLayerActors) slot = &actors;
-    if (!slot) {
-      if (layer.kind != TTiledLayerKind::Image && HasContent(layer)) {
-        problem = LayerName(layer) + " is not one of the layers a level has (" + kLayerSolid +
-                  ", " + kLayerMasked + ", " + kLayerActors + ")";
-        return false;
-      }
-      continue;
-    }
-    if (*slot) {
-      problem = "the map has two layers named " + Quoted(layer.name);
-      return false;
-    }
-    if (layer.kind == TTiledLayerKind::Tiles &&
-        (layer.width != width || layer.height != map.height ||
-         static_cast<int64_t>(layer.gids.size()) != gridCells)) {
-      problem = LayerName(layer) + " is " + std::to_string(layer.width) + " x " +
-                std::to_string(layer.height) + " cells, not the map's " + std::to_string(width) +
-                " x " + std::to_string(map.height);
-      return false;
-    }
-    if (layer.kind == TTiledLayerKind::Tiles && (layer.offsetX != 0 || layer.offsetY != 0)) {
-      problem = LayerName(layer) + " is offset by " + Position(layer.offsetX, layer.offsetY) +
-                " pixels; a level's cells cannot be";
-      return false;
-    }
-    *slot = &layer;
-  }
-  // A layer deleted in the editor would take all its cells or actors with it.
-  for (const auto& [layer, name, kind] :
-       {std::tuple{solid, kLayerSolid, "tile"}, std::tuple{masked, kLayerMasked, "tile"},
-        std::tuple{actors, kLayerActors, "object"}}) {
-    if (layer) continue;
-    problem = std::string("the map has no ") + kind + " layer '" + name +
-              "'; a level's map has the layers " + kLayerSolid + ", " + kLayerMasked + " and " +
-              kLayerActors;
-    return false;
-  }
-
-  std::vector<TKind> kinds;
-  kinds.reserve(map.tilesets.size());
-  for (const TTiledTileset& tileset : map.tilesets) kinds.push_back(KindOf(tileset));
-  if (const TTiledProperty* key = FindProperty(props, kPropActorGeometry)) {
-    for (size_t t = 0; t < map.tilesets.size(); ++t) {
-      const TTiledTileset& tileset = map.tilesets[t];
-      if (kinds[t] != TKind::Actors || ActorGeometryKey(tileset) == key->value) continue;
-      problem = "tileset " + Quoted(tileset.name) +
-                (tileset.source.empty() ? "" : " (" + EscapedName(tileset.source) + ")") +
-                " is not the one the map was exported with: its pictures' sizes or handles "
-                "differ, so the actors would move; export the level again";
-      return false;
-    }
-  }
-
-  TVantorMap& m = level.map;
-  m = TVantorMap{};
-  m.Backdrop = backdrop;
-  m.Music = music;
-  m.MapWidth = static_cast<uint16_t>(width);
-  m.MapHeight = static_cast<uint16_t>(rows);
-  m.TileMap.assign(static_cast<size_t>(words + kLoaderPadWords), 0);
-
-  for (int64_t i = 0; i < gridCells; ++i) {
-    uint16_t s = 0, k = 0;
-    if (!CellWord(map, kinds, *solid, static_cast<size_t>(i), s, problem) ||
-        !CellWord(map, kinds, *masked, static_cast<size_t>(i), k, problem)) {
-      return false;
-    }
-    if (s != 0 && k != 0) {
-      problem = LayerName(*masked) + ": " + tiled::CellLabel(static_cast<size_t>(i), width) +
-                " is painted in " + LayerName(*solid) + " too; a cell holds one tile";
-      return false;
-    }
-    const uint16_t word = s != 0 ? s : k;
-    if (word != 0 && i >= words) {
-      const TTiledLayer& layer = s != 0 ? *solid : *masked;
-      problem = LayerName(layer) + ": " + tiled::CellLabel(static_cast<size_t>(i), width) +
-                " lies past the " + std::to_string(words) + " cell words of the level";
-      return false;
-    }
-    if (i < words) m.TileMap[static_cast<size_t>(i)] = word;
-  }
-
-  // What the level holds otherwise than the map shows it; given to `warnings` on success.
-  std::vector<std::string> notes;
-
-  // Words no tile shows, where the layers still hold what the export put there: the masked
-  // tile the word shows, or for a word that shows nothing, no tile in either layer. (A cell
-  // holds a tile of one layer at most, so its word tells both.)
-  if (const TTiledProperty* p = FindProperty(props, kPropExtraCells)) {
-    const std::vector<std::string_view> entries = SpaceSeparated(p->value);
-    std::vector<std::pair<size_t, uint16_t>> extras;
-    extras.reserve(entries.size());
-    for (std::string_view entry : entries) {
-      const size_t comma = entry.find(',');
-      const size_t equals = entry.find('=');
-      int64_t x = 0, y = 0;
-      uint16_t word = 0;
-      if (comma == std::string_view::npos || equals == std::string_view::npos || equals < comma ||
-          !tiled::ParseNumber(entry.substr(0, comma), x) ||
-          !tiled::ParseNumber(entry.substr(comma + 1, equals - comma - 1), y) ||
-          !ParseWord(entry.substr(equals + 1), word)) {
-        problem = MapProperty(kPropExtraCells) + ": " + Quoted(entry) + " is not x,y=word";
-        return false;
-      }
-      const std::string cell = "cell (" + std::to_string(x) + "," + std::to_string(y) + ")";
-      if (x < 0 || x >= width || y < 0 || y >= rows || y * width + x >= words) {
-        problem = MapProperty(kPropExtraCells) + ": " + cell + " lies outside the level's cells";
-        return false;
-      }
-      if (!IsLoadableCellWord(word)) {
-        problem = MapProperty(kPropExtraCells) + ": the word " + std::to_string(word) + " of " +
-                  cell + " is not a multiple of 8";
-        return false;
-      }
-      extras.emplace_back(static_cast<size_t>(y * width + x), word);
-    }
-    // Compared with the layers' words before any extra word is set, so that two entries for
-    // one cell cannot stand on each other.
-    std::vector<uint16_t> painted;
-    painted.reserve(extras.size());
-    for (const auto& [at, word] : extras) painted.push_back(m.TileMap[at]);
-    for (size_t j = 0; j < extras.size(); ++j) {
-      const auto [at, word] = extras[j];
-      if (painted[j] == ShownWord(word)) {
-        m.TileMap[at] = word;
-        continue;
-      }
-      notes.push_back(MapProperty(kPropExtraCells) + ": " + tiled::CellLabel(at, width) +
-                      " was repainted, so its word " + std::to_string(word) +
-                      ", which no tile shows, is dropped");
-    }
-  }
-
-  const int64_t tailWords = std::max<int64_t>(words - gridCells, 0);
-  const TTiledProperty* tail = FindProperty(props, kPropTailCells);
-  const std::vector<std::string_view> tailList =
-      tail ? SpaceSeparated(tail->value) : std::vector<std::string_view>{};
-  if (static_cast<int64_t>(tailList.size()) != tailWords) {
-    problem = MapProperty(kPropTailCells) + " holds " + std::to_string(tailList.size()) +
-              " words; the level has " + std::to_string(tailWords) + " past its last full row";
-    return false;
-  }
-  for (size_t j = 0; j < tailList.size(); ++j) {
-    uint16_t word = 0;
-    if (!ParseWord(tailList[j], word) || !IsLoadableCellWord(word)) {
-      problem = MapProperty(kPropTailCells) + ": " + Quoted(tailList[j]) +
-                " is not a cell word (a multiple of 8 up to 65528)";
-      return false;
-    }
-    m.TileMap[static_cast<size_t>(gridCells) + j] = word;
-  }
-
-  const int64_t leftOver = actorSize >= 0 ? actorSize % kActorRecordWords : 0;
-  const int64_t most = (kMaxActorSize - leftOver) / kActorRecordWords;
-  if (static_cast<int64_t>(actors->objects.size()) > most) {
-    problem = ObjectName(*actors, static_cast<size_t>(most)) + " is actor " +
-              std::to_string(most + 1) + "; a level lists at most " + std::to_string(most);
-    return false;
-  }
-  m.Actors.reserve(actors->objects.size());
-  for (size_t i = 0; i < actors->objects.size(); ++i) {
-    TVantorActorStruct a;
-    if (!ReadActor(map, *actors, i, a, problem)) return false;
-    // Levels hold such actors; the game never reaches them.
-    if (a.PosX >= width || a.PosY >= rows) {
-      notes.push_back(ObjectName(*actors, i) + " stands on cell (" + std::to_string(a.PosX) + "," +
-                      std::to_string(a.PosY) + "), outside the map's " + std::to_string(width) +
-                      " x " + std::to_string(rows) + " cells; the level keeps it there");
-    }
-    m.Actors.push_back(a);
-  }
-  m.ActorSize = static_cast<uint16_t>(m.Actors.size() * kActorRecordWords + leftOver);
-  level.trailingByte.reset();
-  if (trailing >= 0) level.trailingByte = static_cast<uint8_t>(trailing);
-  warnings.insert(warnings.end(), std::make_move_iterator(notes.begin()),
-                  std::make_move_iterator(notes.end()));
-  return true;
+  return TLevelImport(map).Run(level, warnings, problem);
 }
 
 }  // namespace vantor

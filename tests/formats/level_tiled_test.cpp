@@ -396,6 +396,30 @@ TEST(LevelTiled, ActorsOutsideTheMapAreKeptWithAWarningEach) {
                       }));
 }
 
+TEST(LevelTiled, ARefusedMapLeavesTheLevelAndTheWarningsAsTheyWere) {
+  // Warnings arise before the refusal: a repainted extra cell and an actor outside the map.
+  TFixture f;
+  f.cells = [](std::vector<uint16_t>& c) { c[0] = 16008; };
+  f.actors = {{7, 64, 3}, {5, 1, 1}};
+  TTiledMap map;
+  std::string problem;
+  ASSERT_TRUE(LevelToTiledMap(Build(f), BuildLevelTilesets(SomePictures()), map, problem));
+  map.layers[1].gids[0] = 0;
+  map.layers[2].objects[1].properties = {{kPropActor, "int", "x"}};
+
+  TFixture other;
+  other.width = 128;
+  other.actors = {{1, 2, 3}};
+  const TLevelFile before = Build(other);
+  TLevelFile level = before;
+  std::vector<std::string> warnings = {"an earlier warning"};
+  EXPECT_FALSE(TiledMapToLevel(map, level, warnings, problem));
+  EXPECT_EQ(problem,
+            "layer 'actors': object 2: its actor type 'x' is not a number from 0 to 65535");
+  EXPECT_EQ(warnings, std::vector<std::string>{"an earlier warning"});
+  EXPECT_EQ(WriteLevelFile(level), WriteLevelFile(before));
+}
+
 TEST(LevelTiled, OnlyWhatPlacesActorsChangesTheActorGeometryKey) {
   const TLevelTilesets plain = BuildLevelTilesets(SomePictures());
   const std::string key = ActorGeometryKey(plain.actors);
