@@ -10,7 +10,6 @@
 
 #include "bench_support.h"
 #include "formats/archive.h"
-#include "formats/writers.h"
 #include "platform/file_replace.h"
 #include "platform/stream.h"
 

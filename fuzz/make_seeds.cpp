@@ -7,10 +7,10 @@
 
 #include "codec/rle.h"
 #include "formats/actor_info.h"
+#include "formats/archive.h"
 #include "formats/level_map.h"
 #include "formats/level_tiled.h"
 #include "formats/tiled_map.h"
-#include "formats/writers.h"
 #include "graphics/placeholder_sheet.h"
 #include "graphics/planar.h"
 #include "platform/pixmap.h"

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "formats/actor_info.h"
+#include "formats/archive.h"
 #include "formats/level_map.h"
-#include "formats/writers.h"
 #include "graphics/placeholder_sheet.h"
 #include "graphics/planar.h"
 #include "graphics/sheets.h"

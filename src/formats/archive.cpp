@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/little_endian.h"
 #include "platform/path.h"
 
 namespace vantor {
 
 namespace {
 
-constexpr int kEntryBytes = 20;
-constexpr int kNameBytes = 12;
 // Entries are copied through a buffer of this size.
 constexpr int64_t kCopyBlock = int64_t{1} << 20;
 
@@ -60,7 +59,7 @@ bool CopyEntry(TStream& archive, TStream& out, int64_t count, int64_t fill,
 std::unique_ptr<TVantorFileEntry> ReadFileEntry(TStream* stream) {
   if (!stream) return nullptr;
   auto entry = std::make_unique<TVantorFileEntry>();
-  entry->Name = Trimmed(stream->ReadString(kNameBytes));
+  entry->Name = Trimmed(stream->ReadString(kArchiveNameBytes));
   entry->Offset = stream->ReadInt();
   entry->Size = stream->ReadInt();
   return entry;
@@ -70,7 +69,7 @@ std::vector<TVantorFileEntry> ReadArchiveDirectory(TStream& archive) {
   std::vector<TVantorFileEntry> entries;
   entries.push_back(*ReadFileEntry(&archive));
   // The first file's data are taken to begin right after the directory.
-  const int32_t slots = entries.front().Offset / kEntryBytes;
+  const int32_t slots = entries.front().Offset / kArchiveEntryBytes;
   for (int32_t i = 1; i < slots; ++i) {
     // A slot beyond the end of the archive would read as an empty entry, which extracts
     // nothing, and so would every slot after it.
@@ -86,13 +85,13 @@ std::vector<TVantorFileEntry> ReadArchiveDirectory(TStream& archive) {
 bool IsPlausibleArchive(TStream& archive) {
   const int64_t size = archive.Size();
   archive.Seek(0);
-  std::string nameBytes = archive.ReadString(kNameBytes);
+  std::string nameBytes = archive.ReadString(kArchiveNameBytes);
   int32_t offset = archive.ReadInt();
   int32_t length = archive.ReadInt();
   const int32_t directoryBytes = offset;
-  bool plausible =
-      directoryBytes >= kEntryBytes && directoryBytes % kEntryBytes == 0 && directoryBytes <= size;
-  const int32_t slots = directoryBytes / kEntryBytes;
+  bool plausible = directoryBytes >= kArchiveEntryBytes &&
+                   directoryBytes % kArchiveEntryBytes == 0 && directoryBytes <= size;
+  const int32_t slots = directoryBytes / kArchiveEntryBytes;
   // The slots are those ReadArchiveDirectory reads: the directory lies within the archive, so
   // only the slot that carries its own number ends them early.
   for (int32_t i = 1; plausible; ++i) {
@@ -102,7 +101,7 @@ bool IsPlausibleArchive(TStream& archive) {
     const bool clearOfDirectory = length == 0 || offset >= directoryBytes;
     plausible = printable && inside && clearOfDirectory;
     if (i >= slots) break;
-    nameBytes = archive.ReadString(kNameBytes);
+    nameBytes = archive.ReadString(kArchiveNameBytes);
     offset = archive.ReadInt();
     length = archive.ReadInt();
     if (Trimmed(nameBytes) == std::to_string(i)) break;
@@ -226,6 +225,23 @@ std::string ExtractKeptText(const TExtractResult& result) {
                                   : std::to_string(result.kept.size()) +
                                         " files were not extracted because they would") +
          " replace files of this program: " + names;
+}
+
+std::vector<uint8_t> WriteArchive(const std::vector<TArchiveFile>& files, int slots) {
+  const size_t slotCount = std::max(files.size(), static_cast<size_t>(std::max(slots, 0)));
+  std::vector<uint8_t> out;
+  int64_t offset = static_cast<int64_t>(slotCount) * kArchiveEntryBytes;
+  for (const auto& file : files) {
+    std::string name = file.name.substr(0, kArchiveNameBytes);
+    name.resize(kArchiveNameBytes, '\0');
+    out.insert(out.end(), name.begin(), name.end());
+    AppendInt(out, static_cast<int32_t>(offset));
+    AppendInt(out, static_cast<int32_t>(file.data.size()));
+    offset += static_cast<int64_t>(file.data.size());
+  }
+  out.resize(slotCount * kArchiveEntryBytes, 0);
+  for (const auto& file : files) out.insert(out.end(), file.data.begin(), file.data.end());
+  return out;
 }
 
 }  // namespace vantor

@@ -1,4 +1,5 @@
-// The packed archive (STN, VOL): a directory of 20-byte entries, then the packed files.
+// The packed archive (STN, VOL): a directory of 20-byte entries, then the packed files. Its
+// reader, its extraction and its writer.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,12 @@
 #include "platform/stream.h"
 
 namespace vantor {
+
+// A directory entry: the name in 12 bytes, padded, then the offset and the size of the data
+// as little-endian double words. The first entry's offset is where the data begin, so it
+// tells how many slots the directory has.
+inline constexpr int kArchiveNameBytes = 12;
+inline constexpr int kArchiveEntryBytes = kArchiveNameBytes + 4 + 4;
 
 struct TVantorFileEntry {
   std::string Name;  // trimmed of characters of code 32 or less at both ends
@@ -93,5 +100,14 @@ std::string ExtractFailureText(const TExtractResult& result);
 // none), for example "2 files were not extracted because they would replace files of this
 // program: VANTOR-TOOL, OBJECTS.PNG".
 std::string ExtractKeptText(const TExtractResult& result);
+
+// For the fixtures of the tests and make-demo: an archive with `slots` directory slots (at
+// least files.size()), the files' data back to back after them in directory order; unused
+// slots are zero.
+struct TArchiveFile {
+  std::string name;  // up to 12 bytes, padded with zero bytes
+  std::vector<uint8_t> data;
+};
+std::vector<uint8_t> WriteArchive(const std::vector<TArchiveFile>& files, int slots);
 
 }  // namespace vantor

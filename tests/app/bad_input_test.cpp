@@ -22,7 +22,6 @@
 #include "formats/archive.h"
 #include "formats/level_map.h"
 #include "formats/temp_folder.h"
-#include "formats/writers.h"
 #include "graphics/frame_image.h"
 #include "graphics/sheets.h"
 #include "platform/input.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/writers.h"
+#include "formats/archive.h"
 #include "platform/path.h"
 #include "support/temp_folder.h"
 

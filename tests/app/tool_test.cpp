@@ -11,7 +11,6 @@
 
 #include "app/tool_commands.h"
 #include "formats/archive.h"
-#include "formats/writers.h"
 #include "platform/path.h"
 #include "support/temp_folder.h"
 

@@ -16,7 +16,7 @@
 #include "app/demo.h"
 #include "app/tmx.h"
 #include "app/tool.h"
-#include "formats/writers.h"
+#include "formats/archive.h"
 #include "platform/file_replace.h"
 #include "platform/path.h"
 #include "platform/png.h"

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "formats/level_map.h"
-#include "formats/writers.h"
 #include "platform/path.h"
 #include "support/temp_folder.h"
 
@@ -16,6 +15,7 @@ using fixtures::FileBytes;
 using fixtures::FolderNames;
 using fixtures::TTempFolder;
 using Names = std::set<std::string>;
+using Bytes = std::vector<uint8_t>;
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
@@ -49,6 +49,22 @@ std::vector<std::string> EntryNames(const std::vector<TVantorFileEntry>& entries
   for (const auto& e : entries) names.push_back(e.Name);
   return names;
 }
+
+// clang-format off
+TEST(WriteArchive, Bytes) {
+  Bytes expected = {'A', '1', '.', 'M', 'N', 'I', 0, 0, 0, 0, 0, 0,  60, 0, 0, 0,  2, 0, 0, 0,
+                    'B', 0,   0,   0,   0,   0,   0, 0, 0, 0, 0, 0,  62, 0, 0, 0,  0, 0, 0, 0};
+  expected.resize(60, 0);  // the unused third slot
+  expected.push_back(0xAB);
+  expected.push_back(0xCD);
+  EXPECT_EQ(WriteArchive({{"A1.MNI", {0xAB, 0xCD}}, {"B", {}}}, 3), expected);
+  // Fewer slots than files: one slot per file; a long name is cut to 12 bytes.
+  EXPECT_EQ(WriteArchive({{"LONGER-THAN-12", {1}}}, 0),
+            (Bytes{'L', 'O', 'N', 'G', 'E', 'R', '-', 'T', 'H', 'A', 'N', '-',  20, 0, 0, 0,
+                   1, 0, 0, 0,  1}));
+  EXPECT_TRUE(WriteArchive({}, 0).empty());
+}
+// clang-format on
 
 TEST(ReadFileEntry, TrimsCodes32AndBelowAtBothEndsOnly) {
   struct TCase {
