@@ -72,11 +72,8 @@ void DrawWhole(TWholeRender& r) {
   const int h = r.level->MapHeight * kCellPixels;
   if (!r.canvas) r.canvas = std::make_unique<TSoftwareCanvas>(w, h);
   TVirtualDraw draw(*r.canvas);
-  draw.SetVirtualSize(w, h);
   draw.SetClsColorPacked(kViewerClsColor);
-  TViewState view;
-  view.ViewCols = r.level->MapWidth;
-  view.ViewRows = r.level->MapHeight;
+  const TViewport view = TViewport::Cells(draw, 0, 0, r.level->MapWidth, r.level->MapHeight);
   DrawLevel(draw, *r.level, view, *r.graphics, kModeSprites);
 }
 

@@ -26,15 +26,15 @@ struct TDrawContext {
 void BM_DrawFullView(benchmark::State& state, const TDrawContext& ctx) {
   TSoftwareCanvas canvas(kViewWidth, kViewHeight);
   TVirtualDraw draw(canvas);
-  TViewState view;
-  SetZoom(draw, view, static_cast<uint8_t>(state.range(0)), *ctx.fullView.level);
+  const TViewport view(draw, kViewWidth, kViewHeight, TZoom{static_cast<int>(state.range(0)), 1},
+                       *ctx.fullView.level);
   draw.SetClsColorPacked(kViewerClsColor);
   const auto mode = static_cast<uint8_t>(state.range(1));
   for (auto _ : state) {
     DrawLevel(draw, *ctx.fullView.level, view, *ctx.fullView.graphics, mode);
     benchmark::DoNotOptimize(canvas.Pixels().Data());
   }
-  state.counters["cells"] = view.ViewCols * view.ViewRows;
+  state.counters["cells"] = view.ViewCols() * view.ViewRows();
   state.counters["actors"] = static_cast<double>(ctx.fullView.level->Actors.size());
 }
 

@@ -37,8 +37,7 @@ bool StartUp(const TStartupContext& ctx, TNotifier& notify, TFirstFrame& out) {
   if (!out.graphics) return false;
   out.canvas = std::make_unique<TSoftwareCanvas>(kViewWidth, kViewHeight);
   TVirtualDraw draw(*out.canvas);
-  TViewState view;
-  SetZoom(draw, view, 1, *out.level);
+  const TViewport view(draw, kViewWidth, kViewHeight, TZoom{}, *out.level);
   draw.SetClsColorPacked(kViewerClsColor);
   DrawLevel(draw, *out.level, view, *out.graphics, kModeSprites);
   return true;
@@ -121,8 +120,7 @@ void BM_FirstDrawLevel(benchmark::State& state, const TStartupContext& ctx) {
     return;
   }
   TVirtualDraw draw(*frame.canvas);
-  TViewState view;
-  SetZoom(draw, view, 1, *frame.level);
+  const TViewport view(draw, kViewWidth, kViewHeight, TZoom{}, *frame.level);
   draw.SetClsColorPacked(kViewerClsColor);
   for (auto _ : state) {
     DrawLevel(draw, *frame.level, view, *frame.graphics, kModeSprites);

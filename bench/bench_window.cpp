@@ -59,10 +59,7 @@ int PixelsDiffering(TWindow& window, const TFullView& level, TZoom zoom, uint8_t
   const int w = layer.Width(), h = layer.Height();
   TSoftwareCanvas canvas(w, h);
   TVirtualDraw canvasDraw(canvas);
-  TViewState canvasView;
-  canvasView.Width = w;
-  canvasView.Height = h;
-  SetZoom(canvasDraw, canvasView, zoom, *level.level);
+  const TViewport canvasView(canvasDraw, w, h, zoom, *level.level);
   canvasDraw.SetClsColorPacked(kViewerClsColor);
   DrawLevel(canvasDraw, *level.level, canvasView, *level.graphics, mode);
   const TPixmapPtr shown = layer.Grab(0, 0, w, h);
@@ -79,10 +76,7 @@ int PixelsDiffering(TWindow& window, const TFullView& level, TZoom zoom, uint8_t
 void MeasureFrames(benchmark::State& state, TWindow& window, const TFullView& level, TZoom zoom,
                    uint8_t mode) {
   TVirtualDraw draw(window.Layer());
-  TViewState view;
-  view.Width = window.Layer().Width();
-  view.Height = window.Layer().Height();
-  SetZoom(draw, view, zoom, *level.level);
+  const TViewport view(draw, window.Layer().Width(), window.Layer().Height(), zoom, *level.level);
   draw.SetClsColorPacked(kViewerClsColor);
   // The viewer's tile blocks; the first frame makes them and the texture atlases.
   TTileCache tiles;
@@ -91,8 +85,7 @@ void MeasureFrames(benchmark::State& state, TWindow& window, const TFullView& le
   state.counters["draw_calls"] = window.DrawCallsLastFrame();
   // Batching must not change a pixel.
   state.counters["pixels_differing"] = PixelsDiffering(window, level, zoom, mode);
-  const int64_t cells = int64_t{std::min<int32_t>(view.ViewCols, level.level->MapWidth)} *
-                        std::min<int32_t>(view.ViewRows, level.level->MapHeight);
+  const int64_t cells = view.VisibleCells(level.level->MapWidth, level.level->MapHeight).Count();
   state.counters["image_draws"] =
       static_cast<double>(cells + static_cast<int64_t>(level.level->Actors.size()));
 }

@@ -55,13 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static TSoftwareCanvas canvas(kViewWidth, kViewHeight);
   TVirtualDraw draw(canvas);
-  TViewState view;
-  SetZoom(draw, view, zoom, *level);
-  view.ViewCol = col;
-  view.ViewRow = row;
-  ClampView(view);
-  if (view.ViewCol < 0 || view.ViewRow < 0 || view.ViewCol > view.MaxViewCol ||
-      view.ViewRow > view.MaxViewRow)
+  TViewport view(draw, kViewWidth, kViewHeight, TZoom{zoom, 1}, *level);
+  view.MoveTo(col, row);
+  if (view.ViewCol() < 0 || view.ViewRow() < 0 || view.ViewCol() > view.MaxViewCol() ||
+      view.ViewRow() > view.MaxViewRow())
     std::abort();
   draw.SetClsColorPacked(kViewerClsColor);
   DrawLevel(draw, *level, view, graphics, mode);
@@ -70,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // first actor's type highlighted; and what the cells around it hold.
   TOverlays overlays;
   overlays.inspector = overlays.grid = overlays.help = true;
-  overlays.inspectCol = view.ViewCol + static_cast<int8_t>(data[2]) / 4;
-  overlays.inspectRow = view.ViewRow + static_cast<int8_t>(data[3]) / 4;
+  overlays.inspectCol = view.ViewCol() + static_cast<int8_t>(data[2]) / 4;
+  overlays.inspectRow = view.ViewRow() + static_cast<int8_t>(data[3]) / 4;
   if (!level->Actors.empty()) overlays.highlight = level->Actors.front().ActorType;
   DrawLevelScene(draw, *level, view, graphics, mode);
   DrawOverlays(draw, {*level, graphics, view, mode, "1"}, overlays);
@@ -89,10 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (w > 0 && h > 0 && w * h <= 256 * 256) {
     TSoftwareCanvas whole(static_cast<int>(w), static_cast<int>(h));
     TVirtualDraw wholeDraw(whole);
-    wholeDraw.SetVirtualSize(static_cast<int>(w), static_cast<int>(h));
-    TViewState all;
-    all.ViewCols = level->MapWidth;
-    all.ViewRows = level->MapHeight;
+    const TViewport all = TViewport::Cells(wholeDraw, 0, 0, level->MapWidth, level->MapHeight);
     DrawLevel(wholeDraw, *level, all, graphics, mode);
   }
   return 0;

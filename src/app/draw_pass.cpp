@@ -9,29 +9,23 @@ namespace vantor {
 
 namespace {
 
-void DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+void DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                const TLevelGraphics& graphics) {
   const int32_t width = level.MapWidth;
   if (width == 0) return;
-  // Rows that lie wholly inside TileMap; a loaded map always has MapHeight of them.
-  const auto storedRows = static_cast<int64_t>(level.TileMap.size() / level.MapWidth);
-  const int64_t rowLimit = std::min<int64_t>(
-      {int64_t{view.ViewRow} + view.ViewRows, int64_t{level.MapHeight}, storedRows});
-  const int64_t colLimit = std::min<int64_t>(int64_t{view.ViewCol} + view.ViewCols, width);
-  const int32_t firstRow = std::max(view.ViewRow, 0);
-  const int32_t firstCol = std::max(view.ViewCol, 0);
+  const TCellRange cells = view.VisibleCells(width, DrawnRows(level));
 
   const TImage* solid = graphics.SolidTiles.get();
   const TImage* masked = graphics.MaskedTiles.get();
   const int solidFrames = solid ? solid->FrameCount() : 0;
   const int maskedFrames = masked ? masked->FrameCount() : 0;
 
-  for (int64_t row = firstRow; row < rowLimit; ++row) {
-    const uint16_t* cells = level.TileMap.data() + row * width;
-    const auto y = static_cast<float>((row - view.ViewRow) * kCellPixels);
-    for (int64_t col = firstCol; col < colLimit; ++col) {
-      const TCellImage cell = DecodeCell(cells[col]);
-      const auto x = static_cast<float>((col - view.ViewCol) * kCellPixels);
+  for (int64_t row = cells.row0; row < cells.row1; ++row) {
+    const uint16_t* words = level.TileMap.data() + row * width;
+    const auto y = static_cast<float>((row - view.ViewRow()) * kCellPixels);
+    for (int64_t col = cells.col0; col < cells.col1; ++col) {
+      const TCellImage cell = DecodeCell(words[col]);
+      const auto x = static_cast<float>((col - view.ViewCol()) * kCellPixels);
       if (cell.kind == TCellKind::Solid) {
         if (cell.frame < solidFrames) draw.VDrawImage(*solid, x, y, cell.frame);
       } else if (cell.kind == TCellKind::Masked) {
@@ -41,12 +35,12 @@ void DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewState& vi
   }
 }
 
-void DrawActors(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+void DrawActors(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                 const TLevelGraphics& graphics, uint8_t mode) {
   char digits[8];
   for (const TVantorActorStruct& actor : level.Actors) {
-    const auto x = static_cast<float>((int32_t{actor.PosX} - view.ViewCol) * kCellPixels);
-    const auto y = static_cast<float>((int32_t{actor.PosY} - view.ViewRow) * kCellPixels);
+    const auto x = static_cast<float>((int32_t{actor.PosX} - view.ViewCol()) * kCellPixels);
+    const auto y = static_cast<float>((int32_t{actor.PosY} - view.ViewRow()) * kCellPixels);
     const TActorPicture picture = ActorPicture(actor.ActorType, graphics, mode);
     if (picture.kind == TPictureKind::Number) {
       draw.VDrawText(TypeDigits(actor.ActorType, digits), x, y, 0, 0);
@@ -58,7 +52,13 @@ void DrawActors(TVirtualDraw& draw, const TVantorMap& level, const TViewState& v
 
 }  // namespace
 
-void DrawLevelScene(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+int64_t DrawnRows(const TVantorMap& level) {
+  if (level.MapWidth == 0) return 0;
+  return std::min<int64_t>(level.MapHeight,
+                           static_cast<int64_t>(level.TileMap.size() / level.MapWidth));
+}
+
+void DrawLevelScene(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                     const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles) {
   draw.Layer().Cls();
   if (!tiles || !tiles->DrawTiles(draw, level, view, graphics)) {
@@ -67,7 +67,7 @@ void DrawLevelScene(TVirtualDraw& draw, const TVantorMap& level, const TViewStat
   DrawActors(draw, level, view, graphics, mode);
 }
 
-void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles) {
   DrawLevelScene(draw, level, view, graphics, mode, tiles);
   draw.Layer().Flip();

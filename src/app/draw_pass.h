@@ -22,16 +22,20 @@ inline constexpr uint8_t kModeNumbers = 1;       // the type number
 inline constexpr uint8_t kModePlaceholders = 2;  // the placeholder cell
 inline constexpr uint8_t kDisplayModeCount = 3;
 
+// The rows of the map that the draw pass draws: MapHeight, or fewer when TileMap holds fewer
+// whole rows (a loaded map always has MapHeight of them).
+int64_t DrawnRows(const TVantorMap& level);
+
 // The level part of a frame, not yet presented: clears to the layer's clear colour, draws the
 // cells from the view origin up to the smaller of the view's and the map's extent (rows top
 // to bottom, each left to right), then every actor in array order at (PosX - ViewCol) * 8,
 // (PosY - ViewRow) * 8 virtual pixels, each by its ActorPicture. A cell whose tile image is
 // missing is not drawn.
 // With `tiles`, views of many cells take their cells from its blocks (the same pixels).
-void DrawLevelScene(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+void DrawLevelScene(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                     const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles = nullptr);
 // One whole frame: the level part, then presents it.
-void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles = nullptr);
 
 }  // namespace vantor

@@ -4,12 +4,11 @@
 
 namespace vantor {
 
-bool TNavigator::Apply(TVirtualDraw& draw, TViewState& view, const TVantorMap& level,
-                       const TEvent& event) {
-  const TViewState before = view;
+bool TNavigator::Apply(TVirtualDraw& draw, TViewport& view, const TEvent& event) {
+  const TViewport before = view;
   switch (event.type) {
     case TEventType::Resize:
-      ResizeView(draw, view, event.width, event.height, level);
+      view.Resize(draw, event.width, event.height);
       if (drag_.Active()) drag_.Restart(view, pointerX_, pointerY_);
       return true;
     case TEventType::Wheel:
@@ -17,19 +16,18 @@ bool TNavigator::Apply(TVirtualDraw& draw, TViewState& view, const TVantorMap& l
       pointerY_ = event.y;
       if (event.mods & kModCtrl) {
         for (int n = event.wheelY; n != 0; n += n > 0 ? -1 : 1) {
-          ZoomAbout(draw, view, ZoomStepBy(view.Zoom, n > 0 ? 1 : -1), event.x, event.y, level);
+          view.ZoomAbout(draw, ZoomStepBy(view.Zoom(), n > 0 ? 1 : -1), event.x, event.y);
         }
       } else {
-        const int step = ScrollStep(view);
+        const int step = view.ScrollStep();
         int cols = event.wheelX * step;
         int rows = -event.wheelY * step;
         if (event.mods & kModShift) {
           cols += rows;
           rows = 0;
         }
-        view.ViewCol += cols;
-        view.ViewRow += rows;
-        ClampView(view);
+        view.ScrollBy(cols, rows);
+        view.Clamp();
       }
       if (drag_.Active()) drag_.Restart(view, pointerX_, pointerY_);
       break;
@@ -38,8 +36,6 @@ bool TNavigator::Apply(TVirtualDraw& draw, TViewState& view, const TVantorMap& l
       pointerY_ = event.y;
       if (!drag_.Active() && (event.button == kButtonLeft || event.button == kButtonMiddle)) {
         drag_.Begin(view, event.button, event.x, event.y);
-        downX_ = event.x;
-        downY_ = event.y;
       }
       break;
     case TEventType::Motion:
@@ -51,8 +47,8 @@ bool TNavigator::Apply(TVirtualDraw& draw, TViewState& view, const TVantorMap& l
       pointerX_ = event.x;
       pointerY_ = event.y;
       if (drag_.Active() && event.button == drag_.Button()) {
-        const int button = drag_.Button();
-        if (drag_.End(view, event.x, event.y)) click_ = TClick{downX_, downY_, button};
+        const TClick press{drag_.PressX(), drag_.PressY(), drag_.Button()};
+        if (drag_.End(view, event.x, event.y)) click_ = press;
       }
       break;
     case TEventType::FocusLost:

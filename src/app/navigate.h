@@ -6,7 +6,6 @@
 
 #include "app/view.h"
 #include "draw/virtual_draw.h"
-#include "formats/level_map.h"
 #include "platform/events.h"
 
 namespace vantor {
@@ -28,15 +27,17 @@ class TNavigator {
   //  - Left or middle button down, motion, up: the drag of TDrag; a press and release that
   //    moves no cell is kept as the click.
   //  - A lost focus ends a drag.
-  bool Apply(TVirtualDraw& draw, TViewState& view, const TVantorMap& level, const TEvent& event);
+  bool Apply(TVirtualDraw& draw, TViewport& view, const TEvent& event);
 
   // The last click, once.
   std::optional<TClick> TakeClick();
   bool Dragging() const { return drag_.Active(); }
+  // Where the pointer was last seen (by motion, a button or the wheel), in window pixels.
+  int PointerX() const { return pointerX_; }
+  int PointerY() const { return pointerY_; }
 
  private:
   TDrag drag_;
-  int downX_ = 0, downY_ = 0;
   int pointerX_ = 0, pointerY_ = 0;
   std::optional<TClick> click_;
 };

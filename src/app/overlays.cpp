@@ -44,15 +44,15 @@ struct TLevelScale {
 };
 
 // The window pixels an actor's picture covers (possibly none), as the layer draws it.
-void PictureSpans(const TVirtualDraw& draw, TLevelScale scale, const TViewState& view,
+void PictureSpans(const TVirtualDraw& draw, TLevelScale scale, const TViewport& view,
                   const TVantorActorStruct& actor, const TPictureBox& box, TSpan& x, TSpan& y) {
   const double sx = scale.x;
   const double sy = scale.y;
   const double left =
-      WindowPos((int64_t{actor.PosX} - view.ViewCol) * kCellPixels, draw.VirtualScaleX()) +
+      WindowPos((int64_t{actor.PosX} - view.ViewCol()) * kCellPixels, draw.VirtualScaleX()) +
       box.left * sx;
   const double top =
-      WindowPos((int64_t{actor.PosY} - view.ViewRow) * kCellPixels, draw.VirtualScaleY()) +
+      WindowPos((int64_t{actor.PosY} - view.ViewRow()) * kCellPixels, draw.VirtualScaleY()) +
       box.top * sy;
   x = {FirstPixel(left), FirstPixel(left + box.width * sx)};
   y = {FirstPixel(top), FirstPixel(top + box.height * sy)};
@@ -112,20 +112,20 @@ void DrawHighlight(TVirtualDraw& draw, TLevelScale scale, const TFont& levelFont
 
 void DrawGrid(TVirtualDraw& draw, const TOverlayScene& scene) {
   TDrawLayer& layer = draw.Layer();
-  const TViewState& view = scene.view;
-  const TVantorMap& level = scene.level;
-  const int64_t col0 = std::max(view.ViewCol, 0);
-  const int64_t row0 = std::max(view.ViewRow, 0);
-  const int64_t col1 = std::min<int64_t>(int64_t{view.ViewCol} + view.ViewCols, level.MapWidth);
-  const int64_t row1 = std::min<int64_t>(int64_t{view.ViewRow} + view.ViewRows, level.MapHeight);
-  if (col0 >= col1 || row0 >= row1) return;
+  const TViewport& view = scene.view;
+  const TCellRange cells = view.VisibleCells(scene.level.MapWidth, scene.level.MapHeight);
+  if (cells.Empty()) return;
+  const int64_t col0 = cells.col0;
+  const int64_t row0 = cells.row0;
+  const int64_t col1 = cells.col1;
+  const int64_t row1 = cells.row1;
   // Lines at every cell where a cell is 16 window pixels or more, else every 8 cells.
   const int step = draw.VirtualScaleX() * kCellPixels >= 16.0 ? 1 : 8;
   const auto xAt = [&](int64_t col) {
-    return FirstPixel(WindowPos((col - view.ViewCol) * kCellPixels, draw.VirtualScaleX()));
+    return FirstPixel(WindowPos((col - view.ViewCol()) * kCellPixels, draw.VirtualScaleX()));
   };
   const auto yAt = [&](int64_t row) {
-    return FirstPixel(WindowPos((row - view.ViewRow) * kCellPixels, draw.VirtualScaleY()));
+    return FirstPixel(WindowPos((row - view.ViewRow()) * kCellPixels, draw.VirtualScaleY()));
   };
   const int left = xAt(col0);
   const int right = xAt(col1);
@@ -144,18 +144,18 @@ void DrawGrid(TVirtualDraw& draw, const TOverlayScene& scene) {
 // the end of the map shows where the clear colour beyond it looks like empty cells.
 void DrawMapBorder(TVirtualDraw& draw, const TOverlayScene& scene) {
   TDrawLayer& layer = draw.Layer();
-  const TViewState& view = scene.view;
+  const TViewport& view = scene.view;
   // Held to one pixel outside the window, so that the rectangles stay of window size.
   const auto clampX = [&](int x) { return std::clamp(x, -1, layer.Width()); };
   const auto clampY = [&](int y) { return std::clamp(y, -1, layer.Height()); };
   const int left = clampX(
-      FirstPixel(WindowPos((0 - int64_t{view.ViewCol}) * kCellPixels, draw.VirtualScaleX())) - 1);
+      FirstPixel(WindowPos((0 - int64_t{view.ViewCol()}) * kCellPixels, draw.VirtualScaleX())) - 1);
   const int right = clampX(FirstPixel(WindowPos(
-      (int64_t{scene.level.MapWidth} - view.ViewCol) * kCellPixels, draw.VirtualScaleX())));
+      (int64_t{scene.level.MapWidth} - view.ViewCol()) * kCellPixels, draw.VirtualScaleX())));
   const int top = clampY(
-      FirstPixel(WindowPos((0 - int64_t{view.ViewRow}) * kCellPixels, draw.VirtualScaleY())) - 1);
+      FirstPixel(WindowPos((0 - int64_t{view.ViewRow()}) * kCellPixels, draw.VirtualScaleY())) - 1);
   const int bottom = clampY(FirstPixel(WindowPos(
-      (int64_t{scene.level.MapHeight} - view.ViewRow) * kCellPixels, draw.VirtualScaleY())));
+      (int64_t{scene.level.MapHeight} - view.ViewRow()) * kCellPixels, draw.VirtualScaleY())));
   SetColour(layer, kMapBorderColour);
   Outline(layer, {left + 1, right}, {top + 1, bottom}, 1);
 }
@@ -470,11 +470,11 @@ void DrawOverlays(TVirtualDraw& draw, const TOverlayScene& scene, const TOverlay
   layer.SetFont(font);
 }
 
-void DrawViewerFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+void DrawViewerFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                      const TLevelGraphics& graphics, uint8_t mode, const TOverlays& overlays,
                      TTileCache* tiles) {
   DrawLevelScene(draw, level, view, graphics, mode, tiles);
-  const std::string zoom = ZoomText(view.Zoom);
+  const std::string zoom = ZoomText(view.Zoom());
   DrawOverlays(draw, {level, graphics, view, mode, zoom}, overlays);
   draw.Layer().Flip();
 }

@@ -41,7 +41,7 @@ struct TOverlays {
 struct TOverlayScene {
   const TVantorMap& level;
   const TLevelGraphics& graphics;
-  const TViewState& view;
+  const TViewport& view;
   uint8_t mode;
   std::string_view zoom;  // the zoom as the inspector line names it: "1", "3", "1/8"
 };
@@ -106,7 +106,7 @@ void DrawOverlays(TVirtualDraw& draw, const TOverlayScene& scene, const TOverlay
 
 // The frame the viewer shows, and `vantor-tool render` draws: the level's draw pass (from the
 // blocks of `tiles` when given), then the overlays that are on, then the frame is presented.
-void DrawViewerFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+void DrawViewerFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                      const TLevelGraphics& graphics, uint8_t mode, const TOverlays& overlays,
                      TTileCache* tiles = nullptr);
 

@@ -77,17 +77,17 @@ void TTileCache::Build(const TVantorMap& level, const TLevelGraphics& graphics, 
   blocks_ = frames.empty() ? nullptr : std::make_unique<TImage>(std::move(frames));
 }
 
-bool TTileCache::DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+bool TTileCache::DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                            const TLevelGraphics& graphics) {
   const int32_t width = level.MapWidth;
   if (width == 0) return false;
-  const auto storedRows = static_cast<int64_t>(level.TileMap.size() / level.MapWidth);
-  const int rows = static_cast<int>(std::min<int64_t>(level.MapHeight, storedRows));
-  const int64_t colLimit = std::min<int64_t>(int64_t{view.ViewCol} + view.ViewCols, width);
-  const int64_t rowLimit = std::min<int64_t>(int64_t{view.ViewRow} + view.ViewRows, rows);
-  const int64_t cellsInView = std::max<int64_t>(colLimit - std::max(view.ViewCol, 0), 0) *
-                              std::max<int64_t>(rowLimit - std::max(view.ViewRow, 0), 0);
-  if (cellsInView <= kMinCells || view.ViewCol < 0 || view.ViewRow < 0) return false;
+  const auto rows = static_cast<int>(DrawnRows(level));
+  const TCellRange cells = view.VisibleCells(width, rows);
+  const int64_t colLimit = cells.col1;
+  const int64_t rowLimit = cells.row1;
+  const int32_t viewCol = view.ViewCol();
+  const int32_t viewRow = view.ViewRow();
+  if (cells.Count() <= kMinCells || viewCol < 0 || viewRow < 0) return false;
 
   // The blocks are drawn at scale `scale`, each block pixel `scale` window pixels.
   const double sx = draw.VirtualScaleX();
@@ -131,14 +131,12 @@ bool TTileCache::DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TV
   layer.SetColor(255, 255, 255);
   // Window pixels per cell, and the blocks that hold cells in view.
   const double cellX = kCellPixels * sx, cellY = kCellPixels * sy;
-  const int firstBX = view.ViewCol / blockCols_,
-            lastBX = static_cast<int>((colLimit - 1) / blockCols_);
-  const int firstBY = view.ViewRow / blockRows_,
-            lastBY = static_cast<int>((rowLimit - 1) / blockRows_);
+  const int firstBX = viewCol / blockCols_, lastBX = static_cast<int>((colLimit - 1) / blockCols_);
+  const int firstBY = viewRow / blockRows_, lastBY = static_cast<int>((rowLimit - 1) / blockRows_);
   for (int by = firstBY; by <= lastBY; ++by) {
     for (int bx = firstBX; bx <= lastBX; ++bx) {
-      const double x = (int64_t{bx} * blockCols_ - view.ViewCol) * cellX;
-      const double y = (int64_t{by} * blockRows_ - view.ViewRow) * cellY;
+      const double x = (int64_t{bx} * blockCols_ - viewCol) * cellX;
+      const double y = (int64_t{by} * blockRows_ - viewRow) * cellY;
       layer.DrawImage(*blocks_, static_cast<float>(x), static_cast<float>(y),
                       by * blocksAcross_ + bx);
     }
@@ -147,8 +145,8 @@ bool TTileCache::DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TV
   const TColor cls = layer.ClsColor();
   layer.SetColor(cls.r, cls.g, cls.b);
   layer.SetScale(1.0f, 1.0f);
-  const double right = (colLimit - view.ViewCol) * cellX;
-  const double bottom = (rowLimit - view.ViewRow) * cellY;
+  const double right = (colLimit - viewCol) * cellX;
+  const double bottom = (rowLimit - viewRow) * cellY;
   if (colLimit < width && right < layer.Width()) {
     layer.DrawRect(static_cast<float>(right), 0, static_cast<float>(layer.Width() - right),
                    static_cast<float>(layer.Height()));

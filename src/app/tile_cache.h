@@ -28,7 +28,7 @@ class TTileCache {
   // pass leaves there. False, with nothing drawn, when the view has kMinCells cells or fewer,
   // or its scale is not one the blocks show exactly: 1/2, 1/4 or 1/8 across and down, or a
   // whole number across and down.
-  bool DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewState& view,
+  bool DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                  const TLevelGraphics& graphics);
 
   // The image of the blocks, for tests; null before the first use.

@@ -211,25 +211,17 @@ int CmdRender(const TToolContext& ctx) {
     const auto h = static_cast<int>(wholeHeight);
     TSoftwareCanvas canvas(w, h);
     TVirtualDraw draw(canvas);
-    draw.SetVirtualSize(w, h);
     draw.SetClsColorPacked(kViewerClsColor);
-    TViewState view;
-    view.ViewCols = level->MapWidth;
-    view.ViewRows = level->MapHeight;
+    const TViewport view = TViewport::Cells(draw, 0, 0, level->MapWidth, level->MapHeight);
     DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays);
     saved = SavePng(canvas.Pixels(), o.out, TPngOptions{.allowPalette = true, .fast = true},
                     *ctx.writes);
   } else {
     TSoftwareCanvas canvas(o.width, o.height);
     TVirtualDraw draw(canvas);
-    TViewState view;
-    view.Width = o.width;
-    view.Height = o.height;
-    SetZoom(draw, view, o.zoom, *level);
+    TViewport view(draw, o.width, o.height, o.zoom, *level);
     draw.SetClsColorPacked(kViewerClsColor);
-    view.ViewCol = o.col;
-    view.ViewRow = o.row;
-    ClampView(view);
+    view.MoveTo(o.col, o.row);
     DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays);
     saved = SavePng(canvas.Pixels(), o.out, {}, *ctx.writes);
   }

@@ -29,6 +29,11 @@ int64_t CellAlong(int pixel, double virtualScale) {
   return k;
 }
 
+// A value in the range of int32_t, held at its ends.
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 int ZoomStep(TZoom zoom) {
@@ -56,52 +61,6 @@ std::optional<TZoom> ParseZoom(std::string_view text) {
   return std::nullopt;
 }
 
-void SetZoom(TVirtualDraw& draw, TViewState& view, TZoom zoom, const TVantorMap& level) {
-  if (ZoomStep(zoom) < 0) zoom = TZoom{};
-  view.Zoom = zoom;
-  const int32_t w = view.Width;
-  const int32_t h = view.Height;
-  if (zoom.parts > 1) {
-    draw.SetVirtualSize(w * zoom.parts, h * zoom.parts);
-  } else {
-    draw.SetVirtualSize(w / zoom.times, h / zoom.times);
-  }
-  // floor(W / (8 z)), in integers: W * parts / (8 * times).
-  view.ViewCols = w * zoom.parts / (kCellPixels * zoom.times);
-  view.ViewRows = h * zoom.parts / (kCellPixels * zoom.times);
-  view.MaxViewRow = std::max<int32_t>(int32_t{level.MapHeight} - view.ViewRows, 0);
-  view.MaxViewCol = std::max<int32_t>(int32_t{level.MapWidth} - view.ViewCols, 0);
-}
-
-void SetZoom(TVirtualDraw& draw, TViewState& view, uint8_t zoom, const TVantorMap& level) {
-  SetZoom(draw, view, TZoom{zoom == 0 ? 1 : zoom, 1}, level);
-}
-
-void ClampView(TViewState& view) {
-  if (view.ViewCol < 0) view.ViewCol = 0;
-  if (view.ViewRow < 0) view.ViewRow = 0;
-  if (view.ViewCol > view.MaxViewCol) view.ViewCol = view.MaxViewCol;
-  if (view.ViewRow > view.MaxViewRow) view.ViewRow = view.MaxViewRow;
-}
-
-void ResizeView(TVirtualDraw& draw, TViewState& view, int width, int height,
-                const TVantorMap& level) {
-  view.Width = std::max(width, 1);
-  view.Height = std::max(height, 1);
-  SetZoom(draw, view, view.Zoom, level);
-  ClampView(view);
-}
-
-void ZoomAbout(TVirtualDraw& draw, TViewState& view, TZoom zoom, int ax, int ay,
-               const TVantorMap& level) {
-  const int from = CellWindowPixels(view.Zoom);
-  const int to = CellWindowPixels(zoom);
-  view.ViewCol += FloorDiv(ax, from) - FloorDiv(ax, to);
-  view.ViewRow += FloorDiv(ay, from) - FloorDiv(ay, to);
-  SetZoom(draw, view, zoom, level);
-  ClampView(view);
-}
-
 int FirstPixel(double edge) {
   return static_cast<int>(std::clamp(std::ceil(edge - 0.5), -1e8, 1e8));
 }
@@ -110,35 +69,128 @@ double WindowPos(int64_t v, double virtualScale) {
   return static_cast<float>(static_cast<float>(v) * virtualScale);
 }
 
-TCellPos CellAtPixel(const TVirtualDraw& draw, const TViewState& view, int x, int y) {
-  const auto clamp = [](int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-  };
-  return {clamp(view.ViewCol + CellAlong(x, draw.VirtualScaleX())),
-          clamp(view.ViewRow + CellAlong(y, draw.VirtualScaleY()))};
+// ---- the viewport --------------------------------------------------------------------
+
+TViewport::TViewport(TVirtualDraw& draw, int width, int height, TZoom zoom, const TVantorMap& level)
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      mapCols_(level.MapWidth),
+      mapRows_(level.MapHeight),
+      zoom_(zoom) {
+  Arrange(draw);
 }
 
-int ScrollStep(const TViewState& view) {
-  return kScrollStep * std::max(view.Zoom.parts, 1);
+TViewport TViewport::Cells(TVirtualDraw& draw, int32_t col, int32_t row, int32_t cols,
+                           int32_t rows) {
+  TViewport view;
+  TDrawLayer& layer = draw.Layer();
+  draw.SetVirtualSize(layer.Width(), layer.Height());
+  view.width_ = layer.Width();
+  view.height_ = layer.Height();
+  view.viewCol_ = col;
+  view.viewRow_ = row;
+  view.viewCols_ = cols;
+  view.viewRows_ = rows;
+  view.scaleX_ = draw.VirtualScaleX();
+  view.scaleY_ = draw.VirtualScaleY();
+  return view;
 }
 
-bool ScrollView(TViewState& view, TKeyRepeat& repeat, TKeyboard& keyboard) {
-  const int step = ScrollStep(view);
+void TViewport::Arrange(TVirtualDraw& draw) {
+  if (ZoomStep(zoom_) < 0) zoom_ = TZoom{};
+  const int32_t w = width_;
+  const int32_t h = height_;
+  if (zoom_.parts > 1) {
+    draw.SetVirtualSize(w * zoom_.parts, h * zoom_.parts);
+  } else {
+    draw.SetVirtualSize(w / zoom_.times, h / zoom_.times);
+  }
+  scaleX_ = draw.VirtualScaleX();
+  scaleY_ = draw.VirtualScaleY();
+  // floor(W / (8 z)), in integers: W * parts / (8 * times).
+  viewCols_ = w * zoom_.parts / (kCellPixels * zoom_.times);
+  viewRows_ = h * zoom_.parts / (kCellPixels * zoom_.times);
+  maxViewRow_ = std::max<int32_t>(mapRows_ - viewRows_, 0);
+  maxViewCol_ = std::max<int32_t>(mapCols_ - viewCols_, 0);
+}
+
+void TViewport::Show(TVirtualDraw& draw, const TVantorMap& level) {
+  viewCol_ = 0;
+  viewRow_ = 0;
+  mapCols_ = level.MapWidth;
+  mapRows_ = level.MapHeight;
+  Arrange(draw);
+}
+
+void TViewport::SetZoom(TVirtualDraw& draw, TZoom zoom) {
+  zoom_ = zoom;
+  Arrange(draw);
+}
+
+void TViewport::ZoomAbout(TVirtualDraw& draw, TZoom zoom, int ax, int ay) {
+  const int from = CellWindowPixels(zoom_);
+  const int to = CellWindowPixels(zoom);
+  ScrollBy(FloorDiv(ax, from) - FloorDiv(ax, to), FloorDiv(ay, from) - FloorDiv(ay, to));
+  SetZoom(draw, zoom);
+  Clamp();
+}
+
+void TViewport::Resize(TVirtualDraw& draw, int width, int height) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  Arrange(draw);
+  Clamp();
+}
+
+void TViewport::ScrollBy(int64_t cols, int64_t rows) {
+  viewCol_ = Saturate(viewCol_ + cols);
+  viewRow_ = Saturate(viewRow_ + rows);
+}
+
+void TViewport::MoveTo(int64_t col, int64_t row) {
+  viewCol_ = Saturate(col);
+  viewRow_ = Saturate(row);
+  Clamp();
+}
+
+void TViewport::Clamp() {
+  if (viewCol_ < 0) viewCol_ = 0;
+  if (viewRow_ < 0) viewRow_ = 0;
+  if (viewCol_ > maxViewCol_) viewCol_ = maxViewCol_;
+  if (viewRow_ > maxViewRow_) viewRow_ = maxViewRow_;
+}
+
+TCellRange TViewport::VisibleCells(int64_t mapCols, int64_t mapRows) const {
+  return {std::max<int64_t>(viewCol_, 0), std::max<int64_t>(viewRow_, 0),
+          std::min<int64_t>(int64_t{viewCol_} + viewCols_, mapCols),
+          std::min<int64_t>(int64_t{viewRow_} + viewRows_, mapRows)};
+}
+
+TCellPos TViewport::CellAt(int x, int y) const {
+  return {Saturate(viewCol_ + CellAlong(x, scaleX_)), Saturate(viewRow_ + CellAlong(y, scaleY_))};
+}
+
+int TViewport::ScrollStep() const {
+  return kScrollStep * std::max(zoom_.parts, 1);
+}
+
+bool ScrollView(TViewport& view, TKeyRepeat& repeat, TKeyboard& keyboard) {
+  const int step = view.ScrollStep();
   bool acted = false;
-  if (repeat.KeyHitRepeat(keyboard, kKeyLeft, kScrollDelay, kScrollRate)) {
-    view.ViewCol -= step;
+  if (repeat.KeyHitRepeat(keyboard, kKeyLeft, 4, 1)) {
+    view.ScrollBy(-step, 0);
     acted = true;
   }
-  if (repeat.KeyHitRepeat(keyboard, kKeyRight, kScrollDelay, kScrollRate)) {
-    view.ViewCol += step;
+  if (repeat.KeyHitRepeat(keyboard, kKeyRight, 4, 1)) {
+    view.ScrollBy(step, 0);
     acted = true;
   }
-  if (repeat.KeyHitRepeat(keyboard, kKeyUp, kScrollDelay, kScrollRate)) {
-    view.ViewRow -= step;
+  if (repeat.KeyHitRepeat(keyboard, kKeyUp, 4, 1)) {
+    view.ScrollBy(0, -step);
     acted = true;
   }
-  if (repeat.KeyHitRepeat(keyboard, kKeyDown, kScrollDelay, kScrollRate)) {
-    view.ViewRow += step;
+  if (repeat.KeyHitRepeat(keyboard, kKeyDown, 4, 1)) {
+    view.ScrollBy(0, step);
     acted = true;
   }
   return acted;
@@ -146,36 +198,35 @@ bool ScrollView(TViewState& view, TKeyRepeat& repeat, TKeyboard& keyboard) {
 
 // ---- dragging ------------------------------------------------------------------------
 
-void TDrag::Begin(const TViewState& view, int button, int x, int y) {
+void TDrag::Begin(const TViewport& view, int button, int x, int y) {
   active_ = true;
   moved_ = false;
   button_ = button;
+  pressX_ = x;
+  pressY_ = y;
   Restart(view, x, y);
 }
 
-void TDrag::Restart(const TViewState& view, int x, int y) {
+void TDrag::Restart(const TViewport& view, int x, int y) {
   x0_ = x;
   y0_ = y;
-  col0_ = view.ViewCol;
-  row0_ = view.ViewRow;
+  col0_ = view.ViewCol();
+  row0_ = view.ViewRow();
 }
 
-bool TDrag::MoveTo(TViewState& view, int x, int y) {
+bool TDrag::MoveTo(TViewport& view, int x, int y) {
   if (!active_) return false;
-  const int c = CellWindowPixels(view.Zoom);
+  const int c = CellWindowPixels(view.Zoom());
   // Integer division truncates toward zero.
   const int dCols = (x - x0_) / c;
   const int dRows = (y - y0_) / c;
   if (dCols != 0 || dRows != 0) moved_ = true;
-  const int32_t col = view.ViewCol;
-  const int32_t row = view.ViewRow;
-  view.ViewCol = col0_ - dCols;
-  view.ViewRow = row0_ - dRows;
-  ClampView(view);
-  return view.ViewCol != col || view.ViewRow != row;
+  const TCellPos before{view.ViewCol(), view.ViewRow()};
+  view.MoveTo(int64_t{col0_} - dCols, int64_t{row0_} - dRows);
+  return !(TCellPos{view.ViewCol(), view.ViewRow()} == before);
 }
 
-bool TDrag::End(TViewState& view, int x, int y) {
+bool TDrag::End(TViewport& view, int x, int y) {
   if (!active_) return false;
   MoveTo(view, x, y);
   active_ = false;

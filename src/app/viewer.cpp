@@ -34,13 +34,12 @@ struct TViewerLoop {
   TDialogs& dialogs;
   const std::string& programFolder;
   const std::string& objectsPng;
-  TViewState view;
+  TViewport view;
   TKeyRepeat repeat{};
   TNavigator navigator{};
   TTileCache tiles{};
   uint8_t mode = kModeSprites;
   TOverlays overlays{};
-  int pointerX = 0, pointerY = 0;               // where the pointer was last seen, in window pixels
   TFolderEnd captionNotice = TFolderEnd::None;  // the notice the caption says
   bool redraw = true;
 
@@ -59,14 +58,14 @@ constexpr int kZoomKeys[] = {kKeyF5, kKeyF6, kKeyF7, kKeyF8};
 
 // The window's centre, about which the keys zoom.
 void ZoomAboutCentre(TViewerLoop& v, int steps) {
-  ZoomAbout(v.draw, v.view, ZoomStepBy(v.view.Zoom, steps), v.view.Width / 2, v.view.Height / 2,
-            v.Level());
+  v.view.ZoomAbout(v.draw, ZoomStepBy(v.view.Zoom(), steps), v.view.Width() / 2,
+                   v.view.Height() / 2);
   v.redraw = true;
 }
 
 // The cell under the pointer, which the inspector describes.
 TCellPos PointerCell(const TViewerLoop& v) {
-  return CellAtPixel(v.draw, v.view, v.pointerX, v.pointerY);
+  return v.view.CellAt(v.navigator.PointerX(), v.navigator.PointerY());
 }
 
 void DrawFrame(TViewerLoop& v) {
@@ -138,17 +137,16 @@ void TakeKey(TViewerLoop& v, const TEvent& e, TPassRequests& requests) {
   }
 }
 
-// Where the pointer is, from every event that says, and when it has left the window.
-void TakePointer(TViewerLoop& v, const TEvent& e) {
+// When the pointer has left the window, and whether the inspector's cell changed with an
+// event that says where the pointer is (the navigator took it in; `before` is the cell under
+// where the pointer was before it).
+void TakePointer(TViewerLoop& v, const TEvent& e, TCellPos before) {
   switch (e.type) {
     case TEventType::Motion:
     case TEventType::ButtonDown:
     case TEventType::ButtonUp:
     case TEventType::Wheel: {
-      const TCellPos before = PointerCell(v);
       const bool wasAway = v.overlays.pointerAway;
-      v.pointerX = e.x;
-      v.pointerY = e.y;
       v.overlays.pointerAway = false;
       if (v.overlays.inspector && (wasAway || !(PointerCell(v) == before))) v.redraw = true;
       break;
@@ -166,7 +164,7 @@ void TakePointer(TViewerLoop& v, const TEvent& e) {
 // a cell without one clears the highlight.
 void TakeClick(TViewerLoop& v, const TClick& click) {
   if (click.button != kButtonLeft) return;
-  const TCellPos cell = CellAtPixel(v.draw, v.view, click.x, click.y);
+  const TCellPos cell = v.view.CellAt(click.x, click.y);
   const std::optional<TCellContents> contents =
       CellContents(v.Level(), v.Graphics(), v.mode, cell.col, cell.row);
   std::optional<uint16_t> type;
@@ -182,9 +180,7 @@ void TakeClick(TViewerLoop& v, const TClick& click) {
 void Shown(TViewerLoop& v) {
   v.window.SetCaption(v.dialogs.AppTitle());
   v.captionNotice = TFolderEnd::None;
-  v.view.ViewCol = 0;
-  v.view.ViewRow = 0;
-  SetZoom(v.draw, v.view, v.view.Zoom, v.Level());
+  v.view.Show(v.draw, v.Level());
   v.overlays.highlight.reset();
   v.redraw = true;
 }
@@ -262,7 +258,7 @@ void RunMainLoop(TViewerLoop& v) {
     for (int i = 0; i < 4; ++i) {
       if (kb.KeyHit(kZoomKeys[i]) > 0) {
         KeyPressed(v);
-        SetZoom(v.draw, v.view, static_cast<uint8_t>(i + 1), v.Level());
+        v.view.SetZoom(v.draw, TZoom{i + 1, 1});
         v.redraw = true;
       }
     }
@@ -281,14 +277,17 @@ void RunMainLoop(TViewerLoop& v) {
     TPassRequests requests;
     TEvent event;
     while (kb.PollEvent(event)) {
-      if (v.navigator.Apply(v.draw, v.view, v.Level(), event)) v.redraw = true;
-      TakePointer(v, event);
+      // The cell under the pointer before the event, in the view after it.
+      const int x = v.navigator.PointerX();
+      const int y = v.navigator.PointerY();
+      if (v.navigator.Apply(v.draw, v.view, event)) v.redraw = true;
+      TakePointer(v, event, v.view.CellAt(x, y));
       if (event.type == TEventType::KeyDown) TakeKey(v, event, requests);
       if (event.type == TEventType::Drop) requests.dropped = event.path;
     }
     if (const std::optional<TClick> click = v.navigator.TakeClick()) TakeClick(v, *click);
     TakeRequests(v, requests, kb);
-    ClampView(v.view);
+    v.view.Clamp();
     ShowCaption(v);
     // Escape is only asked for when no close was requested. It closes the help panel first.
     if (kb.CloseRequested()) break;
@@ -384,10 +383,7 @@ int RunViewer(TPlatform& platform) {
   // From here on every box or chooser hands the keyboard back to the window when it closes.
   TFocusReturningDialogs boxes(dialogs, *window);
   TVirtualDraw draw(window->Layer());
-  TViewState view;
-  view.Width = window->Layer().Width();
-  view.Height = window->Layer().Height();
-  SetZoom(draw, view, 1, *level);
+  const TViewport view(draw, window->Layer().Width(), window->Layer().Height(), TZoom{}, *level);
 
   const std::string objectsPng = PlaceholderSheetPath(platform.programFolder);
   TShownLevel shown;

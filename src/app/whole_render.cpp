@@ -37,16 +37,12 @@ class TBandPainter {
         height_(std::min(kBandRows * kCellPixels, level.MapHeight * kCellPixels)),
         canvas_(width_, height_),
         draw_(canvas_) {
-    draw_.SetVirtualSize(width_, height_);
     draw_.SetClsColorPacked(kViewerClsColor);
   }
 
   // Draws the band from map row `first` on; gives the number of its pixel rows in the map.
   int Draw(int first) {
-    TViewState view;
-    view.ViewRow = first;
-    view.ViewCols = level_.MapWidth;
-    view.ViewRows = kBandRows;
+    const TViewport view = TViewport::Cells(draw_, 0, first, level_.MapWidth, kBandRows);
     DrawLevelScene(draw_, level_, view, graphics_, mode_);
     return std::min(height_, (level_.MapHeight - first) * kCellPixels);
   }

@@ -332,10 +332,8 @@ TEST(DrawPassTest, OneDrawPerNonEmptyCellInViewAndPerActor) {
   const auto graphics = Graphics();
   TCounting layer;
   TVirtualDraw draw(layer);
-  TViewState view;
-  SetZoom(draw, view, 1, map);
-  view.ViewCol = 7;
-  view.ViewRow = 9;
+  TViewport view(draw, kViewWidth, kViewHeight, TZoom{}, map);
+  view.ScrollBy(7, 9);
   DrawLevel(draw, map, view, *graphics, kModeSprites);
   int nonEmpty = 0;
   for (int y = 9; y < 69; ++y) {
@@ -367,9 +365,9 @@ TEST(DrawPassTest, ZoomOutDrawsEachCellAtScaleOneOverK) {
   for (const int k : {2, 4, 8}) {
     SCOPED_TRACE(k);
     TScreen screen(map, TZoom{1, k}, 4, 2);
-    ClampView(screen.view);
-    ASSERT_EQ(screen.view.ViewCol, 4);
-    ASSERT_EQ(screen.view.ViewRow, 2);
+    screen.view.Clamp();
+    ASSERT_EQ(screen.view.ViewCol(), 4);
+    ASSERT_EQ(screen.view.ViewRow(), 2);
     const int cell = 8 / k;
     DrawLevel(screen.draw, map, screen.view, *graphics, kModeSprites);
     // The actor's left edge is at (20 - 4) * 8 / k - 4 / k, its top at (10 - 2) * 8 / k - 8 / k.

@@ -212,12 +212,12 @@ TEST(Navigator, EventsMoveAndZoomTheView) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     TScreen s(level, c.zoom, c.col, c.row);
-    TViewState& view = s.view;
+    TViewport& view = s.view;
     TNavigator nav;
-    for (const TEvent& e : c.events) nav.Apply(s.draw, view, level, e);
-    EXPECT_EQ(view.Zoom, c.wantZoom);
-    EXPECT_EQ(view.ViewCol, c.wantCol);
-    EXPECT_EQ(view.ViewRow, c.wantRow);
+    for (const TEvent& e : c.events) nav.Apply(s.draw, view, e);
+    EXPECT_EQ(view.Zoom(), c.wantZoom);
+    EXPECT_EQ(view.ViewCol(), c.wantCol);
+    EXPECT_EQ(view.ViewRow(), c.wantRow);
     EXPECT_EQ(nav.TakeClick(), c.click);
     EXPECT_EQ(nav.TakeClick(), std::nullopt);
     EXPECT_FALSE(nav.Dragging());
@@ -228,17 +228,17 @@ TEST(Navigator, AResizeTakesTheNewSizeAndAsksForAFrame) {
   const TVantorMap level = MapOfSize(512, 256);
   TScreen s(level, TZoom{1, 1}, 430, 0);
   TVirtualDraw& draw = s.draw;
-  TViewState& view = s.view;
+  TViewport& view = s.view;
   TNavigator nav;
   s.canvas.Resize(1024, 768);
-  EXPECT_TRUE(nav.Apply(draw, view, level, TEvent::Resize(1024, 768)));
-  EXPECT_EQ(view.Width, 1024);
-  EXPECT_EQ(view.ViewCols, 128);
-  EXPECT_EQ(view.ViewCol, 384);
+  EXPECT_TRUE(nav.Apply(draw, view, TEvent::Resize(1024, 768)));
+  EXPECT_EQ(view.Width(), 1024);
+  EXPECT_EQ(view.ViewCols(), 128);
+  EXPECT_EQ(view.ViewCol(), 384);
   // Events that change nothing ask for no frame.
-  EXPECT_FALSE(nav.Apply(draw, view, level, TEvent::Motion(3, 3)));
-  EXPECT_FALSE(nav.Apply(draw, view, level, TEvent::Wheel(1, 0, 3, 3)));
-  EXPECT_FALSE(nav.Apply(draw, view, level, TEvent::Of(TEventType::Expose)));
+  EXPECT_FALSE(nav.Apply(draw, view, TEvent::Motion(3, 3)));
+  EXPECT_FALSE(nav.Apply(draw, view, TEvent::Wheel(1, 0, 3, 3)));
+  EXPECT_FALSE(nav.Apply(draw, view, TEvent::Of(TEventType::Expose)));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(OverlaysTest, BandTextDescribesTheCellAndTheHighlightedType) {
   map.TileMap[3 + 4 * 100] = 16000 + 40 * 12;
   map.TileMap[4 + 4 * 100] = 0;
   const auto g = Graphics();
-  TViewState view;
+  const TViewport view;
   struct TCase {
     int col, row;
     bool inspector;

@@ -29,17 +29,13 @@ inline TVantorMap MapOfSize(uint16_t width, uint16_t height, uint16_t word = 0) 
 struct TScreen {
   TSoftwareCanvas canvas;
   TVirtualDraw draw{canvas};
-  TViewState view;
+  TViewport view;
 
   TScreen(const TVantorMap& level, TZoom zoom, int col = 0, int row = 0, int width = kViewWidth,
           int height = kViewHeight)
-      : canvas(width, height) {
+      : canvas(width, height), view(draw, width, height, zoom, level) {
     draw.SetClsColorPacked(kViewerClsColor);
-    view.Width = width;
-    view.Height = height;
-    SetZoom(draw, view, zoom, level);
-    view.ViewCol = col;
-    view.ViewRow = row;
+    view.ScrollBy(col, row);
   }
   // Zoom 1 to 4.
   TScreen(const TVantorMap& level, int zoom, int col = 0, int row = 0)

@@ -66,14 +66,9 @@ TFrame Draw(const TVantorMap& map, const TLevelGraphics& graphics, int w, int h,
             int col, int row, TTileCache* tiles) {
   TFrame f{std::make_unique<TSoftwareCanvas>(w, h)};
   TVirtualDraw draw(*f.canvas);
-  TViewState view;
-  view.Width = w;
-  view.Height = h;
-  SetZoom(draw, view, zoom, map);
+  TViewport view(draw, w, h, zoom, map);
   draw.SetClsColorPacked(0x800080);
-  view.ViewCol = col;
-  view.ViewRow = row;
-  ClampView(view);
+  view.MoveTo(col, row);
   f.cached = tiles && [&] {
     f.canvas->Cls();
     return tiles->DrawTiles(draw, map, view, graphics);

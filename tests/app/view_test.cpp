@@ -40,23 +40,23 @@ TEST(ViewTest, SetZoomSetsVirtualSizeVisibleCellsAndMaximaButNotTheOrigin) {
     SCOPED_TRACE(int{c.zoom});
     TSoftwareCanvas canvas(kViewWidth, kViewHeight);
     TVirtualDraw draw(canvas);
-    TViewState view;
-    view.ViewCol = 300;
-    view.ViewRow = -5;
-    SetZoom(draw, view, c.zoom, big);
+    TViewport view(draw, kViewWidth, kViewHeight, TZoom{}, big);
+    view.ScrollBy(300, -5);
+    view.SetZoom(draw, TZoom{c.zoom, 1});
     EXPECT_DOUBLE_EQ(draw.VirtualScaleX(), c.scaleX);
     EXPECT_DOUBLE_EQ(draw.VirtualScaleY(), c.scaleY);
+    EXPECT_DOUBLE_EQ(view.ScaleX(), c.scaleX);
     EXPECT_FLOAT_EQ(canvas.ScaleX(), static_cast<float>(c.scaleX));
-    EXPECT_EQ(view.ViewCols, c.cols);
-    EXPECT_EQ(view.ViewRows, c.rows);
-    EXPECT_EQ(view.MaxViewCol, std::max(64 - c.cols, 0));
-    EXPECT_EQ(view.MaxViewRow, 512 - c.rows);
-    EXPECT_EQ(view.ViewCol, 300);
-    EXPECT_EQ(view.ViewRow, -5);
+    EXPECT_EQ(view.ViewCols(), c.cols);
+    EXPECT_EQ(view.ViewRows(), c.rows);
+    EXPECT_EQ(view.MaxViewCol(), std::max(64 - c.cols, 0));
+    EXPECT_EQ(view.MaxViewRow(), 512 - c.rows);
+    EXPECT_EQ(view.ViewCol(), 300);
+    EXPECT_EQ(view.ViewRow(), -5);
     // A map smaller than the view cannot scroll.
-    SetZoom(draw, view, c.zoom, small);
-    EXPECT_EQ(view.MaxViewCol, 0);
-    EXPECT_EQ(view.MaxViewRow, 0);
+    view.Show(draw, small);
+    EXPECT_EQ(view.MaxViewCol(), 0);
+    EXPECT_EQ(view.MaxViewRow(), 0);
   }
 }
 
@@ -71,14 +71,16 @@ TEST(ViewTest, ClampPullsTheOriginIntoRange) {
       {2, 2, 0, 0, 0, 0},
   };
   for (const TCase& c : cases) {
-    TViewState view;
-    view.ViewCol = c.col;
-    view.ViewRow = c.row;
-    view.MaxViewCol = c.maxCol;
-    view.MaxViewRow = c.maxRow;
-    ClampView(view);
-    EXPECT_EQ(view.ViewCol, c.wantCol);
-    EXPECT_EQ(view.ViewRow, c.wantRow);
+    // A window of 10 x 10 cells onto a map with room for the maxima.
+    TSoftwareCanvas canvas(80, 80);
+    TVirtualDraw draw(canvas);
+    const TVantorMap map =
+        MapOfSize(static_cast<uint16_t>(c.maxCol + 10), static_cast<uint16_t>(c.maxRow + 10));
+    TViewport view(draw, 80, 80, TZoom{}, map);
+    view.ScrollBy(c.col, c.row);
+    view.Clamp();
+    EXPECT_EQ(view.ViewCol(), c.wantCol);
+    EXPECT_EQ(view.ViewRow(), c.wantRow);
   }
 }
 
@@ -90,7 +92,7 @@ TEST(ViewTest, EachArrowStepsTwoCellsWithItsOwnRepetition) {
   passes[5].down = {kKeyLeft, kKeyRight};
   TScriptedKeyboard keyboard(passes);
   TKeyRepeat repeat;
-  TViewState view;
+  TViewport view;
   struct TAfter {
     bool acted;
     int col, row;
@@ -100,8 +102,8 @@ TEST(ViewTest, EachArrowStepsTwoCellsWithItsOwnRepetition) {
   for (const TAfter& a : after) {
     SCOPED_TRACE(keyboard.Pass());
     EXPECT_EQ(ScrollView(view, repeat, keyboard), a.acted);
-    EXPECT_EQ(view.ViewCol, a.col);
-    EXPECT_EQ(view.ViewRow, a.row);
+    EXPECT_EQ(view.ViewCol(), a.col);
+    EXPECT_EQ(view.ViewRow(), a.row);
     keyboard.CloseRequested();  // ends the pass
   }
 }
@@ -154,13 +156,13 @@ TEST(ViewTest, SetZoomUsesTheWindowSize) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " zoom " << ZoomText(c.zoom));
     const TScreen s(level, c.zoom, 0, 0, c.w, c.h);
-    EXPECT_EQ(s.view.Zoom, c.zoom);
+    EXPECT_EQ(s.view.Zoom(), c.zoom);
     EXPECT_DOUBLE_EQ(s.draw.VirtualScaleX(), c.scaleX);
     EXPECT_DOUBLE_EQ(s.draw.VirtualScaleY(), c.scaleY);
-    EXPECT_EQ(s.view.ViewCols, c.cols);
-    EXPECT_EQ(s.view.ViewRows, c.rows);
-    EXPECT_EQ(s.view.MaxViewCol, std::max(512 - c.cols, 0));
-    EXPECT_EQ(s.view.MaxViewRow, std::max(64 - c.rows, 0));
+    EXPECT_EQ(s.view.ViewCols(), c.cols);
+    EXPECT_EQ(s.view.ViewRows(), c.rows);
+    EXPECT_EQ(s.view.MaxViewCol(), std::max(512 - c.cols, 0));
+    EXPECT_EQ(s.view.MaxViewRow(), std::max(64 - c.rows, 0));
   }
 }
 
@@ -169,19 +171,19 @@ TEST(ViewTest, AResizeKeepsTheOriginAndClampsIt) {
   TScreen s(level, TZoom{2, 1}, 150, 60);  // the largest origin at 40 x 30 cells is 160, 70
   TSoftwareCanvas& canvas = s.canvas;
   TVirtualDraw& draw = s.draw;
-  TViewState& view = s.view;
+  TViewport& view = s.view;
   canvas.Resize(1280, 800);  // 80 x 50 cells: the largest is 120, 50
-  ResizeView(draw, view, 1280, 800, level);
-  EXPECT_EQ(view.ViewCols, 80);
-  EXPECT_EQ(view.ViewRows, 50);
-  EXPECT_EQ(view.ViewCol, 120);
-  EXPECT_EQ(view.ViewRow, 50);
+  view.Resize(draw, 1280, 800);
+  EXPECT_EQ(view.ViewCols(), 80);
+  EXPECT_EQ(view.ViewRows(), 50);
+  EXPECT_EQ(view.ViewCol(), 120);
+  EXPECT_EQ(view.ViewRow(), 50);
   EXPECT_DOUBLE_EQ(draw.VirtualScaleX(), 2.0);
   canvas.Resize(320, 240);
-  ResizeView(draw, view, 320, 240, level);
-  EXPECT_EQ(view.ViewCol, 120);  // kept: smaller windows allow more
-  EXPECT_EQ(view.ViewRow, 50);
-  EXPECT_EQ(view.MaxViewCol, 180);
+  view.Resize(draw, 320, 240);
+  EXPECT_EQ(view.ViewCol(), 120);  // kept: smaller windows allow more
+  EXPECT_EQ(view.ViewRow(), 50);
+  EXPECT_EQ(view.MaxViewCol(), 180);
 }
 
 // Zooming about a window pixel keeps the cell under it, then clamps.
@@ -210,14 +212,14 @@ TEST(ViewTest, ZoomAboutAnAnchorKeepsTheCellUnderIt) {
     SCOPED_TRACE(c.what);
     TScreen s(level, c.from, c.col, c.row);
     TVirtualDraw& draw = s.draw;
-    TViewState& view = s.view;
-    ZoomAbout(draw, view, c.to, c.ax, c.ay, level);
-    EXPECT_EQ(view.Zoom, c.to);
-    EXPECT_EQ(view.ViewCol, c.wantCol);
-    EXPECT_EQ(view.ViewRow, c.wantRow);
+    TViewport& view = s.view;
+    view.ZoomAbout(draw, c.to, c.ax, c.ay);
+    EXPECT_EQ(view.Zoom(), c.to);
+    EXPECT_EQ(view.ViewCol(), c.wantCol);
+    EXPECT_EQ(view.ViewRow(), c.wantRow);
     EXPECT_EQ(view, [&] {
-      TViewState again = view;
-      SetZoom(draw, again, c.to, level);
+      TViewport again = view;
+      again.SetZoom(draw, c.to);
       return again;
     }()) << "the maxima are those of the new zoom";
   }
@@ -253,10 +255,10 @@ TEST(ViewTest, CellAtPixelIsTheCellWhoseTileCoversIt) {
       SCOPED_TRACE(::testing::Message() << "zoom " << zoom << (across ? " across" : " down"));
       TScreen s(map, zoom, 7, 5);
       DrawLevelScene(s.draw, map, s.view, g, kModeNumbers);
-      const int last = across ? s.view.ViewCols * kCellPixels * zoom : s.view.ViewRows * 8 * zoom;
+      const int last =
+          across ? s.view.ViewCols() * kCellPixels * zoom : s.view.ViewRows() * 8 * zoom;
       for (int p = 0; p < std::min(last - 1, across ? kViewWidth : kViewHeight); ++p) {
-        const TCellPos cell =
-            across ? CellAtPixel(s.draw, s.view, p, 3) : CellAtPixel(s.draw, s.view, 3, p);
+        const TCellPos cell = across ? s.view.CellAt(p, 3) : s.view.CellAt(3, p);
         const int drawn = across ? tileAt(s, p, 3) : tileAt(s, 3, p);
         ASSERT_EQ(across ? cell.col : cell.row, drawn) << p;
       }
@@ -265,27 +267,27 @@ TEST(ViewTest, CellAtPixelIsTheCellWhoseTileCoversIt) {
   // Past the tiles and left of the window the cells go on.
   const TVantorMap map = MapOfSize(100, 80, 8);
   TScreen s(map, 3, 7, 5);
-  EXPECT_EQ(CellAtPixel(s.draw, s.view, 639, 0).col, 7 + 26);
-  EXPECT_EQ(CellAtPixel(s.draw, s.view, -1, -1), (TCellPos{6, 4}));
-  EXPECT_EQ(CellAtPixel(s.draw, s.view, -24, 0).col, 6);
-  EXPECT_EQ(CellAtPixel(s.draw, s.view, -25, 0).col, 5);
+  EXPECT_EQ(s.view.CellAt(639, 0).col, 7 + 26);
+  EXPECT_EQ(s.view.CellAt(-1, -1), (TCellPos{6, 4}));
+  EXPECT_EQ(s.view.CellAt(-24, 0).col, 6);
+  EXPECT_EQ(s.view.CellAt(-25, 0).col, 5);
 }
 
 TEST(ViewTest, ArrowStepsAndWheelNotchesAreTwoKCellsAtZoomOneOverK) {
-  TViewState view;
-  for (const TZoom z : kZoomSteps) {
-    view.Zoom = z;
-    EXPECT_EQ(ScrollStep(view), 2 * z.parts) << ZoomText(z);
-  }
-  // Held Right at zoom 1/4 on a wide map: 8 columns a step.
   const TVantorMap level = MapOfSize(4000, 100);
   TSoftwareCanvas canvas(640, 480);
   TVirtualDraw draw(canvas);
-  SetZoom(draw, view, TZoom{1, 4}, level);
+  TViewport view;
+  for (const TZoom z : kZoomSteps) {
+    view = TViewport(draw, kViewWidth, kViewHeight, z, level);
+    EXPECT_EQ(view.ScrollStep(), 2 * z.parts) << ZoomText(z);
+  }
+  // Held Right at zoom 1/4 on a wide map: 8 columns a step.
+  view = TViewport(draw, kViewWidth, kViewHeight, TZoom{1, 4}, level);
   TScriptedKeyboard keyboard({TPassInput({kKeyRight})});
   TKeyRepeat repeat;
   EXPECT_TRUE(ScrollView(view, repeat, keyboard));
-  EXPECT_EQ(view.ViewCol, 8);
+  EXPECT_EQ(view.ViewCol(), 8);
 }
 
 // Dragging: the origin follows the pointer by whole cells from where the button went down.
@@ -312,7 +314,7 @@ TEST(ViewTest, DraggingPansByWholeCellsAndAPressThatMovesNoCellIsAClick) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     TScreen s(level, c.zoom, c.col, c.row);
-    TViewState& view = s.view;
+    TViewport& view = s.view;
     TDrag drag;
     drag.Begin(view, kButtonLeft, 300, 200);
     EXPECT_TRUE(drag.Active());
@@ -320,8 +322,8 @@ TEST(ViewTest, DraggingPansByWholeCellsAndAPressThatMovesNoCellIsAClick) {
       drag.MoveTo(view, c.moves[i].first, c.moves[i].second);
     EXPECT_EQ(drag.End(view, c.moves.back().first, c.moves.back().second), c.click);
     EXPECT_FALSE(drag.Active());
-    EXPECT_EQ(view.ViewCol, c.wantCol);
-    EXPECT_EQ(view.ViewRow, c.wantRow);
+    EXPECT_EQ(view.ViewCol(), c.wantCol);
+    EXPECT_EQ(view.ViewRow(), c.wantRow);
   }
 }
 

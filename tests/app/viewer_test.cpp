@@ -216,10 +216,8 @@ class ViewerTest : public ::testing::Test {
     EXPECT_TRUE(level && graphics);
     TSoftwareCanvas canvas(kViewWidth, kViewHeight);
     TVirtualDraw draw(canvas);
-    TViewState view;
-    SetZoom(draw, view, static_cast<uint8_t>(zoom), *level);
-    view.ViewCol = col;
-    view.ViewRow = row;
+    TViewport view(draw, kViewWidth, kViewHeight, TZoom{zoom, 1}, *level);
+    view.ScrollBy(col, row);
     draw.SetClsColorPacked(kViewerClsColor);
     DrawLevel(draw, *level, view, *graphics, mode);
     return canvas.Pixels();

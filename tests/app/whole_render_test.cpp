@@ -48,11 +48,8 @@ class WholeRender : public ::testing::Test {
     const int h = level.MapHeight * kCellPixels;
     TSoftwareCanvas canvas(w, h);
     TVirtualDraw draw(canvas);
-    draw.SetVirtualSize(w, h);
     draw.SetClsColorPacked(kViewerClsColor);
-    TViewState view;
-    view.ViewCols = level.MapWidth;
-    view.ViewRows = level.MapHeight;
+    const TViewport view = TViewport::Cells(draw, 0, 0, level.MapWidth, level.MapHeight);
     DrawLevel(draw, level, view, *graphics_, mode);
     return canvas.Pixels();
   }

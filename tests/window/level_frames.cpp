@@ -22,26 +22,20 @@ std::unique_ptr<TLevelFrames> TLevelFrames::Load(const std::string& levelPath,
   return frames;
 }
 
-TViewState TLevelFrames::View(int zoom, int col, int row) const {
+TViewport TLevelFrames::View(int zoom, int col, int row) const {
   TSoftwareCanvas canvas(1, 1);
   TVirtualDraw draw(canvas);
-  TViewState view;
-  SetZoom(draw, view, static_cast<uint8_t>(zoom), *level_);
-  view.ViewCol = col;
-  view.ViewRow = row;
-  ClampView(view);
+  TViewport view(draw, kViewWidth, kViewHeight, TZoom{zoom, 1}, *level_);
+  view.MoveTo(col, row);
   return view;
 }
 
 TPixmapPtr TLevelFrames::Frame(int zoom, int mode, int col, int row) const {
   TSoftwareCanvas canvas(kViewWidth, kViewHeight);
   TVirtualDraw draw(canvas);
-  TViewState view;
-  SetZoom(draw, view, static_cast<uint8_t>(zoom), *level_);
+  TViewport view(draw, kViewWidth, kViewHeight, TZoom{zoom, 1}, *level_);
   draw.SetClsColorPacked(kViewerClsColor);
-  view.ViewCol = col;
-  view.ViewRow = row;
-  ClampView(view);
+  view.MoveTo(col, row);
   DrawLevel(draw, *level_, view, *graphics_, static_cast<uint8_t>(mode));
   return std::make_unique<TPixmap>(canvas.Pixels());
 }

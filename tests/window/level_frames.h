@@ -22,9 +22,8 @@ class TLevelFrames {
   static std::unique_ptr<TLevelFrames> Load(const std::string& levelPath,
                                             const std::string& objectsPng);
 
-  // The view state after SetZoom(zoom) with the origin (col, row) clamped as the viewer
-  // clamps it.
-  TViewState View(int zoom, int col = 0, int row = 0) const;
+  // The 640 x 480 view at that zoom with the origin (col, row) clamped as the viewer clamps it.
+  TViewport View(int zoom, int col = 0, int row = 0) const;
   // The 640 x 480 frame at that zoom, display mode and (clamped) origin.
   TPixmapPtr Frame(int zoom, int mode, int col, int row) const;
 

@@ -43,7 +43,7 @@ class ViewerScroll : public TWindowTest {
   // Every view of row 0 at `zoom`, from column 0 to the largest, indexed by picture. False
   // (with a failure) when two of them look the same, which would make a screenshot ambiguous.
   bool IndexColumns(const TLevelFrames& frames, int zoom, TPictureIndex& index, int& maxCol) {
-    maxCol = frames.View(zoom).MaxViewCol;
+    maxCol = frames.View(zoom).MaxViewCol();
     for (int col = 0; col <= maxCol; ++col) {
       TPixmapPtr frame = frames.Frame(zoom, 0, col, 0);
       if (!index.Add(*frame, col)) {
@@ -306,8 +306,8 @@ TEST_F(ViewerScroll, EachArrowKeyStepsTwoCellsItsWayAndZoomingOutPullsTheOriginB
   // is 68, and F5 pulls the origin there in the same pass.
   const std::unique_ptr<TLevelFrames> frames = TLevelFrames::Load(level, ObjectsPng());
   ASSERT_TRUE(frames);
-  ASSERT_EQ(frames->View(4).MaxViewRow, 113);
-  ASSERT_EQ(frames->View(1).MaxViewRow, 68);
+  ASSERT_EQ(frames->View(4).MaxViewRow(), 113);
+  ASSERT_EQ(frames->View(1).MaxViewRow(), 68);
   TPixmapPtr bottom = Render(level, {"--zoom", "4", "--view", "2,113"}, "zoom4_bottom");
   TPixmapPtr pulledBack = Render(level, {"--view", "2,68"}, "zoom1_row68");
   ASSERT_TRUE(bottom && pulledBack);
