@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/actions.h"
+
 namespace vantor {
 
 bool TNavigator::Apply(TVirtualDraw& draw, TViewport& view, const TEvent& event) {
@@ -11,10 +13,12 @@ bool TNavigator::Apply(TVirtualDraw& draw, TViewport& view, const TEvent& event)
       view.Resize(draw, event.width, event.height);
       if (drag_.Active()) drag_.Restart(view, pointerX_, pointerY_);
       return true;
-    case TEventType::Wheel:
+    case TEventType::Wheel: {
       pointerX_ = event.x;
       pointerY_ = event.y;
-      if (event.mods & kModCtrl) {
+      const TActionRow* row = FindAction(TGesture::Wheel, 0, event.mods);
+      const TAction action = row ? row->action : TAction::WheelRows;
+      if (action == TAction::WheelZoom) {
         for (int n = event.wheelY; n != 0; n += n > 0 ? -1 : 1) {
           view.ZoomAbout(draw, ZoomStepBy(view.Zoom(), n > 0 ? 1 : -1), event.x, event.y);
         }
@@ -22,7 +26,7 @@ bool TNavigator::Apply(TVirtualDraw& draw, TViewport& view, const TEvent& event)
         const int step = view.ScrollStep();
         int cols = event.wheelX * step;
         int rows = -event.wheelY * step;
-        if (event.mods & kModShift) {
+        if (action == TAction::WheelColumns) {
           cols += rows;
           rows = 0;
         }
@@ -31,10 +35,11 @@ bool TNavigator::Apply(TVirtualDraw& draw, TViewport& view, const TEvent& event)
       }
       if (drag_.Active()) drag_.Restart(view, pointerX_, pointerY_);
       break;
+    }
     case TEventType::ButtonDown:
       pointerX_ = event.x;
       pointerY_ = event.y;
-      if (!drag_.Active() && (event.button == kButtonLeft || event.button == kButtonMiddle)) {
+      if (!drag_.Active() && FindAction(TGesture::Drag, event.button, event.mods)) {
         drag_.Begin(view, event.button, event.x, event.y);
       }
       break;

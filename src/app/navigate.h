@@ -21,11 +21,11 @@ class TNavigator {
  public:
   // Applies one event to the view; true when the window is to be drawn again.
   //  - Resize: the view takes the new size (origin kept, clamped).
-  //  - Wheel: with Ctrl, one zoom step per notch about the pointer, up zooming in; otherwise
-  //    ScrollStep rows per notch (up towards row 0), or columns with Shift or from the
-  //    horizontal wheel (up and left towards column 0).
-  //  - Left or middle button down, motion, up: the drag of TDrag; a press and release that
-  //    moves no cell is kept as the click.
+  //  - Wheel, by its row of the action table: with Ctrl, one zoom step per notch about the
+  //    pointer, up zooming in; otherwise ScrollStep rows per notch (up towards row 0), or
+  //    columns with Shift or from the horizontal wheel (up and left towards column 0).
+  //  - A button of a drag row (left or middle) down, motion, up: the drag of TDrag; a press
+  //    and release that moves no cell is kept as the click.
   //  - A lost focus ends a drag.
   bool Apply(TVirtualDraw& draw, TViewport& view, const TEvent& event);
 

@@ -301,29 +301,6 @@ std::string BandText(const TOverlayScene& scene, const TOverlays& overlays) {
   return text;
 }
 
-const std::vector<THelpLine>& HelpLines() {
-  static const std::vector<THelpLine> kLines{
-      {"Arrow keys", "scroll"},
-      {"Wheel", "scroll rows; Shift+wheel: columns"},
-      {"Drag", "pan (left or middle button)"},
-      {"Ctrl+wheel", "zoom about the pointer"},
-      {"- +", "zoom out, in"},
-      {"F5 F6 F7 F8", "zoom 1, 2, 3, 4"},
-      {"F11", "full screen"},
-      {"Tab", "actors: images, numbers, placeholders"},
-      {"F1", "level report"},
-      {"Click", "highlight the type of the actor on top"},
-      {"I", "inspector line"},
-      {"G", "grid"},
-      {"H", "this help"},
-      {"PageDown PageUp", "next, previous level of the folder"},
-      {"Ctrl+O", "open a file"},
-      {"Drop a file", "open it"},
-      {"Escape", "close this help; else quit"},
-  };
-  return kLines;
-}
-
 namespace {
 
 // A row of the help table: the action, and its effect from the column on.

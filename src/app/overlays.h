@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/view.h"
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
@@ -84,14 +85,6 @@ std::string FitBand(const std::vector<TBandField>& fields, int width, const TFon
 
 // The band's whole text: every field in its longest form.
 std::string BandText(const TOverlayScene& scene, const TOverlays& overlays);
-
-// One line of the help panel: a key or pointer action and what it does.
-struct THelpLine {
-  std::string_view action;
-  std::string_view effect;
-};
-// Every key and pointer action of the viewer, in the panel's order.
-const std::vector<THelpLine>& HelpLines();
 
 // The pages of the help panel in a window of width x height pixels, each its lines of text in
 // `font`, laid out so that the panel lies inside the window: the table of HelpLines under its

@@ -174,28 +174,6 @@ int TViewport::ScrollStep() const {
   return kScrollStep * std::max(zoom_.parts, 1);
 }
 
-bool ScrollView(TViewport& view, TKeyRepeat& repeat, TKeyboard& keyboard) {
-  const int step = view.ScrollStep();
-  bool acted = false;
-  if (repeat.KeyHitRepeat(keyboard, kKeyLeft, 4, 1)) {
-    view.ScrollBy(-step, 0);
-    acted = true;
-  }
-  if (repeat.KeyHitRepeat(keyboard, kKeyRight, 4, 1)) {
-    view.ScrollBy(step, 0);
-    acted = true;
-  }
-  if (repeat.KeyHitRepeat(keyboard, kKeyUp, 4, 1)) {
-    view.ScrollBy(0, -step);
-    acted = true;
-  }
-  if (repeat.KeyHitRepeat(keyboard, kKeyDown, 4, 1)) {
-    view.ScrollBy(0, step);
-    acted = true;
-  }
-  return acted;
-}
-
 // ---- dragging ------------------------------------------------------------------------
 
 void TDrag::Begin(const TViewport& view, int button, int x, int y) {

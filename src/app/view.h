@@ -9,8 +9,6 @@
 
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
-#include "platform/input.h"
-#include "platform/key_repeat.h"
 
 namespace vantor {
 
@@ -147,11 +145,6 @@ class TViewport {
   double scaleX_ = 1.0;
   double scaleY_ = 1.0;
 };
-
-// The arrow keys of one loop pass, Left, Right, Up, Down in this order, each through
-// KeyHitRepeat(key, 4, 1); each key that acts moves the origin ScrollStep cells. True when
-// any acted.
-bool ScrollView(TViewport& view, TKeyRepeat& repeat, TKeyboard& keyboard);
 
 // Dragging the view with a button held: the origin follows the pointer by whole cells.
 class TDrag {

@@ -1,8 +1,12 @@
 #include "app/viewer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "app/actions.h"
 #include "app/cell_query.h"
 #include "app/draw_pass.h"
 #include "app/extract.h"
@@ -17,7 +21,6 @@
 #include "formats/archive.h"
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
-#include "platform/key_repeat.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 
@@ -35,7 +38,7 @@ struct TViewerLoop {
   const std::string& programFolder;
   const std::string& objectsPng;
   TViewport view;
-  TKeyRepeat repeat{};
+  TKeyInput keys{};
   TNavigator navigator{};
   TTileCache tiles{};
   uint8_t mode = kModeSprites;
@@ -53,8 +56,6 @@ struct TPassRequests {
   bool choose = false;  // Ctrl+O
   std::string dropped;  // the last file dropped on the window
 };
-
-constexpr int kZoomKeys[] = {kKeyF5, kKeyF6, kKeyF7, kKeyF8};
 
 // The window's centre, about which the keys zoom.
 void ZoomAboutCentre(TViewerLoop& v, int steps) {
@@ -111,29 +112,36 @@ void StepHelp(TViewerLoop& v) {
   v.redraw = true;
 }
 
-// The keys of the overlays and of opening files, from their key-down events. Modifiers other
-// than Shift make the letters mean nothing here.
+// A key-down event: it ends the end-of-folder notice, and a key whose row acts at each press
+// acts (the system's repetition only where the row says so).
 void TakeKey(TViewerLoop& v, const TEvent& e, TPassRequests& requests) {
   if (!e.repeat) KeyPressed(v);
-  const bool ctrl = (e.mods & kModCtrl) != 0;
-  const bool plain = (e.mods & (kModCtrl | kModAlt)) == 0;
-  if (e.key == kKeyPageDown || e.key == kKeyPageUp) {
-    // The system's own repetition steps on through the folder.
-    if (plain) requests.levelSteps += e.key == kKeyPageDown ? 1 : -1;
-    return;
-  }
-  if (e.repeat) return;
-  if (ctrl && (e.mods & kModAlt) == 0 && e.key == 'O') {
-    requests.choose = true;
-  } else if (plain && e.key == 'I') {
-    v.overlays.inspector = !v.overlays.inspector;
-    v.window.Events().SetMotionWakes(v.overlays.inspector);
-    v.redraw = true;
-  } else if (plain && e.key == 'G') {
-    v.overlays.grid = !v.overlays.grid;
-    v.redraw = true;
-  } else if (plain && e.key == 'H') {
-    StepHelp(v);
+  const TActionRow* row = FindAction(TGesture::Key, e.key, e.mods);
+  if (!row || row->when != TWhen::EachPress || (e.repeat && !row->repeat.system)) return;
+  switch (row->action) {
+    case TAction::NextLevel:
+      ++requests.levelSteps;
+      break;
+    case TAction::PreviousLevel:
+      --requests.levelSteps;
+      break;
+    case TAction::OpenFile:
+      requests.choose = true;
+      break;
+    case TAction::Inspector:
+      v.overlays.inspector = !v.overlays.inspector;
+      v.window.Events().SetMotionWakes(v.overlays.inspector);
+      v.redraw = true;
+      break;
+    case TAction::Grid:
+      v.overlays.grid = !v.overlays.grid;
+      v.redraw = true;
+      break;
+    case TAction::Help:
+      StepHelp(v);
+      break;
+    default:
+      break;
   }
 }
 
@@ -163,7 +171,8 @@ void TakePointer(TViewerLoop& v, const TEvent& e, TCellPos before) {
 // A left click highlights the type of the actor drawn on top in the clicked cell; a click on
 // a cell without one clears the highlight.
 void TakeClick(TViewerLoop& v, const TClick& click) {
-  if (click.button != kButtonLeft) return;
+  const TActionRow* row = FindAction(TGesture::Click, click.button, 0);
+  if (!row || row->action != TAction::Highlight) return;
   const TCellPos cell = v.view.CellAt(click.x, click.y);
   const std::optional<TCellContents> contents =
       CellContents(v.Level(), v.Graphics(), v.mode, cell.col, cell.row);
@@ -213,19 +222,115 @@ void StepLevel(TViewerLoop& v, int steps) {
 
 // The chooser and the boxes have the keyboard while they are open: what was held or pressed
 // meanwhile counts no more afterwards, as after the report.
-void TakeRequests(TViewerLoop& v, const TPassRequests& requests, TEventSource& kb) {
+void TakeRequests(TViewerLoop& v, const TPassRequests& requests) {
+  TEventSource& kb = v.window.Events();
   if (requests.levelSteps != 0) StepLevel(v, requests.levelSteps);
   if (requests.choose) {
     const std::string path =
         v.dialogs.RequestFile(kOpenFileTitle, kOpenFileFilter, ExtractDir(v.shown.path));
-    v.repeat.FlushAllKeys(kb);
+    v.keys.Repeat().FlushAllKeys(kb);
+    v.keys.Forget();
     Open(v, path);
     v.redraw = true;
   }
   if (!requests.dropped.empty()) {
     Open(v, requests.dropped);
-    v.repeat.FlushAllKeys(kb);
+    v.keys.Repeat().FlushAllKeys(kb);
+    v.keys.Forget();
     v.redraw = true;
+  }
+}
+
+// The events of one pass, in the order they came.
+class TPassEvents {
+ public:
+  explicit TPassEvents(TViewerLoop& v) : v_(v) {}
+  // The next event: those already taken from the window first, then any that came since. The
+  // keys take in every event as it is taken from the window.
+  bool Next(TEvent& event) {
+    if (next_ == taken_.size() && !Take()) return false;
+    event = taken_[next_++];
+    return true;
+  }
+  // Takes every event waiting now.
+  void TakeAll() {
+    while (Take()) {
+    }
+  }
+  // A box had the keyboard: the key, button, wheel and motion events not yet handled count no
+  // more, as the window's own queue drops them.
+  void DropInput() {
+    const auto from = taken_.begin() + static_cast<std::ptrdiff_t>(next_);
+    taken_.erase(
+        std::remove_if(from, taken_.end(), [](const TEvent& e) { return IsInputEvent(e.type); }),
+        taken_.end());
+  }
+
+ private:
+  bool Take() {
+    TEvent event;
+    if (!v_.window.Events().PollEvent(event)) return false;
+    v_.keys.Take(event);
+    taken_.push_back(std::move(event));
+    return true;
+  }
+  TViewerLoop& v_;
+  std::vector<TEvent> taken_;
+  size_t next_ = 0;
+};
+
+// An action of a key that acts once a pass. The report ends the keys of the pass.
+void ActOncePerPass(TViewerLoop& v, TAction action, TPassEvents& events) {
+  switch (action) {
+    case TAction::NextMode:
+      v.mode = static_cast<uint8_t>((v.mode + 1) % kDisplayModeCount);
+      v.redraw = true;
+      break;
+    case TAction::Report:
+      ShowLevelReport(v.Level(), v.dialogs, v.keys.Repeat(), v.window.Events());
+      v.keys.Forget();
+      events.DropInput();
+      v.redraw = true;
+      break;
+    case TAction::Zoom1:
+    case TAction::Zoom2:
+    case TAction::Zoom3:
+    case TAction::Zoom4:
+      v.view.SetZoom(v.draw,
+                     TZoom{static_cast<int>(action) - static_cast<int>(TAction::Zoom1) + 1, 1});
+      v.redraw = true;
+      break;
+    case TAction::ZoomOut:
+      ZoomAboutCentre(v, -1);
+      break;
+    case TAction::ZoomIn:
+      ZoomAboutCentre(v, 1);
+      break;
+    case TAction::FullScreen:
+      v.window.SetFullscreen(!v.window.Fullscreen());
+      break;
+    default:
+      break;
+  }
+}
+
+// The held keys, then the keys that act once a pass, each in the order of their actions.
+void TakePassKeys(TViewerLoop& v, TPassEvents& events) {
+  const std::vector<TActionRow>& table = ActionTable();
+  if (ScrollHeld(v.view, v.keys)) {
+    // Held keys end the notice as their key-down events do.
+    KeyPressed(v);
+    v.redraw = true;
+  }
+  for (size_t a = 0; a < kActionCount; ++a) {
+    const auto action = static_cast<TAction>(a);
+    const bool once = std::any_of(table.begin(), table.end(), [&](const TActionRow& row) {
+      return row.action == action && row.when == TWhen::OncePerPass;
+    });
+    if (once && v.keys.TakePressed(action)) {
+      KeyPressed(v);
+      ActOncePerPass(v, action, events);
+    }
   }
 }
 
@@ -240,58 +345,29 @@ void RunMainLoop(TViewerLoop& v) {
       // (and plain motion too while the inspector follows the pointer).
       kb.WaitEvent(v.clock, kIdleSleepMs);
     }
-    // The keys asked for by their state end the notice as their key-down events do.
-    if (ScrollView(v.view, v.repeat, kb)) {
-      KeyPressed(v);
-      v.redraw = true;
-    }
-    if (kb.KeyHit(kKeyTab) > 0) {
-      KeyPressed(v);
-      v.mode = static_cast<uint8_t>((v.mode + 1) % kDisplayModeCount);
-      v.redraw = true;
-    }
-    if (kb.KeyHit(kKeyF1) > 0) {
-      KeyPressed(v);
-      ShowLevelReport(v.Level(), v.dialogs, v.repeat, kb);
-      v.redraw = true;
-    }
-    for (int i = 0; i < 4; ++i) {
-      if (kb.KeyHit(kZoomKeys[i]) > 0) {
-        KeyPressed(v);
-        v.view.SetZoom(v.draw, TZoom{i + 1, 1});
-        v.redraw = true;
-      }
-    }
-    if (kb.KeyHit(kKeyMinus) + kb.KeyHit(kKeyKeypadMinus) > 0) {
-      KeyPressed(v);
-      ZoomAboutCentre(v, -1);
-    }
-    if (kb.KeyHit(kKeyPlus) + kb.KeyHit(kKeyKeypadPlus) > 0) {
-      KeyPressed(v);
-      ZoomAboutCentre(v, 1);
-    }
-    if (kb.KeyHit(kKeyF11) > 0) {
-      KeyPressed(v);
-      v.window.SetFullscreen(!v.window.Fullscreen());
-    }
+    TPassEvents events(v);
+    events.TakeAll();
+    TakePassKeys(v, events);
     TPassRequests requests;
     TEvent event;
-    while (kb.PollEvent(event)) {
+    while (events.Next(event)) {
       // The cell under the pointer before the event, in the view after it.
       const int x = v.navigator.PointerX();
       const int y = v.navigator.PointerY();
       if (v.navigator.Apply(v.draw, v.view, event)) v.redraw = true;
       TakePointer(v, event, v.view.CellAt(x, y));
       if (event.type == TEventType::KeyDown) TakeKey(v, event, requests);
-      if (event.type == TEventType::Drop) requests.dropped = event.path;
+      if (event.type == TEventType::Drop && FindAction(TGesture::Drop, 0, event.mods)) {
+        requests.dropped = event.path;
+      }
     }
     if (const std::optional<TClick> click = v.navigator.TakeClick()) TakeClick(v, *click);
-    TakeRequests(v, requests, kb);
+    TakeRequests(v, requests);
     v.view.Clamp();
     ShowCaption(v);
-    // Escape is only asked for when no close was requested. It closes the help panel first.
+    // Escape is only taken when no close was requested. It closes the help panel first.
     if (kb.CloseRequested()) break;
-    if (kb.KeyHit(kKeyEscape) > 0) {
+    if (v.keys.TakePressed(TAction::CloseOrQuit)) {
       if (!v.overlays.help) break;
       KeyPressed(v);
       v.overlays.help = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/actions.h"
 #include "platform/path.h"
 
 namespace vantor {
@@ -24,6 +25,9 @@ std::string ChooseFile(const std::vector<std::string>& args, TDialogs& dialogs) 
 
 namespace {
 
+// The letters of a line of the usage.
+constexpr size_t kUsageWidth = 80;
+
 bool IsViewerOption(const std::string& arg) {
   return arg == "--help" || arg == "-h" || arg == "--version";
 }
@@ -34,21 +38,17 @@ int PrintViewerOption(const std::string& option) {
   if (option == "--help" || option == "-h") {
     text =
         "usage: vantor-viewer [LEVEL | ARCHIVE]\n"
-        "\n"
-        "Shows the level map LEVEL (a .MNI file; its graphics files are read from its\n"
-        "folder) in a window of 640 x 480 pixels that can be resized: the arrow keys and\n"
-        "the wheel scroll by 2 cells (Shift+wheel: columns), dragging with the left or\n"
-        "middle button pans, Ctrl+wheel zooms about the pointer, - and + zoom out and in\n"
-        "(1/8, 1/4, 1/2, 1, 2, 3, 4), F5 to F8 zoom 1 to 4, F11 toggles full screen, Tab\n"
-        "cycles how actors are shown (sprites, type numbers, placeholder cells), F1 shows\n"
-        "the level's report, Escape or the close box ends it. A click frames every actor\n"
-        "of the type on top in that cell; I shows the inspector line (the cell under the\n"
-        "pointer), G grid lines and H the list of every key, which Escape closes first.\n"
-        "PageDown and PageUp open the next and previous level of the folder; Ctrl+O, or a\n"
-        "file dropped on the window, opens another file.\n"
-        "Given a packed archive ARCHIVE (.STN or .VOL), it asks once and extracts every\n"
-        "file into the program's folder. Without an argument, or given a folder or a\n"
-        "missing file, a file chooser asks for the file.\n"
+        "\n" +
+        FillLines(
+            "Shows the level map LEVEL (a .MNI file; its graphics files are read from "
+            "its folder) in a window of 640 x 480 pixels that can be resized: " +
+                KeysUsage(),
+            kUsageWidth) +
+        FillLines(
+            "Given a packed archive ARCHIVE (.STN or .VOL), it asks once and extracts "
+            "every file into the program's folder. Without an argument, or given a "
+            "folder or a missing file, a file chooser asks for the file.",
+            kUsageWidth) +
         "\n"
         "Exit status: 0 when the user ends it, 1 when something could not be used.\n"
         "vantor-tool renders the same frames to PNG files without a window.\n";

@@ -51,13 +51,7 @@ bool Wakes(const TEvent& event, bool anyMotion) {
   }
 }
 
-namespace {
-
-bool InRange(int key) {
-  return key >= 0 && key < 256;
-}
-
-bool IsInput(TEventType type) {
+bool IsInputEvent(TEventType type) {
   switch (type) {
     case TEventType::KeyDown:
     case TEventType::KeyUp:
@@ -69,6 +63,12 @@ bool IsInput(TEventType type) {
     default:
       return false;
   }
+}
+
+namespace {
+
+bool InRange(int key) {
+  return key >= 0 && key < 256;
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ bool TEventQueue::TakeClose() {
 void TEventQueue::FlushInput() {
   down_.fill(false);
   hits_.fill(0);
-  std::erase_if(pending_, [](const TEvent& e) { return IsInput(e.type); });
+  std::erase_if(pending_, [](const TEvent& e) { return IsInputEvent(e.type); });
 }
 
 void TEventQueue::SetKeyDown(int key, bool down) {

@@ -68,6 +68,10 @@ struct TEvent {
 // follows the pointer).
 bool Wakes(const TEvent& event, bool anyMotion = false);
 
+// Whether the event is input from the keyboard or the pointer (a key, a button, the wheel,
+// motion): what a flush drops.
+bool IsInputEvent(TEventType type);
+
 // The events of one window not yet taken, and the key state they make.
 class TEventQueue {
  public:

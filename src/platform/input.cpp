@@ -16,10 +16,28 @@ void TScriptedKeyboard::Update() {
     ++pass_;
   }
   if (loaded_ == pass_) return;
+  // The keys the events have said are held, as the last pass left them.
+  std::set<int> held;
+  for (int key = 0; key < 256 && loaded_ >= 0; ++key) {
+    if (queue_.KeyDown(key)) held.insert(key);
+  }
   loaded_ = pass_;
   queue_.Clear();
+  keyState_.clear();
   if (pass_ >= static_cast<int>(passes_.size())) return;
   const TPassInput& p = passes_[static_cast<size_t>(pass_)];
+  if (keyEvents_) {
+    for (const int key : held) {
+      if (!p.down.count(key)) keyState_.push_back(TEvent::Key(TEventType::KeyUp, key));
+    }
+    for (const int key : p.down) {
+      if (!held.count(key)) keyState_.push_back(TEvent::Key(TEventType::KeyDown, key));
+    }
+    for (const int key : p.hits) {
+      keyState_.push_back(TEvent::Key(TEventType::KeyDown, key));
+      if (!p.down.count(key)) keyState_.push_back(TEvent::Key(TEventType::KeyUp, key));
+    }
+  }
   for (const int key : p.down) queue_.SetKeyDown(key, true);
   for (const int key : p.hits) queue_.AddHit(key);
   queue_.SetClose(p.close);
@@ -42,7 +60,16 @@ int TScriptedKeyboard::KeyHit(int key) {
 
 void TScriptedKeyboard::FlushKeys() {
   TQueuedEvents::FlushKeys();
+  keyState_.clear();
   ++flushes_;
+}
+
+bool TScriptedKeyboard::PollEvent(TEvent& event) {
+  Update();
+  if (keyState_.empty()) return queue_.Take(event);
+  event = std::move(keyState_.front());
+  keyState_.pop_front();
+  return true;
 }
 
 bool TScriptedKeyboard::CloseRequested() {

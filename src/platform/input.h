@@ -149,6 +149,12 @@ struct TPassInput {
 // after CloseRequested begins the next pass. An Escape scripted in pass i thus ends the loop at
 // the end of pass i, and a flush earlier in pass i (the report box's) discards it. Events not
 // taken in their pass are dropped when the next one begins.
+//
+// The keys held and hit also come as key events, for a loop that takes its keys from events
+// alone: ahead of the pass's own events, a release of each key held before (at the end of the
+// last pass, after its flushes and events) that is no longer held, a press of each key held now
+// that was not, and for each hit a press, and a release unless the key is held. They wake no
+// wait, and the key state of the queries is the pass's as without them.
 class TScriptedKeyboard final : public TQueuedEvents {
  public:
   explicit TScriptedKeyboard(std::vector<TPassInput> passes) : passes_(std::move(passes)) {}
@@ -156,6 +162,9 @@ class TScriptedKeyboard final : public TQueuedEvents {
   int KeyHit(int key) override;
   void FlushKeys() override;
   bool CloseRequested() override;
+  bool PollEvent(TEvent& event) override;
+  // Whether the keys held and hit come as key events too (on at first).
+  void SetKeyEvents(bool on) { keyEvents_ = on; }
   // Sleeps `milliseconds` on the clock unless the current pass has an event that wakes.
   void WaitEvent(TClock& clock, int milliseconds) override;
 
@@ -175,6 +184,8 @@ class TScriptedKeyboard final : public TQueuedEvents {
   void Update() override;
   std::vector<TPassInput> passes_;
   std::function<void(const TEvent&)> arrival_;
+  std::deque<TEvent> keyState_;  // the key events of the pass's held keys and hits not yet taken
+  bool keyEvents_ = true;
   int pass_ = 0;
   int loaded_ = -1;  // the pass whose input is in the queue
   int flushes_ = 0;

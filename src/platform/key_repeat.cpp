@@ -3,8 +3,12 @@
 namespace vantor {
 
 bool TKeyRepeat::KeyHitRepeat(TKeyboard& keyboard, uint8_t key, uint8_t delay, uint8_t rate) {
+  return Acts(key, keyboard.KeyDown(key), delay, rate);
+}
+
+bool TKeyRepeat::Acts(uint8_t key, bool held, uint8_t delay, uint8_t rate) {
   uint8_t& counter = KeyRepeatCount[key];
-  if (!keyboard.KeyDown(key)) {
+  if (!held) {
     counter = 0;
     return false;
   }

@@ -13,6 +13,8 @@ class TKeyRepeat {
  public:
   // True when the held key should act in this call.
   bool KeyHitRepeat(TKeyboard& keyboard, uint8_t key, uint8_t delay, uint8_t rate);
+  // The same for a key whose state the caller knows: `held` whether it is down now.
+  bool Acts(uint8_t key, bool held, uint8_t delay, uint8_t rate);
   // Discards all pending key hits and key-down states and resets every counter.
   void FlushAllKeys(TKeyboard& keyboard);
 

@@ -1,5 +1,5 @@
 // The manual pages list what the programs offer: every command of the tool's table with each of
-// its usage forms, and every key and pointer action of the viewer's help panel.
+// its usage forms, and every key and pointer action of the viewer's action table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/overlays.h"
+#include "app/actions.h"
 #include "app/tool_commands.h"
 #include "platform/stream.h"
 
@@ -174,6 +174,23 @@ TEST(ManualPages, TheViewersPageHasEveryKeyAndPointerActionOfTheHelpPanel) {
   for (const THelpLine& line : HelpLines()) actions.emplace_back(line.action);
   // The same actions in the same order: one that is missing, and one that is no longer there.
   EXPECT_EQ(tags, actions);
+}
+
+// The section is the action table's, as ManualKeys prints it, byte for byte: a key added,
+// dropped or described anew in the table shows here until the page says the same.
+TEST(ManualPages, TheViewersKeySectionIsPrintedFromTheActionTable) {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(VANTOR_SOURCE_DIR "/man/vantor-viewer.1", bytes));
+  const std::string page(bytes.begin(), bytes.end());
+  const std::string heading = ".SH KEYS AND POINTER\n";
+  const size_t from = page.find(heading);
+  ASSERT_NE(from, std::string::npos);
+  const size_t begin = from + heading.size();
+  const size_t end = page.find("\n.SH ", begin);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(page.substr(begin, end + 1 - begin), ManualKeys())
+      << "man/vantor-viewer.1's KEYS AND POINTER section should read:\n"
+      << ManualKeys();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/draw_pass.h"
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
@@ -13,7 +14,6 @@
 #include "platform/draw_layer.h"
 #include "platform/image.h"
 #include "platform/input.h"
-#include "platform/key_repeat.h"
 #include "screen_fixture.h"
 
 namespace vantor {
@@ -21,6 +21,13 @@ namespace {
 
 using fixtures::MapOfSize;
 using fixtures::TScreen;
+
+// One loop pass of the arrow keys: the pass's key events taken in, then the held arrows.
+bool ScrollPass(TViewport& view, TKeyInput& keys, TEventSource& keyboard) {
+  TEvent e;
+  while (keyboard.PollEvent(e)) keys.Take(e);
+  return ScrollHeld(view, keys);
+}
 
 TEST(ViewTest, SetZoomSetsVirtualSizeVisibleCellsAndMaximaButNotTheOrigin) {
   struct TCase {
@@ -91,7 +98,7 @@ TEST(ViewTest, EachArrowStepsTwoCellsWithItsOwnRepetition) {
   for (int i = 1; i <= 4; ++i) passes[static_cast<size_t>(i)].down = {kKeyRight};
   passes[5].down = {kKeyLeft, kKeyRight};
   TScriptedKeyboard keyboard(passes);
-  TKeyRepeat repeat;
+  TKeyInput keys;
   TViewport view;
   struct TAfter {
     bool acted;
@@ -101,7 +108,7 @@ TEST(ViewTest, EachArrowStepsTwoCellsWithItsOwnRepetition) {
                           {false, 2, 2}, {true, 4, 2},  {true, 4, 2}};
   for (const TAfter& a : after) {
     SCOPED_TRACE(keyboard.Pass());
-    EXPECT_EQ(ScrollView(view, repeat, keyboard), a.acted);
+    EXPECT_EQ(ScrollPass(view, keys, keyboard), a.acted);
     EXPECT_EQ(view.ViewCol(), a.col);
     EXPECT_EQ(view.ViewRow(), a.row);
     keyboard.CloseRequested();  // ends the pass
@@ -285,8 +292,8 @@ TEST(ViewTest, ArrowStepsAndWheelNotchesAreTwoKCellsAtZoomOneOverK) {
   // Held Right at zoom 1/4 on a wide map: 8 columns a step.
   view = TViewport(draw, kViewWidth, kViewHeight, TZoom{1, 4}, level);
   TScriptedKeyboard keyboard({TPassInput({kKeyRight})});
-  TKeyRepeat repeat;
-  EXPECT_TRUE(ScrollView(view, repeat, keyboard));
+  TKeyInput keys;
+  EXPECT_TRUE(ScrollPass(view, keys, keyboard));
   EXPECT_EQ(view.ViewCol(), 8);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/input.h"
@@ -144,6 +145,7 @@ TEST(ScriptedEvents, EachPassDeliversItsEventsInOrderOnTopOfItsKeys) {
                           TEvent::Button(TEventType::ButtonDown, kButtonLeft, 10, 20),
                           TEvent::Key(TEventType::KeyUp, kKeyUp)});
   TScriptedKeyboard k({first, TPassInput({}, {}, false, {TEvent::Wheel(0, 1, 1, 2)})});
+  k.SetKeyEvents(false);            // the pass's own events alone
   EXPECT_FALSE(k.KeyDown(kKeyUp));  // released by the pass's own event
   EXPECT_EQ(k.KeyHit(kKeyF5), 1);
   EXPECT_EQ(k.KeyHit(kKeyTab), 1);
@@ -163,6 +165,29 @@ TEST(ScriptedEvents, EachPassDeliversItsEventsInOrderOnTopOfItsKeys) {
   EXPECT_FALSE(k.PollEvent(e));
   EXPECT_FALSE(k.CloseRequested());
   EXPECT_TRUE(k.CloseRequested());  // after the script
+}
+
+// A script's held keys and hits come as key events ahead of the pass's own, relative to what
+// the last pass left held, so a loop that reads events alone sees what the queries see.
+TEST(ScriptedEvents, HeldKeysAndHitsAlsoArriveAsKeyEvents) {
+  using E = TEventType;
+  TScriptedKeyboard keyboard({
+      TPassInput({kKeyRight}, {kKeyTab}),
+      TPassInput({kKeyRight, kKeyUp}, {}, false, {TEvent::Key(E::KeyUp, kKeyUp)}),
+      TPassInput({kKeyUp}),
+  });
+  const auto pass = [&] {
+    std::vector<std::pair<E, int>> got;
+    TEvent e;
+    while (keyboard.PollEvent(e)) got.emplace_back(e.type, e.key);
+    keyboard.CloseRequested();
+    return got;
+  };
+  using P = std::vector<std::pair<E, int>>;
+  EXPECT_EQ(pass(), (P{{E::KeyDown, kKeyRight}, {E::KeyDown, kKeyTab}, {E::KeyUp, kKeyTab}}));
+  EXPECT_EQ(pass(), (P{{E::KeyDown, kKeyUp}, {E::KeyUp, kKeyUp}}));
+  // Up was let go by the last pass's own event: it is pressed again; Right is no longer held.
+  EXPECT_EQ(pass(), (P{{E::KeyUp, kKeyRight}, {E::KeyDown, kKeyUp}}));
 }
 
 TEST(ScriptedEvents, WaitSleepsOnTheClockUnlessThePassHasAnEventThatWakes) {
