@@ -152,10 +152,6 @@ std::string RoffTag(std::string_view label) {
   return tag;
 }
 
-bool InRange(int key) {
-  return key >= 0 && key < 256;
-}
-
 }  // namespace
 
 const std::vector<TActionRow>& ActionTable() {
@@ -241,31 +237,17 @@ std::string FillLines(std::string_view text, size_t width) {
 // ---- the loop's keys -----------------------------------------------------------------
 
 void TKeyInput::Take(const TEvent& event) {
-  switch (event.type) {
-    case TEventType::KeyDown: {
-      if (event.repeat || !InRange(event.key)) return;
-      held_[static_cast<size_t>(event.key)] = true;
-      const TActionRow* row = FindAction(TGesture::Key, event.key, event.mods);
-      if (row && (row->when == TWhen::OncePerPass || row->when == TWhen::EndOfPass)) {
-        ++presses_[static_cast<size_t>(row->action)];
-      }
-      break;
-    }
-    case TEventType::KeyUp:
-      if (InRange(event.key)) held_[static_cast<size_t>(event.key)] = false;
-      break;
-    case TEventType::FocusLost:
-      held_.fill(false);
-      break;
-    default:
-      break;
+  if (!held_.Take(event)) return;
+  const TActionRow* row = FindAction(TGesture::Key, event.key, event.mods);
+  if (row && (row->when == TWhen::OncePerPass || row->when == TWhen::EndOfPass)) {
+    ++presses_[static_cast<size_t>(row->action)];
   }
 }
 
 bool TKeyInput::Repeats(const TActionRow& row) {
-  if (!InRange(row.code)) return false;
-  const auto key = static_cast<uint8_t>(row.code);
-  return repeat_.Acts(key, held_[key], row.repeat.delay, row.repeat.rate);
+  if (row.code < 0 || row.code > 255) return false;
+  return repeat_.Acts(static_cast<uint8_t>(row.code), held_.Down(row.code), row.repeat.delay,
+                      row.repeat.rate);
 }
 
 bool TKeyInput::TakePressed(TAction action) {
@@ -276,7 +258,7 @@ bool TKeyInput::TakePressed(TAction action) {
 }
 
 void TKeyInput::Forget() {
-  held_.fill(false);
+  held_.Clear();
   presses_.fill(0);
 }
 

@@ -136,7 +136,7 @@ class TKeyInput {
   TKeyRepeat& Repeat() { return repeat_; }
 
  private:
-  std::array<bool, 256> held_{};
+  THeldKeys held_;
   std::array<int, kActionCount> presses_{};
   TKeyRepeat repeat_;
 };

@@ -73,21 +73,35 @@ bool InRange(int key) {
 
 }  // namespace
 
-void TEventQueue::Push(TEvent event) {
+bool THeldKeys::Take(const TEvent& event) {
   switch (event.type) {
     case TEventType::KeyDown:
-      if (InRange(event.key) && !event.repeat) {
-        down_[static_cast<size_t>(event.key)] = true;
-        ++hits_[static_cast<size_t>(event.key)];
-      }
-      break;
+      if (!InRange(event.key) || event.repeat) return false;
+      down_[static_cast<size_t>(event.key)] = true;
+      return true;
     case TEventType::KeyUp:
       if (InRange(event.key)) down_[static_cast<size_t>(event.key)] = false;
       break;
     case TEventType::FocusLost:
-      // Keys released while another window has the focus send no release here.
       down_.fill(false);
       break;
+    default:
+      break;
+  }
+  return false;
+}
+
+bool THeldKeys::Down(int key) const {
+  return InRange(key) && down_[static_cast<size_t>(key)];
+}
+
+void THeldKeys::Set(int key, bool down) {
+  if (InRange(key)) down_[static_cast<size_t>(key)] = down;
+}
+
+void TEventQueue::Push(TEvent event) {
+  if (down_.Take(event)) ++hits_[static_cast<size_t>(event.key)];
+  switch (event.type) {
     case TEventType::Close:
       close_ = true;
       break;
@@ -118,7 +132,7 @@ bool TEventQueue::HasWaking() const {
 }
 
 bool TEventQueue::KeyDown(int key) const {
-  return InRange(key) && down_[static_cast<size_t>(key)];
+  return down_.Down(key);
 }
 
 int TEventQueue::TakeHits(int key) {
@@ -130,13 +144,13 @@ bool TEventQueue::TakeClose() {
 }
 
 void TEventQueue::FlushInput() {
-  down_.fill(false);
+  down_.Clear();
   hits_.fill(0);
   std::erase_if(pending_, [](const TEvent& e) { return IsInputEvent(e.type); });
 }
 
 void TEventQueue::SetKeyDown(int key, bool down) {
-  if (InRange(key)) down_[static_cast<size_t>(key)] = down;
+  down_.Set(key, down);
 }
 
 void TEventQueue::AddHit(int key) {
@@ -144,7 +158,7 @@ void TEventQueue::AddHit(int key) {
 }
 
 void TEventQueue::Clear() {
-  down_.fill(false);
+  down_.Clear();
   hits_.fill(0);
   close_ = false;
   pending_.clear();

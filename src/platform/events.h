@@ -72,6 +72,21 @@ bool Wakes(const TEvent& event, bool anyMotion = false);
 // motion): what a flush drops.
 bool IsInputEvent(TEventType type);
 
+// The keys held, as a window's key events say: a press (not the system's repetition) holds its
+// key, a release lets it go, a lost focus lets every key go (keys released while another
+// window has the focus send no release here). Keys are the virtual codes 0 to 255.
+class THeldKeys {
+ public:
+  // Takes an event in; true when it was a press of a key in that range.
+  bool Take(const TEvent& event);
+  bool Down(int key) const;
+  void Set(int key, bool down);
+  void Clear() { down_.fill(false); }
+
+ private:
+  std::array<bool, 256> down_{};
+};
+
 // The events of one window not yet taken, and the key state they make.
 class TEventQueue {
  public:
@@ -106,7 +121,7 @@ class TEventQueue {
   void Clear();
 
  private:
-  std::array<bool, 256> down_{};
+  THeldKeys down_;
   std::array<int, 256> hits_{};
   bool motionWakes_ = false;
   bool close_ = false;
