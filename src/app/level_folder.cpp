@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/game_folder.h"
 #include "platform/input.h"
 #include "platform/path.h"
 #include "platform/stream.h"
@@ -9,10 +10,6 @@
 namespace vantor {
 
 namespace {
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Counts the messages a load gives instead of showing them.
 class TMessageCounter final : public TNotifier {
@@ -29,14 +26,7 @@ bool EndsInMni(std::string_view name) {
 }  // namespace
 
 bool LevelNameLess(std::string_view a, std::string_view b) {
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(Lower(a[i]));
-    const auto y = static_cast<unsigned char>(Lower(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+  return CaseBlindLess(a, b);
 }
 
 std::vector<std::string> FolderLevelNames(const std::string& folder) {
@@ -47,7 +37,7 @@ std::vector<std::string> FolderLevelNames(const std::string& folder) {
 }
 
 std::unique_ptr<TVantorMap> LoadLevelQuietly(const std::string& path) {
-  TStreamPtr stream = OpenRead(path);
+  TStreamPtr stream = OpenGamePath(path);
   if (!stream) return nullptr;
   // Graphics files, which are most of the .MNI files of a game's folder, are told by their
   // size at once instead of being read through.
@@ -58,10 +48,37 @@ std::unique_ptr<TVantorMap> LoadLevelQuietly(const std::string& path) {
   return level;
 }
 
+std::vector<std::string> ArchiveLevelCandidates(const std::string& archive) {
+  const TStreamPtr stream = OpenRead(archive);
+  std::vector<std::string> names;
+  if (!stream) return names;
+  for (const TArchiveName& entry : ArchiveNames(*stream)) {
+    // A name the lookup gives to an earlier entry cannot be opened as this one.
+    const bool hidden = std::any_of(names.begin(), names.end(), [&entry](const std::string& name) {
+      return CaseBlindEqual(name, entry.name);
+    });
+    if (!hidden) names.push_back(entry.name);
+  }
+  std::sort(names.begin(), names.end(), LevelNameLess);
+  return names;
+}
+
+std::optional<TFoundLevel> FirstArchiveLevel(const std::string& archive) {
+  for (const std::string& name : ArchiveLevelCandidates(archive)) {
+    std::string candidate = JoinPath(archive, name);
+    if (auto level = LoadLevelQuietly(candidate)) {
+      return TFoundLevel{std::move(candidate), std::move(level)};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<TFoundLevel> SiblingLevel(const std::string& path, int step) {
   const std::string folder = ExtractDir(path);
   const std::string current = ExtractFile(path);
-  const std::vector<std::string> names = FolderLevelNames(folder);
+  // Inside an archive every entry is tried: the loading tells levels from the rest.
+  const std::vector<std::string> names =
+      IsArchiveFile(folder) ? ArchiveLevelCandidates(folder) : FolderLevelNames(folder);
   const auto first = [&](auto begin, auto end) -> std::optional<TFoundLevel> {
     for (auto it = begin; it != end; ++it) {
       std::string candidate = JoinPath(folder, *it);

@@ -28,6 +28,13 @@ struct TFoundLevel {
   std::string path;
   std::unique_ptr<TVantorMap> level;
 };
+
+// The entries of the archive at `archive` that PageDown and PageUp try, in LevelNameLess
+// order: every name the archive resolves (a later entry of a name an earlier one has is
+// left out).
+std::vector<std::string> ArchiveLevelCandidates(const std::string& archive);
+// The first of them that loads without a message, with its path through the archive.
+std::optional<TFoundLevel> FirstArchiveLevel(const std::string& archive);
 // The level `step` places from `path` in its folder (+1 the next, -1 the previous) among
 // those that load without a message, skipping the others; none past the first or last. The
 // file at `path` need not be one of them: the order places it all the same.

@@ -3,6 +3,7 @@
 #include "app/extract.h"
 #include "app/viewer_start.h"
 #include "formats/archive.h"
+#include "formats/game_folder.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 
@@ -27,9 +28,24 @@ TOpenOutcome ShowLoadedLevel(const std::string& path, std::unique_ptr<TVantorMap
   return TOpenOutcome::Opened;
 }
 
+std::optional<TFoundLevel> OpenArchiveAsFolder(const std::string& path, TDialogs& dialogs) {
+  if (!OpenRead(path)) {
+    dialogs.Notify(path + ": " + FileOpenFailure(path));
+    return std::nullopt;
+  }
+  std::optional<TFoundLevel> found = FirstArchiveLevel(path);
+  if (!found) dialogs.Notify(path + ": holds no level");
+  return found;
+}
+
 TOpenOutcome OpenWhileRunning(const std::string& path, TShownLevel& shown, TDialogs& dialogs,
                               const std::string& programFolder, const std::string& objectsPng) {
   if (path.empty()) return TOpenOutcome::Nothing;
+  if (IsArchivePath(path) && IsInstalledProgram(programFolder)) {
+    std::optional<TFoundLevel> found = OpenArchiveAsFolder(path, dialogs);
+    if (!found) return TOpenOutcome::Failed;
+    return ShowLoadedLevel(found->path, std::move(found->level), shown, dialogs, objectsPng);
+  }
   if (IsArchivePath(path)) {
     if (ExtractArchive(path, dialogs, programFolder) != TExtractOutcome::NotOpened) {
       return TOpenOutcome::Archive;
@@ -37,9 +53,9 @@ TOpenOutcome OpenWhileRunning(const std::string& path, TShownLevel& shown, TDial
     dialogs.Notify(path + ": " + FileOpenFailure(path));
     return TOpenOutcome::Failed;
   }
-  TStreamPtr stream = OpenRead(path);
+  TStreamPtr stream = OpenGamePath(path);
   if (!stream) {
-    dialogs.Notify(path + ": " + FileOpenFailure(path));
+    dialogs.Notify(path + ": " + GamePathProblem(path));
     return TOpenOutcome::Failed;
   }
   const std::string before = dialogs.AppTitle();

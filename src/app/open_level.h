@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/level_folder.h"
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
 #include "platform/input.h"
@@ -27,11 +29,17 @@ enum class TOpenOutcome : uint8_t {
   Opened,   // the level shown is the new one
 };
 
+// An archive opened as a folder, as an installed viewer opens one: its first level in
+// LevelNameLess order that loads without a message. None after one box when the archive
+// cannot be read or holds no level.
+std::optional<TFoundLevel> OpenArchiveAsFolder(const std::string& path, TDialogs& dialogs);
+
 // Opens `path` in the running viewer. An archive gets the confirmation and extraction of
-// start-up. A level is read as at start-up, its messages shown under its own caption; its
-// graphics are loaded only when its folder differs from the shown level's, with the
-// placeholder sheet from `objectsPng`. On Opened the dialogs' title is the new caption; on
-// every other outcome it is as before. A file that cannot be read gets a message naming it.
+// start-up, or, in an installed viewer (IsInstalledProgram), is opened as a folder. A level is read
+// as at start-up, its messages shown under its own caption; its graphics are loaded only when its
+// folder differs from the shown level's, with the placeholder sheet from `objectsPng`. On Opened
+// the dialogs' title is the new caption; on every other outcome it is as before. A file that cannot
+// be read gets a message naming it.
 TOpenOutcome OpenWhileRunning(const std::string& path, TShownLevel& shown, TDialogs& dialogs,
                               const std::string& programFolder, const std::string& objectsPng);
 

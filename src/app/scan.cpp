@@ -1,5 +1,6 @@
 #include "app/scan.h"
 
+#include "formats/game_folder.h"
 #include "formats/level_map.h"
 #include "platform/path.h"
 #include "platform/stream.h"
@@ -15,7 +16,7 @@ void ScanActorType(int32_t actorType, const std::string& folder, TNotifier& find
     for (int n = 1; n <= kLevelsPerEpisode; ++n) {
       const std::string path = folder + "/" + episode + std::to_string(n) + ".MNI";
       // Found in any case; the messages name the path as formed here.
-      const TStreamPtr stream = OpenRead(FindIgnoringCase(path));
+      const TStreamPtr stream = OpenGameFile(path);
       const std::unique_ptr<TVantorMap> map = stream ? LoadMap(*stream, loader, path) : nullptr;
       if (!map) break;  // the rest of this episode is not tried
       if (!matchable) continue;

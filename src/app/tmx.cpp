@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/report.h"
+#include "formats/game_folder.h"
 #include "graphics/placeholder_sheet.h"
 #include "platform/file_replace.h"
 #include "platform/path.h"
@@ -280,9 +281,9 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
 
 bool ReadLevelFile(const std::string& path, TNotifier& notify, TLevelFile& level,
                    std::string& problem) {
-  TStreamPtr stream = OpenRead(path);
+  TStreamPtr stream = OpenGamePath(path);
   if (!stream) {
-    problem = FileReadProblem(path);
+    problem = GamePathProblem(path);
     if (problem.empty()) problem = "cannot be opened";
     return false;
   }

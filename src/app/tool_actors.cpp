@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/tool_commands.h"
+#include "formats/game_folder.h"
 #include "graphics/actor_table.h"
 #include "graphics/sheets.h"
 #include "platform/image.h"
@@ -28,7 +29,9 @@ int CmdActors(const TToolContext& ctx) {
   if (ctx.args.size() != 2) return UsageError(ctx, "takes FOLDER OUTDIR");
   const std::string& folder = ctx.args[0];
   const std::string& outDir = ctx.args[1];
-  if (const std::string problem = FolderProblem(folder); !problem.empty()) {
+  // An archive is a folder of game files too.
+  if (const std::string problem = FolderProblem(folder);
+      !problem.empty() && !IsArchiveFile(folder)) {
     return InputError(folder, problem);
   }
 
@@ -37,18 +40,18 @@ int CmdActors(const TToolContext& ctx) {
   std::vector<std::string> inputs;
   for (const char* name :
        {"TILES.MNI", "FONTS.MNI", "ACTORS.MNI", "ACTRINFO.MNI", "PLAYERS.MNI", "PLYRINFO.MNI"}) {
-    inputs.push_back(FindIgnoringCase(prefix + name));
+    inputs.push_back(GameFileHost(ResolveGameFile(prefix + name)));
   }
   std::vector<std::string> outputs = {outDir + "/manifest.tsv"};
   for (int slot = 0; slot < kActorTypes; ++slot)
     outputs.push_back(outDir + "/" + SlotFileName(slot));
   if (const int refused = RefuseInputAsOutput(outputs, inputs)) return refused;
-  if (FileType(FindIgnoringCase(prefix + "ACTRINFO.MNI")) != TFileType::File &&
-      FileType(FindIgnoringCase(prefix + "PLYRINFO.MNI")) != TFileType::File) {
+  if (!IsGameFile(ResolveGameFile(prefix + "ACTRINFO.MNI")) &&
+      !IsGameFile(ResolveGameFile(prefix + "PLYRINFO.MNI"))) {
     return InputError(folder, "holds neither ACTRINFO.MNI nor PLYRINFO.MNI");
   }
-  const TPixmapPtr tileStrip = LoadPlanarPixmap(FindIgnoringCase(prefix + "TILES.MNI"), 0);
-  const TPixmapPtr fontStrip = LoadPlanarPixmap(FindIgnoringCase(prefix + "FONTS.MNI"), 1);
+  const TPixmapPtr tileStrip = LoadPlanarPixmap(ResolveGameFile(prefix + "TILES.MNI"), 0);
+  const TPixmapPtr fontStrip = LoadPlanarPixmap(ResolveGameFile(prefix + "FONTS.MNI"), 1);
   const TImagePtr font = fontStrip ? LoadImageFrames(*fontStrip, 8, 8, 0, 100) : nullptr;
 
   TConsoleDialogs dialogs;

@@ -14,6 +14,7 @@
 #include "app/viewer_start.h"
 #include "app/whole_render.h"
 #include "draw/virtual_draw.h"
+#include "formats/game_folder.h"
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
 #include "platform/draw_layer.h"
@@ -26,9 +27,9 @@ namespace vantor {
 
 // The level is read from an open stream, as the viewer reads it.
 std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path, TDialogs& dialogs) {
-  TStreamPtr stream = OpenRead(path);
+  TStreamPtr stream = OpenGamePath(path);
   if (!stream) {
-    CannotOpen(path);
+    InputError(path, GamePathProblem(path));
     return nullptr;
   }
   dialogs.SetAppTitle(LevelCaption(path));
@@ -174,10 +175,11 @@ int CmdRender(const TToolContext& ctx) {
   if (!options) return UsageError(ctx, error);
   const TRenderOptions& o = *options;
   // The picture may be none of the files the frame is drawn from.
-  std::vector<std::string> inputs = {o.level, FindProgramData(ctx.programFolder, kObjectsPng)};
+  std::vector<std::string> inputs = {GameFileHost(o.level),
+                                     FindProgramData(ctx.programFolder, kObjectsPng)};
   for (const char* name : {"TILES.MNI", "MASKTILE.MNI", "FONTS.MNI", "ACTORS.MNI", "ACTRINFO.MNI",
                            "PLAYERS.MNI", "PLYRINFO.MNI"}) {
-    inputs.push_back(FindIgnoringCase(GraphicsFolder(o.level) + name));
+    inputs.push_back(GameFileHost(ResolveGameFile(GraphicsFolder(o.level) + name)));
   }
   if (const int refused = RefuseInputAsOutput({o.out}, inputs)) return refused;
 

@@ -4,6 +4,7 @@
 
 #include "app/scan.h"
 #include "app/tool_commands.h"
+#include "formats/game_folder.h"
 #include "platform/path.h"
 
 namespace vantor {
@@ -36,7 +37,9 @@ int CmdScan(const TToolContext& ctx) {
         ctx, "TYPE must be from 0 to " + std::to_string(kMaxActorType) + ", not " + ctx.args[0]);
   }
   const std::string folder = ctx.args.size() > 1 ? ctx.args[1] : ctx.programFolder + "/extracted";
-  if (const std::string problem = FolderProblem(folder); !problem.empty()) {
+  // An archive is a folder of levels too.
+  if (const std::string problem = FolderProblem(folder);
+      !problem.empty() && !IsArchiveFile(folder)) {
     return InputError(folder, problem);
   }
   TStdoutNotifier findings;

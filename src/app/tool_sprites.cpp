@@ -4,6 +4,7 @@
 
 #include "app/tool_commands.h"
 #include "formats/actor_info.h"
+#include "formats/game_folder.h"
 #include "graphics/sprites.h"
 #include "platform/input.h"
 #include "platform/key_repeat.h"
@@ -49,7 +50,7 @@ int CmdSprites(const TToolContext& ctx) {
   TConsoleDialogs notify;
   const std::unique_ptr<TImageInfo> frames = LoadImageInfo(info, notify);
   if (!frames) return SourceError(TSpriteStatus::InfoUnreadable, graphics, info);
-  TStreamPtr stream = OpenRead(graphics);
+  TStreamPtr stream = OpenGamePath(graphics);
   if (!stream) return SourceError(TSpriteStatus::GraphicsUnreadable, graphics, info);
   // None of the files written may be one of the two read.
   std::vector<std::string> outputs;

@@ -6,6 +6,7 @@
 #include "app/tmx.h"
 #include "app/tool_commands.h"
 #include "app/viewer.h"
+#include "formats/game_folder.h"
 #include "graphics/level_graphics.h"
 #include "platform/file_replace.h"
 #include "platform/input.h"
@@ -51,7 +52,8 @@ bool IsLevelName(const std::string& path) {
          (ext[3] | 0x20) == 'i';
 }
 
-int TmxImport(const std::string& inPath, const std::string& outPath, bool force) {
+int TmxImport(const std::string& inPath, const std::string& outPath, bool force,
+              const TWriteCalls& writes) {
   // Refused before anything is read, so that a mistyped command line cannot write a level
   // over the map being edited.
   if (IsSameFile(inPath, outPath)) {
@@ -73,7 +75,11 @@ int TmxImport(const std::string& inPath, const std::string& outPath, bool force)
   for (const std::string& warning : read.warnings) {
     std::fprintf(stderr, "vantor-tool: %s: %s\n", inPath.c_str(), warning.c_str());
   }
-  if (!ReplaceFile(outPath, WriteLevelFile(read.level))) return CannotWrite(outPath);
+  // A path through an archive puts the level into the archive.
+  std::string failedPath;
+  if (!WriteGameFile(outPath, WriteLevelFile(read.level), failedPath, problem, writes)) {
+    return InputError(failedPath, problem);
+  }
   return 0;
 }
 
@@ -99,7 +105,7 @@ int CmdTmx(const TToolContext& ctx) {
         paths.push_back(arg);
       }
     }
-    if (paths.size() == 2) return TmxImport(paths[0], paths[1], force);
+    if (paths.size() == 2) return TmxImport(paths[0], paths[1], force, *ctx.writes);
   }
   return UsageError(ctx, ctx.args[0] + " takes two paths");
 }

@@ -19,6 +19,7 @@
 #include "app/view.h"
 #include "draw/virtual_draw.h"
 #include "formats/archive.h"
+#include "formats/game_folder.h"
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
 #include "platform/path.h"
@@ -426,9 +427,17 @@ int RunViewer(TPlatform& platform) {
   TDialogs& dialogs = platform.dialogs;
   dialogs.SetAppTitle(kAppTitle);
 
-  const std::string path = ChooseFile(platform.args, dialogs);
+  std::string path = ChooseFile(platform.args, dialogs);
   if (path.empty()) return 0;  // the chooser was cancelled
-  if (IsArchivePath(path)) {
+  std::unique_ptr<TVantorMap> level;
+  if (IsArchivePath(path) && IsInstalledProgram(platform.programFolder)) {
+    // An installed viewer never writes into its own folder: it shows the archive's levels.
+    std::optional<TFoundLevel> found = OpenArchiveAsFolder(path, dialogs);
+    if (!found) return 1;
+    path = std::move(found->path);
+    level = std::move(found->level);
+    dialogs.SetAppTitle(LevelCaption(path));
+  } else if (IsArchivePath(path)) {
     switch (ExtractArchive(path, dialogs, platform.programFolder)) {
       case TExtractOutcome::Cancelled:
       case TExtractOutcome::Extracted:
@@ -441,12 +450,13 @@ int RunViewer(TPlatform& platform) {
     return Fail(path + ": " + FileOpenFailure(path));
   }
 
-  TStreamPtr stream = OpenRead(path);
-  if (!stream) return Fail(path + ": " + FileOpenFailure(path));
-  dialogs.SetAppTitle(LevelCaption(path));
-  std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
-  if (!level) return 1;
-  stream.reset();
+  if (!level) {
+    TStreamPtr stream = OpenGamePath(path);
+    if (!stream) return Fail(path + ": " + GamePathProblem(path));
+    dialogs.SetAppTitle(LevelCaption(path));
+    level = LoadMap(*stream, dialogs);
+    if (!level) return 1;
+  }
 
   const std::string folder = GraphicsFolder(path);
   const std::unique_ptr<TWindow> window =

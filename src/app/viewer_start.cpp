@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/actions.h"
+#include "formats/game_folder.h"
 #include "platform/path.h"
 
 namespace vantor {
@@ -19,7 +20,9 @@ std::string ChooserStart(const std::vector<std::string>& args) {
 }
 
 std::string ChooseFile(const std::vector<std::string>& args, TDialogs& dialogs) {
-  if (args.size() == 2 && FileType(args[1]) == TFileType::File) return args[1];
+  if (args.size() == 2 && (FileType(args[1]) == TFileType::File || IsGameFile(args[1]))) {
+    return args[1];
+  }
   return dialogs.RequestFile(kOpenFileTitle, kOpenFileFilter, ChooserStart(args));
 }
 
@@ -115,6 +118,12 @@ std::string GraphicsFolder(const std::string& levelPath) {
   std::string folder = ExtractDir(levelPath);
   if (!folder.empty() && folder.back() != kPathSeparator) folder += kPathSeparator;
   return folder;
+}
+
+bool IsInstalledProgram(const std::string& programFolder) {
+  if (programFolder.empty()) return false;
+  return FileType(JoinPath(programFolder, kObjectsPng)) != TFileType::File &&
+         FileType(JoinPath(InstalledDataFolder(programFolder), kObjectsPng)) == TFileType::File;
 }
 
 std::string PlaceholderSheetPath(const std::string& programFolder) {

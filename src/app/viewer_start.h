@@ -22,7 +22,8 @@ inline constexpr const char* kObjectsPng = "objects.png";
 // The caption of the viewer showing `path`: the title, " - " and the file name.
 std::string LevelCaption(const std::string& path);
 
-// The path to open: args[1] when it is the only argument and names a regular file,
+// The path to open: args[1] when it is the only argument and names a regular file or an entry
+// of an archive (game/GAME.STN/A1.MNI),
 // otherwise what the open-file dialog returns ("" when cancelled).
 std::string ChooseFile(const std::vector<std::string>& args, TDialogs& dialogs);
 // Where the open-file dialog starts: the folder the only argument names, or the folder of the
@@ -42,6 +43,10 @@ bool IsArchivePath(const std::string& path);
 // and a separator, or "" for a bare file name (the graphics then lie beside it, in the
 // current folder).
 std::string GraphicsFolder(const std::string& levelPath);
+
+// True for an installed program: its data are not beside it but in its installed data folder
+// (../share/vantor). An installed viewer writes nothing into its own folder.
+bool IsInstalledProgram(const std::string& programFolder);
 
 // Where the viewer reads the placeholder sheet: kObjectsPng, relative to the current folder
 // (the program's folder), when that file is there or nowhere else; else the one in the

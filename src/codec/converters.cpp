@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codec/rle.h"
+#include "formats/game_folder.h"
 #include "graphics/planar.h"
 
 namespace vantor {
@@ -154,7 +155,7 @@ TPixmapPtr ReadPicPixmap(TStream* source) {
 }
 
 TPixmapPtr ReadPicPixmap(const std::string& source) {
-  TStreamPtr file = OpenRead(source);
+  TStreamPtr file = OpenGamePath(source);
   return ReadPicPixmap(file.get());
 }
 
@@ -165,7 +166,7 @@ TPixmapPtr LoadPicPixmap(TStream* source) {
 }
 
 TPixmapPtr LoadPicPixmap(const std::string& source) {
-  TStreamPtr file = OpenRead(source);
+  TStreamPtr file = OpenGamePath(source);
   return LoadPicPixmap(file.get());
 }
 
@@ -183,7 +184,7 @@ TPixmapPtr LoadPagedPlanarPixmap(TStream* source, int32_t width, int32_t height)
 
 TPixmapPtr LoadPagedPlanarPixmap(const std::string& source, int32_t width, int32_t height) {
   if (!PictureAllowed(width, height, 8)) return nullptr;
-  TStreamPtr file = OpenRead(source);
+  TStreamPtr file = OpenGamePath(source);
   return LoadPagedPlanarPixmap(file.get(), width, height);
 }
 
@@ -257,7 +258,7 @@ TPixmapPtr LoadInterlacedFourColourPixmap(TStream* source, int32_t width, int32_
 TPixmapPtr LoadInterlacedFourColourPixmap(const std::string& source, int32_t width,
                                           int32_t height) {
   if (!PictureAllowed(width, height, 4)) return nullptr;
-  TStreamPtr file = OpenRead(source);
+  TStreamPtr file = OpenGamePath(source);
   return LoadInterlacedFourColourPixmap(file.get(), width, height);
 }
 

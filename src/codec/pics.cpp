@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "formats/game_folder.h"
+
 namespace vantor {
 
 namespace {
@@ -74,7 +76,7 @@ std::unique_ptr<TPicsStructure> ReadPicsStructure(TStream* source) {
 }
 
 std::unique_ptr<TPicsStructure> ReadPicsStructure(const std::string& source) {
-  TStreamPtr file = OpenRead(source);
+  TStreamPtr file = OpenGamePath(source);
   if (!file) return nullptr;
   return ReadPicsStructure(file.get());
 }

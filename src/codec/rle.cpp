@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "formats/game_folder.h"
 #include "platform/file_replace.h"
 
 namespace vantor {
@@ -211,7 +212,7 @@ std::unique_ptr<TRLEStream> ReadRLEStream(TStream* source) {
 }
 
 std::unique_ptr<TRLEStream> ReadRLEStream(const std::string& source) {
-  TStreamPtr file = OpenRead(source);
+  TStreamPtr file = OpenGamePath(source);
   if (!file) return nullptr;
   auto stream = ReadRLEStream(file.get());
   stream->ownedStr_ = std::move(file);
@@ -280,7 +281,7 @@ std::unique_ptr<TFlagStream> StartFlagCoded(TStream* source,
 template <typename TFlagStream>
 std::unique_ptr<TFlagStream> OpenFlagCoded(const std::string& path,
                                            decltype(TFlagStream::FlagValue) flag) {
-  TStreamPtr file = OpenRead(path);
+  TStreamPtr file = OpenGamePath(path);
   if (!file) return nullptr;
   auto stream = StartFlagCoded<TFlagStream>(file.get(), flag);
   stream->OwnSource(std::move(file));
@@ -396,7 +397,7 @@ int DecodeRLEWFile(TStream* source, TStream* destination, uint16_t flag) {
 }
 
 int DecodeRLEWFile(const std::string& source, const std::string& destination, uint16_t flag) {
-  TStreamPtr in = OpenRead(source);
+  TStreamPtr in = OpenGamePath(source);
   if (!in) return kRLEWNoSource;
   TStreamPtr out = TFileReplacement::Open(destination);
   if (!out) return kRLEWWriteFailed;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/game_folder.h"
 #include "formats/little_endian.h"
 
 namespace vantor {
@@ -108,7 +109,7 @@ std::unique_ptr<TImageInfo> LoadImageInfo(TStream& stream, TNotifier& notify,
 }
 
 std::unique_ptr<TImageInfo> LoadImageInfo(const std::string& path, TNotifier& notify) {
-  auto stream = OpenRead(path);
+  auto stream = OpenGamePath(path);
   if (!stream) return nullptr;
   return LoadImageInfoFrom(*stream, notify, path);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "formats/little_endian.h"
@@ -108,6 +109,74 @@ bool IsPlausibleArchive(TStream& archive) {
   }
   archive.Seek(0);
   return plausible;
+}
+
+std::string EntryNameProblem(std::string_view name) {
+  if (name.empty()) return "is empty";
+  if (name.size() > kArchiveNameBytes) return "is longer than 12 bytes";
+  if (!std::all_of(name.begin(), name.end(), IsPrintableAscii)) {
+    return "holds a byte that is not printable ASCII";
+  }
+  if (name.find_first_of("/\\:") != std::string_view::npos) return "holds /, \\ or :";
+  if (name.find_first_not_of('.') == std::string_view::npos) return "is made of dots only";
+  if (name.front() == ' ' || name.back() == ' ') return "begins or ends with a blank";
+  return {};
+}
+
+std::string ArchiveLayoutProblem(const std::vector<TArchiveWriteEntry>& entries, int slots) {
+  // The entries and the slot that ends the directory.
+  if (slots < 1 || entries.size() + 1 > static_cast<size_t>(slots)) {
+    return "is full (" + std::to_string(std::max(slots, 0)) + " slots)";
+  }
+  int64_t end = int64_t{slots} * kArchiveEntryBytes;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    // The reader ends the directory at a slot named by its own number.
+    if (k > 0 && entries[k].name == std::to_string(k)) {
+      return "slot " + std::to_string(k) + " would end the directory: an entry there may not be " +
+             "named " + entries[k].name;
+    }
+    end += std::max<int64_t>(entries[k].size, 0);
+  }
+  if (end > INT32_MAX) return "would be larger than 2 GiB, more than an archive's offsets reach";
+  return {};
+}
+
+bool WriteArchiveLayout(TStream& out, const std::vector<TArchiveWriteEntry>& entries, int slots) {
+  if (!ArchiveLayoutProblem(entries, slots).empty()) return false;
+  std::vector<uint8_t> directory(static_cast<size_t>(slots) * kArchiveEntryBytes, 0);
+  auto putSlot = [&directory](size_t slot, const std::string& name, int64_t offset, int64_t size) {
+    uint8_t* at = directory.data() + slot * kArchiveEntryBytes;
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), kArchiveNameBytes), at);
+    for (int k = 0; k < 4; ++k) {
+      at[12 + k] = static_cast<uint8_t>(static_cast<uint32_t>(offset) >> (8 * k));
+      at[16 + k] = static_cast<uint8_t>(static_cast<uint32_t>(size) >> (8 * k));
+    }
+  };
+  int64_t offset = static_cast<int64_t>(directory.size());
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const int64_t size = std::max<int64_t>(entries[k].size, 0);
+    putSlot(k, entries[k].name, offset, size);
+    offset += size;
+  }
+  putSlot(entries.size(), std::to_string(entries.size()), 0, 0);
+  if (out.Write(directory.data(), static_cast<int64_t>(directory.size())) !=
+      static_cast<int64_t>(directory.size())) {
+    return false;
+  }
+  std::vector<uint8_t> buffer;
+  for (const TArchiveWriteEntry& entry : entries) {
+    int64_t left = std::max<int64_t>(entry.size, 0);
+    if (left == 0) continue;
+    if (!entry.source || entry.source->Seek(entry.offset) != entry.offset) return false;
+    if (buffer.empty()) buffer.resize(static_cast<size_t>(kCopyBlock));
+    while (left > 0) {
+      const int64_t n = std::min(left, kCopyBlock);
+      if (entry.source->Read(buffer.data(), n) != n) return false;
+      if (out.Write(buffer.data(), n) != n) return false;
+      left -= n;
+    }
+  }
+  return true;
 }
 
 std::vector<TEntryAction> PlanExtraction(const std::vector<TVantorFileEntry>& entries,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_replace.h"
@@ -39,6 +40,34 @@ std::vector<TVantorFileEntry> ReadArchiveDirectory(TStream& archive);
 // count, is not tested. Leaves `archive` at its start. Extraction itself does not ask this:
 // the tool refuses, before anything else, a file that fails it.
 bool IsPlausibleArchive(TStream& archive);
+
+// The directory slots of the game's own archives (4000 bytes before the first data).
+inline constexpr int kGameArchiveSlots = 200;
+
+// Why `name` cannot be an entry's name, in a few words ("is longer than 12 bytes"); empty
+// when it can: 1 to 12 bytes of printable ASCII, neither beginning nor ending with a blank
+// (the reader trims them), without "/", "\\" or ":", and not made of dots only.
+std::string EntryNameProblem(std::string_view name);
+
+// An entry of an archive to write: its name and `size` bytes of `source` from `offset`.
+struct TArchiveWriteEntry {
+  std::string name;
+  TStream* source = nullptr;
+  int64_t offset = 0;
+  int64_t size = 0;
+};
+
+// Why `entries` cannot be written as an archive of `slots` directory slots ("is full (3
+// slots)", "would be larger than 2 GiB", "slot 3 would end the directory: an entry there may
+// not be named 3"); empty when they can.
+std::string ArchiveLayoutProblem(const std::vector<TArchiveWriteEntry>& entries, int slots);
+
+// Writes the archive as the game's own are laid out: `slots` slots of 20 bytes, the entries
+// in order, then the slot that ends the directory (the entry count as its name, offset 0,
+// size 0), the other slots zero bytes; then the data back to back in directory order from
+// the end of the directory. False when ArchiveLayoutProblem finds a problem, a source gives
+// fewer bytes than its entry's size, or the output falls short.
+bool WriteArchiveLayout(TStream& out, const std::vector<TArchiveWriteEntry>& entries, int slots);
 
 struct TExtractResult {
   int written = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/game_folder.h"
 #include "formats/little_endian.h"
 
 namespace vantor {
@@ -100,7 +101,7 @@ std::unique_ptr<TVantorMap> LoadMap(TStream& stream, TNotifier& notify,
 }
 
 std::unique_ptr<TVantorMap> LoadMap(const std::string& path, TNotifier& notify) {
-  auto stream = OpenRead(path);
+  auto stream = OpenGamePath(path);
   if (!stream) return nullptr;
   return LoadMapFrom(*stream, notify, path);
 }

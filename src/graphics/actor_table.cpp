@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "formats/actor_info.h"
+#include "formats/game_folder.h"
 #include "graphics/frame_image.h"
 #include "graphics/sheets.h"
 #include "platform/image.h"
@@ -378,7 +379,7 @@ TImagePtr TileCellsImage(const TPixmap* tileStrip) {
 
 // An actor info file of the level's folder, found in any case; its messages name `path`.
 std::unique_ptr<TImageInfo> LoadCompanionInfo(const std::string& path, TNotifier& notify) {
-  const TStreamPtr stream = OpenRead(FindIgnoringCase(path));
+  const TStreamPtr stream = OpenGameFile(path);
   return stream ? LoadImageInfo(*stream, notify, path) : nullptr;
 }
 
@@ -388,12 +389,12 @@ void FillActorImageTable(TActorImageTable& table, TComposer& composer, const std
                          const TPixmap* tileStrip, TNotifier& notify) {
   {
     const std::unique_ptr<TImageInfo> info = LoadCompanionInfo(folder + "ACTRINFO.MNI", notify);
-    const TStreamPtr actors = OpenRead(FindIgnoringCase(folder + "ACTORS.MNI"));
+    const TStreamPtr actors = OpenGameFile(folder + "ACTORS.MNI");
     if (info && actors) FillActorSlots(table, composer, info.get(), actors.get());
   }
   {
     const std::unique_ptr<TImageInfo> info = LoadCompanionInfo(folder + "PLYRINFO.MNI", notify);
-    const TStreamPtr players = OpenRead(FindIgnoringCase(folder + "PLAYERS.MNI"));
+    const TStreamPtr players = OpenGameFile(folder + "PLAYERS.MNI");
     const TSlotRule& player = PlayerRule();
     table[0] = GetFrameImage(info.get(), players.get(), player.row, player.column, player.anchor,
                              player.flip);

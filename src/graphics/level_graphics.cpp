@@ -1,5 +1,6 @@
 #include "graphics/level_graphics.h"
 
+#include "formats/game_folder.h"
 #include "graphics/actor_table.h"
 #include "graphics/placeholder_sheet.h"
 #include "graphics/sheets.h"
@@ -27,7 +28,7 @@ std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
   // messages name them as formed here. The solid tile strip stays until the actor table has
   // cut actor type 1 out of it.
   const std::string tilesPath = folder + "TILES.MNI";
-  TPixmapPtr tileStrip = LoadPlanarPixmap(FindIgnoringCase(tilesPath), 0);
+  TPixmapPtr tileStrip = LoadPlanarPixmap(ResolveGameFile(tilesPath), 0);
   if (!tileStrip) {
     notify.Notify("Error loading '" + tilesPath + "' as pixmap!");
     return nullptr;
@@ -36,7 +37,7 @@ std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
 
   const std::string maskedPath = folder + "MASKTILE.MNI";
   {
-    TPixmapPtr maskedStrip = LoadMaskedPlanarPixmap(FindIgnoringCase(maskedPath));
+    TPixmapPtr maskedStrip = LoadMaskedPlanarPixmap(ResolveGameFile(maskedPath));
     if (!maskedStrip) {
       notify.Notify("Error loading '" + maskedPath + "' as pixmap!");
       return nullptr;
@@ -51,7 +52,7 @@ std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
   }
 
   {
-    TPixmapPtr fontStrip = LoadPlanarPixmap(FindIgnoringCase(folder + "FONTS.MNI"), 1);
+    TPixmapPtr fontStrip = LoadPlanarPixmap(ResolveGameFile(folder + "FONTS.MNI"), 1);
     graphics->Font = StripFrames(fontStrip.get(), kFontGlyphs);
   }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "formats/game_folder.h"
 #include "graphics/planar.h"
 
 namespace vantor {
@@ -24,7 +25,7 @@ int32_t FrameOffset(int64_t position) {
 }
 
 TPixmapPtr LoadPlanarPixmap(const std::string& path, uint8_t flags) {
-  TStreamPtr stream = OpenRead(path);
+  TStreamPtr stream = OpenGamePath(path);
   if (!stream) return nullptr;
   const int64_t size = stream->Size();
   const int64_t rows = size < 0 ? 0 : (flags != 0 ? size / 5 : size / 4);

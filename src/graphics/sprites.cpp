@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "formats/actor_info.h"
+#include "formats/game_folder.h"
 #include "graphics/sheets.h"
 #include "platform/image.h"
 #include "platform/png.h"
@@ -187,7 +188,7 @@ TSpriteExportResult ExportSprites(const std::string& graphicsPath, const std::st
                                   const TWriteCalls& calls) {
   std::unique_ptr<TImageInfo> info = LoadImageInfo(infoPath, notify);
   if (!info) return Failed(TSpriteStatus::InfoUnreadable);
-  TStreamPtr graphics = OpenRead(graphicsPath);
+  TStreamPtr graphics = OpenGamePath(graphicsPath);
   if (!graphics) return Failed(TSpriteStatus::GraphicsUnreadable);
   return Export(*info, *graphics, outDir, calls);
 }
@@ -204,7 +205,7 @@ TSpriteStatus BrowseSprites(TWindowSystem& windows, TClock& clock, TKeyRepeat& r
                             TNotifier& notify) {
   std::unique_ptr<TImageInfo> info = LoadImageInfo(infoPath, notify);
   if (!info) return TSpriteStatus::InfoUnreadable;
-  TStreamPtr graphics = OpenRead(graphicsPath);
+  TStreamPtr graphics = OpenGamePath(graphicsPath);
   if (!graphics) return TSpriteStatus::GraphicsUnreadable;
   return Browse(windows, clock, repeat, *info, *graphics);
 }

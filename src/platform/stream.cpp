@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace vantor {
 
@@ -125,6 +126,31 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   std::memcpy(bytes_.data() + pos_, buffer, static_cast<size_t>(count));
   pos_ += count;
   return count;
+}
+
+// ---- window stream -------------------------------------------------------------------
+
+TWindowStream::TWindowStream(TStreamPtr base, int64_t start, int64_t size)
+    : base_(std::move(base)) {
+  const int64_t total = base_ ? std::max<int64_t>(base_->Size(), 0) : 0;
+  start_ = std::clamp<int64_t>(start, 0, total);
+  size_ = std::clamp<int64_t>(size, 0, total - start_);
+}
+
+int64_t TWindowStream::Seek(int64_t position) {
+  if (!base_) return -1;
+  pos_ = std::clamp<int64_t>(position, 0, size_);
+  return pos_;
+}
+
+int64_t TWindowStream::Read(void* buffer, int64_t count) {
+  if (!base_ || count <= 0) return 0;
+  const int64_t want = std::min(count, size_ - pos_);
+  if (want <= 0) return 0;
+  if (base_->Pos() != start_ + pos_ && base_->Seek(start_ + pos_) != start_ + pos_) return 0;
+  const int64_t got = std::clamp<int64_t>(base_->Read(buffer, want), 0, want);
+  pos_ += got;
+  return got;
 }
 
 // ---- file stream ---------------------------------------------------------------------

@@ -95,6 +95,29 @@ class TMemoryStream final : public TStream {
   int64_t pos_ = 0;
 };
 
+// `size` bytes of another stream from byte `start`, read as a stream of their own (an entry
+// of an archive, read without a copy). It owns the stream beneath; the window is clamped to
+// the bytes that stream holds. Writing gives 0.
+class TWindowStream final : public TStream {
+ public:
+  TWindowStream(TStreamPtr base, int64_t start, int64_t size);
+
+  bool Eof() override { return pos_ >= size_; }
+  int64_t Pos() override { return pos_; }
+  int64_t Size() override { return size_; }
+  int64_t Seek(int64_t position) override;
+  int Flush() override { return 0; }
+  int Close() override { return base_ ? base_->Close() : 0; }
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void*, int64_t) override { return 0; }
+
+ private:
+  TStreamPtr base_;
+  int64_t start_ = 0;
+  int64_t size_ = 0;
+  int64_t pos_ = 0;
+};
+
 // Reads a whole file into memory; false when it cannot be opened.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 // Writes bytes as the file at `path`, replacing the old one whole: ReplaceFile
