@@ -82,6 +82,41 @@ constexpr TToolCommand kCommands[] = {
      "cannot be written are counted on standard error and the exit status is 1. A file that "
      "list refuses as not an archive is refused the same way, and nothing is written.",
      CmdExtract},
+    {"archive",
+     "archive create OUT FILE...\n"
+     "archive put ARCHIVE FILE...\n"
+     "archive remove ARCHIVE NAME...\n"
+     "archive rename ARCHIVE OLD NEW",
+     "write archives the game reads",
+     "create writes the new archive OUT of the FILEs in the order given, each under its file "
+     "name in upper case. put replaces the entry of each FILE's name (ignoring case) where it "
+     "stands, or appends the FILE after the last entry when the archive has none of that name. "
+     "remove takes the entries NAME out, rename gives the entry OLD the name NEW (in upper "
+     "case). Every archive they write is laid out as the game's own: 20-byte directory slots, "
+     "as many as the archive had (200 for create), the entries in directory order followed by "
+     "the slot that holds their count as its name, the other slots zero, and the data back to "
+     "back from the end of the directory. So create of an archive's extracted files in the "
+     "order list gives them rebuilds it byte for byte, and put of an unchanged file changes no "
+     "byte. The whole new archive is written to a temporary file in the archive's folder and "
+     "renamed over the old one. Refused with one line, the archive left as it was: a name that "
+     "cannot be an entry's (empty, longer than 12 bytes, not printable ASCII, with /, \\ or :, "
+     "dots only), a name given twice, a FILE or an entry that is not there, a directory with "
+     "no slot left for the entries and the count ('is full (N slots)'), an entry whose data "
+     "lie outside the archive, and a folder that cannot be written. A FILE may itself be a "
+     "path through an archive.",
+     CmdArchive,
+     "vantor-tool archive put game/GAME.VOL work/A1.MNI\n"
+     "vantor-tool archive rename game/GAME.VOL A1.MNI A12.MNI"},
+    {"ls", "ls PATH", "every name a game folder or an archive resolves",
+     "Prints one line for every name that the folder or archive PATH resolves, as the game's "
+     "files are looked up: NAME, SIZE in bytes and SOURCE, tab-separated, SOURCE being . for a "
+     "loose file or the file name of the archive that holds the entry. A name is looked up as "
+     "the loose file of the folder (the exact name, else the one equal to it ignoring case), "
+     "else as the entry of that name in the folder's archives, the STN archives before the "
+     "VOL ones and each in name order ignoring case, the first match winning. The lines come "
+     "in name order ignoring case, and a name that an earlier source holds is left out. Names "
+     "are escaped as list escapes them.",
+     CmdLs},
     {"scan", "scan TYPE [FOLDER]", "where actor TYPE is placed in the extracted levels",
      "Loads the levels A1.MNI to A11.MNI, B1 to B11, C1 to C11 and BONUS1 to BONUS11 from "
      "FOLDER (default: the folder extracted in the program's folder), each episode up to its "

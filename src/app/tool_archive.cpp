@@ -3,6 +3,8 @@
 #include "app/extract.h"
 #include "app/tool_commands.h"
 #include "formats/archive.h"
+#include "formats/archive_edit.h"
+#include "formats/game_folder.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 
@@ -62,6 +64,54 @@ int CmdExtract(const TToolContext& ctx) {
     status = InputError(folder, failures);
   }
   return status;
+}
+
+int CmdLs(const TToolContext& ctx) {
+  if (ctx.args.size() != 1) return UsageError(ctx, "takes one PATH, a folder or an archive");
+  const std::string& path = ctx.args[0];
+  std::vector<TGameListing> names;
+  std::string problem;
+  if (!ListGameNames(path, names, problem)) return InputError(path, problem);
+  std::string text;
+  for (const TGameListing& name : names) {
+    text += EscapedName(name.name) + "\t" + std::to_string(name.size) + "\t" +
+            (name.source == "." ? name.source : EscapedName(name.source)) + "\n";
+  }
+  return PrintOut(text);
+}
+
+namespace {
+
+int ArchiveFailure(const TArchiveProblem& problem) {
+  return problem ? InputError(problem.path, problem.text) : 0;
+}
+
+}  // namespace
+
+int CmdArchive(const TToolContext& ctx) {
+  const std::string verb = ctx.args.empty() ? std::string() : ctx.args[0];
+  const std::vector<std::string> rest(ctx.args.begin() + (ctx.args.empty() ? 0 : 1),
+                                      ctx.args.end());
+  if (verb == "create") {
+    if (rest.size() < 2) return UsageError(ctx, "create takes OUT and at least one FILE");
+    return ArchiveFailure(CreateArchiveFromFiles(
+        rest[0], std::vector<std::string>(rest.begin() + 1, rest.end()), *ctx.writes));
+  }
+  if (verb == "put") {
+    if (rest.size() < 2) return UsageError(ctx, "put takes ARCHIVE and at least one FILE");
+    return ArchiveFailure(PutFilesIntoArchive(
+        rest[0], std::vector<std::string>(rest.begin() + 1, rest.end()), *ctx.writes));
+  }
+  if (verb == "remove") {
+    if (rest.size() < 2) return UsageError(ctx, "remove takes ARCHIVE and at least one NAME");
+    return ArchiveFailure(RemoveArchiveEntries(
+        rest[0], std::vector<std::string>(rest.begin() + 1, rest.end()), *ctx.writes));
+  }
+  if (verb == "rename") {
+    if (rest.size() != 3) return UsageError(ctx, "rename takes ARCHIVE OLD NEW");
+    return ArchiveFailure(RenameArchiveEntry(rest[0], rest[1], rest[2], *ctx.writes));
+  }
+  return UsageError(ctx, "expected create, put, remove or rename");
 }
 
 }  // namespace vantor

@@ -55,6 +55,9 @@ std::string ToolHelp();
 // Archives.
 int CmdList(const TToolContext& ctx);
 int CmdExtract(const TToolContext& ctx);
+int CmdArchive(const TToolContext& ctx);
+// The game folder.
+int CmdLs(const TToolContext& ctx);
 // Levels and graphics.
 int CmdRender(const TToolContext& ctx);
 int CmdInfo(const TToolContext& ctx);

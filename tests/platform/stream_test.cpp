@@ -164,5 +164,27 @@ TEST(FileStream, ReadingStreamDoesNotWriteAndWritingStreamDoesNotRead) {
   EXPECT_EQ(w->Read(&b, 1), 0);
 }
 
+TEST(WindowStream, IsCutToTheBytesTheStreamBeneathHolds) {
+  const struct {
+    int64_t start;
+    int64_t size;
+    std::string bytes;
+  } cases[] = {{2, 3, "cde"}, {4, 10, "ef"}, {9, 2, ""}, {-3, 2, "ab"}, {1, -1, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.size));
+    TWindowStream window(
+        std::make_unique<TMemoryStream>(std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}),
+        c.start, c.size);
+    EXPECT_EQ(window.Size(), static_cast<int64_t>(c.bytes.size()));
+    std::vector<uint8_t> read;
+    window.ReadBytes(read, 100);
+    EXPECT_EQ(std::string(read.begin(), read.end()), c.bytes);
+    // Every byte again after a seek back.
+    EXPECT_EQ(window.Seek(0), 0);
+    window.ReadBytes(read, 100);
+    EXPECT_EQ(std::string(read.begin(), read.end()), c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace vantor
