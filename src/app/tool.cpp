@@ -62,7 +62,8 @@ constexpr TToolCommand kCommands[] = {
      "COLUMN,ROW in cells, tab-separated; then 'total' and the number of actors.",
      CmdCensus},
     {"actors", "actors FOLDER OUTDIR", "dump the actor image table",
-     "Builds the actor image table from the graphics files in FOLDER (TILES.MNI, FONTS.MNI, "
+     "Builds the actor image table from the graphics files in FOLDER, a folder or an archive "
+     "(TILES.MNI, FONTS.MNI, "
      "ACTORS.MNI with ACTRINFO.MNI, PLAYERS.MNI with PLYRINFO.MNI) and writes into OUTDIR, "
      "made if needed, one RGBA PNG slot_NNN.png per filled slot (NNN the actor type, three "
      "digits) and manifest.tsv: per filled slot one line of slot, width, height, handle x and "
@@ -119,7 +120,8 @@ constexpr TToolCommand kCommands[] = {
      CmdLs},
     {"scan", "scan TYPE [FOLDER]", "where actor TYPE is placed in the extracted levels",
      "Loads the levels A1.MNI to A11.MNI, B1 to B11, C1 to C11 and BONUS1 to BONUS11 from "
-     "FOLDER (default: the folder extracted in the program's folder), each episode up to its "
+     "FOLDER, a folder or an archive (default: the folder extracted in the program's folder), "
+     "each episode up to its "
      "first level that does not load, and prints one line for every placement of the actor "
      "type TYPE (a decimal or 0x-hexadecimal number) with the level and the position in cells. "
      "The loader's messages go to standard error.",
@@ -349,6 +351,9 @@ std::string ToolHelp() {
       "      this list, or one command's usage and what its options mean\n"
       "  --help | --version\n"
       "\n"
+      "A game file's name is looked up as a loose file of its folder, then as an entry of\n"
+      "the folder's archives (.STN before .VOL); a path passes through an archive as\n"
+      "through a folder: game/GAME.STN/A1.MNI is the entry A1.MNI of game/GAME.STN.\n"
       "vantor-tool COMMAND --help and vantor-tool help COMMAND explain one command.\n"
       "Exit status: 0 done, 1 an input could not be used, 2 a usage error.\n";
   return text;
