@@ -19,11 +19,14 @@
 #include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"
+#include "support/game_archive.h"
 #include "support/temp_folder.h"
 
 namespace vantor {
 namespace {
 
+using fixtures::FolderNames;
+using fixtures::GameArchive;
 using fixtures::TCurrentFolder;
 using fixtures::TTempFolder;
 
@@ -1170,6 +1173,119 @@ TEST_F(ViewerTest, CtrlOAndADroppedFileOpenALevelWhileTheViewerRuns) {
     EXPECT_EQ(std::vector<TShownText>(run->dialogs.shown.begin() + 1, run->dialogs.shown.end()),
               c.shown);
   }
+}
+
+// ---- archives as folders ---------------------------------------------------------------
+
+// The archive "packed/GAME.STN" holds the tile files and, in name order ignoring case, the
+// levels A1.MNI, a2.mni, BAD.MNI (refused), NOTE.TXT, SHORT.MNI (a size message) and z3.Mni;
+// no loose game file lies beside it.
+class ViewerArchiveTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    std::vector<uint16_t> cells(kLevelCellWords, 0);
+    cells[5] = 3;
+    temp_.Folder("packed");
+    temp_.Write("packed/GAME.STN", GameArchive({{"z3.Mni", GridLevel(100, {{9, 2, 2}})},
+                                                {"TILES.MNI", SolidTileFile()},
+                                                {"BAD.MNI", WriteLevel(0, 0, 64, {}, cells)},
+                                                {"a2.mni", GridLevel(128, {{7, 1, 1}})},
+                                                {"NOTE.TXT", {'h', 'i'}},
+                                                {"SHORT.MNI", WriteLevel(0, 0, 64, {}, {8, 8})},
+                                                {"MASKTILE.MNI", MaskedTileFile()},
+                                                {"A1.MNI", GridLevel(64, kActors)}}));
+  }
+  const std::string archive_ = "packed/GAME.STN";
+};
+
+TEST_F(ViewerArchiveTest, ALevelInsideAnArchiveShowsAndPageDownStepsThroughTheArchive) {
+  const TPassInput down = Events({Press(kKeyPageDown)});
+  const TPassInput up = Events({Press(kKeyPageUp)});
+  const struct {
+    const char* what;
+    std::vector<TPassInput> script;
+    std::vector<std::string> captions;  // set after opening
+    std::string shows;                  // the entry
+  } cases[] = {
+      {"the level", {}, {}, "A1.MNI"},
+      {"PageDown", {down}, {"a2.mni"}, "a2.mni"},
+      {"PageDown passes over what is no level or gives a message",
+       {down, down},
+       {"a2.mni", "z3.Mni"},
+       "z3.Mni"},
+      {"PageDown at the last",
+       {down, down, down},
+       {"a2.mni", "z3.Mni", "z3.Mni - last level of the folder"},
+       "z3.Mni"},
+      {"PageUp at the first", {up}, {"A1.MNI - first level of the folder"}, "A1.MNI"},
+      {"PageDown, then PageUp", {down, down, up}, {"a2.mni", "z3.Mni", "a2.mni"}, "a2.mni"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto png = Render(archive_ + "/" + c.shows);
+    ASSERT_TRUE(png);
+    auto run = Run({archive_ + "/A1.MNI"}, Join({c.script, {Pass()}}));
+    ASSERT_TRUE(run->Opened());
+    EXPECT_EQ(run->Window().caption, std::string(kAppTitle) + " - A1.MNI");
+    EXPECT_TRUE(*png == run->Canvas().Pixels());
+    EXPECT_EQ(*run->Window().captions, Captions(c.captions));
+    // Only the start-up's message: the archive has no actor info files.
+    EXPECT_EQ(run->dialogs.Notifications(), std::vector<std::string>{"error"});
+  }
+}
+
+TEST_F(ViewerArchiveTest, AnInstalledViewerShowsAnArchivesFirstLevelAndWritesNothing) {
+  const std::string bin = temp_.Folder("usr/bin");
+  const std::string data = InstalledDataFolder(bin);
+  temp_.Folder(data.substr(temp_.Path().size() + 1));
+  std::filesystem::copy_file(temp_.File("objects.png"), data + "/objects.png");
+  const std::string empty =
+      temp_.Write("packed/EMPTY.VOL", GameArchive({{"TILES.MNI", SolidTileFile()}}, 3));
+  const std::string level = temp_.File(PutLevel("B7.MNI", GridLevel(128, {{7, 1, 1}})));
+  const std::string chooser = std::string(kOpenFileFilter) + "|" + temp_.File("game");
+
+  // At start-up: the first level in name order, under its own caption.
+  auto png = Render(temp_.File(archive_ + "/A1.MNI"), {}, bin);
+  ASSERT_TRUE(png);
+  {
+    TCurrentFolder inProgramFolder(bin);
+    auto run = Run({temp_.File(archive_)}, {Pass()}, {}, bin);
+    EXPECT_EQ(run->status, 0);
+    ASSERT_TRUE(run->Opened());
+    EXPECT_EQ(run->Window().caption, std::string(kAppTitle) + " - A1.MNI");
+    EXPECT_TRUE(*png == run->Canvas().Pixels());
+  }
+  // An archive without a level: one box, and no window.
+  {
+    TCurrentFolder inProgramFolder(bin);
+    auto run = Run({empty}, {}, {}, bin);
+    EXPECT_EQ(run->status, 1);
+    EXPECT_FALSE(run->Opened());
+    EXPECT_EQ(run->dialogs.Notifications(), std::vector<std::string>{empty + ": holds no level"});
+  }
+  // Opened by Ctrl+O and by a drop while it runs; PageDown then steps inside the archive.
+  const std::string packed = temp_.File(archive_);
+  auto a2 = Render(packed + "/a2.mni", {}, bin);
+  ASSERT_TRUE(a2);
+  const struct {
+    const char* what;
+    std::vector<TPassInput> script;
+    std::vector<std::string> answers;
+  } cases[] = {
+      {"Ctrl+O", {Events({Press('O', kModCtrl)}), Events({Press(kKeyPageDown)})}, {packed}},
+      {"a drop", {Events({TEvent::Drop(packed)}), Events({Press(kKeyPageDown)})}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCurrentFolder inProgramFolder(bin);
+    auto run = Run({level}, Join({c.script, {Pass()}}), c.answers, bin);
+    EXPECT_EQ(*run->Window().captions, Captions({"A1.MNI", "a2.mni"}));
+    EXPECT_TRUE(*a2 == run->Canvas().Pixels());
+    // The graphics of both folders lack the actor info files: one message each.
+    EXPECT_EQ(run->dialogs.Notifications(), (std::vector<std::string>{"error", "error"}));
+  }
+  EXPECT_TRUE(FolderNames(bin).empty());
 }
 
 }  // namespace
