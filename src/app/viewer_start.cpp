@@ -48,9 +48,12 @@ int PrintViewerOption(const std::string& option) {
                 KeysUsage(),
             kUsageWidth) +
         FillLines(
+            "A path may pass through an archive as through a folder: game/GAME.STN/A1.MNI "
+            "is the level A1.MNI inside game/GAME.STN, its graphics read from there first. "
             "Given a packed archive ARCHIVE (.STN or .VOL), it asks once and extracts "
-            "every file into the program's folder. Without an argument, or given a "
-            "folder or a missing file, a file chooser asks for the file.",
+            "every file into the program's folder; installed, it shows the archive's first "
+            "level instead. Without an argument, or given a folder or a missing file, a file "
+            "chooser asks for the file.",
             kUsageWidth) +
         "\n"
         "Exit status: 0 when the user ends it, 1 when something could not be used.\n"
