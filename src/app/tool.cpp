@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/tool_commands.h"
+#include "formats/game_folder.h"
 #include "platform/path.h"
 
 namespace vantor {
@@ -383,7 +384,9 @@ int Failure(const std::string& problem) {
 }
 
 int CannotOpen(const std::string& path) {
-  return InputError(path, FileOpenFailure(path));
+  // A path through an archive says which part is missing.
+  const std::string problem = GamePathProblem(path);
+  return InputError(path, problem.empty() ? "cannot be opened" : problem);
 }
 
 int CannotWrite(const std::string& path) {

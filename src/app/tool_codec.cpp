@@ -11,6 +11,7 @@
 #include "codec/pics.h"
 #include "codec/planes_encoder.h"
 #include "codec/rle.h"
+#include "formats/game_folder.h"
 #include "platform/file_replace.h"
 #include "platform/input.h"
 #include "platform/path.h"
@@ -35,17 +36,52 @@ bool ParseInt32(const std::string& text, int32_t& out) {
   return true;
 }
 
+// The file a command writes: a replacement of the file, or, for a path through an archive
+// (game/GAME.VOL/A1.MNI), the bytes gathered in memory and put into the archive on Commit.
+class TOutputFile {
+ public:
+  // Null, after the one line that says why, when the file cannot be written.
+  static std::unique_ptr<TOutputFile> Open(const std::string& path) {
+    auto out = std::unique_ptr<TOutputFile>(new TOutputFile(path));
+    if (FileType(path) == TFileType::None && SplitArchivePath(path)) {
+      out->memory_ = std::make_unique<TMemoryStream>();
+      return out;
+    }
+    out->file_ = TFileReplacement::Open(path);
+    if (!out->file_) {
+      CannotWrite(path);
+      return nullptr;
+    }
+    return out;
+  }
+  TStream& Stream() { return file_ ? static_cast<TStream&>(*file_) : *memory_; }
+  // 0 once the file is in place; 1 after the line that says why it is not.
+  int Commit() {
+    if (file_) return file_->Commit() ? 0 : CannotWrite(path_);
+    std::string failedPath;
+    std::string problem;
+    if (WriteGameFile(path_, memory_->Bytes(), failedPath, problem)) return 0;
+    return InputError(failedPath, problem);
+  }
+
+ private:
+  explicit TOutputFile(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+  std::unique_ptr<TFileReplacement> file_;
+  std::unique_ptr<TMemoryStream> memory_;
+};
+
 // Copies the decoded data of `decoded` to a new file; checks that the stated length came.
 int UnpackTo(TStream& decoded, int64_t statedLength, const std::string& in,
              const std::string& out) {
-  const auto file = TFileReplacement::Open(out);
-  if (!file) return CannotWrite(out);
+  const auto file = TOutputFile::Open(out);
+  if (!file) return 1;
   std::unique_ptr<uint8_t[]> block(new uint8_t[64 * 1024]);
   int64_t total = 0;
   for (int64_t n; (n = decoded.Read(block.get(), 64 * 1024)) > 0; total += n) {
-    if (file->Write(block.get(), n) != n) return CannotWrite(out);
+    if (file->Stream().Write(block.get(), n) != n) return CannotWrite(out);
   }
-  if (!file->Commit()) return CannotWrite(out);
+  if (const int failed = file->Commit()) return failed;
   if (statedLength < 0) return InputError(in, "states a negative decoded length");
   if (total < statedLength) {
     return InputError(in, "the coded data ends after " + std::to_string(total) + " of the " +
@@ -55,9 +91,11 @@ int UnpackTo(TStream& decoded, int64_t statedLength, const std::string& in,
 }
 
 int RlePack(const std::string& in, const std::string& out) {
-  TStreamPtr source = OpenRead(in);
-  if (!source) return CannotOpen(in);
-  auto coder = WriteRLEStream(out);
+  TStreamPtr source = OpenGamePath(in);
+  if (!source) return InputError(in, GamePathProblem(in));
+  const auto file = TOutputFile::Open(out);
+  if (!file) return 1;
+  auto coder = WriteRLEStream(&file->Stream());
   if (!coder) return CannotWrite(out);
   std::unique_ptr<uint8_t[]> block(new uint8_t[64 * 1024]);
   for (int64_t n; (n = source->Read(block.get(), 64 * 1024)) > 0;) {
@@ -69,7 +107,7 @@ int RlePack(const std::string& in, const std::string& out) {
     }
   }
   if (coder->Close() != 0) return CannotWrite(out);
-  return 0;
+  return file->Commit();
 }
 
 // FLAG of an unpack command, at most `high`.
@@ -125,16 +163,18 @@ int CmdRle(const TToolContext& ctx) {
     if (!decoded) return CannotOpen(a[1]);
     return UnpackTo(*decoded, decoded->FSize, a[1], a[2]);
   }
-  switch (DecodeRLEWFile(a[1], a[2], static_cast<uint16_t>(flag))) {
-    case kRLEWDecoded:
-      return 0;
-    case kRLEWNoSource:
-      return CannotOpen(a[1]);
-    case kRLEWSourceShort:
-      return InputError(a[1], "the coded data ends before its stated length");
-    default:
-      return CannotWrite(a[2]);
+  TStreamPtr source = OpenGamePath(a[1]);
+  if (!source) return CannotOpen(a[1]);
+  const auto file = TOutputFile::Open(a[2]);
+  if (!file) return 1;
+  const int result = DecodeRLEWFile(source.get(), &file->Stream(), static_cast<uint16_t>(flag));
+  if (result == kRLEWWriteFailed) return CannotWrite(a[2]);
+  // What decoded is kept, also when the coded data end early.
+  if (const int failed = file->Commit()) return failed;
+  if (result == kRLEWSourceShort) {
+    return InputError(a[1], "the coded data ends before its stated length");
   }
+  return 0;
 }
 
 // picture pic|paged|rle-paged|interlaced4 IN OUT.png [W H]

@@ -198,6 +198,19 @@ TEST_F(GameFolderTool, TmxImportPutsTheLevelIntoTheArchive) {
   EXPECT_EQ(FileBytes(full), fullBefore);
 }
 
+TEST_F(GameFolderTool, RunLengthOutputsThroughAnArchiveGoIntoIt) {
+  const Bytes level = FileBytes(loose_ + "/A1.MNI");
+  ASSERT_EQ(Tool({"rle", "pack", Packed("GAME.STN/A1.MNI"), Packed("GAME.STN/A1.RLE")}).status, 0);
+  ASSERT_EQ(
+      Tool({"rle", "unpack", Packed("GAME.STN/A1.RLE"), Packed("GRAPHICS.VOL/A1.MNI")}).status, 0);
+  ASSERT_EQ(Tool({"rle", "unpack", Packed("GAME.STN/A1.RLE"), temp_.File("A1.MNI")}).status, 0);
+  EXPECT_EQ(FileBytes(temp_.File("A1.MNI")), level);
+  EXPECT_EQ(Tool({"info", Packed("GRAPHICS.VOL/A1.MNI")}).out,
+            Tool({"info", loose_ + "/A1.MNI"}).out);
+  // Nothing but the two archives was written.
+  EXPECT_EQ(FolderNames(temp_.File("packed")), (std::set<std::string>{"GAME.STN", "GRAPHICS.VOL"}));
+}
+
 TEST(GameFolderListing, LsPrintsEveryNameOnceInNameOrderWithItsSizeAndSource) {
   TTempFolder temp;
   temp.Write("tiles.mni", Bytes(5, 1));
