@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "formats/archive.h"
-#include "formats/writers.h"
 #include "support/failing_writes.h"
 #include "support/game_archive.h"
 #include "support/temp_folder.h"
