@@ -49,7 +49,7 @@ std::string FindInFolderArchives(const std::string& folder, const std::string& n
 
 // Rule one in a folder: the loose file, else the folder's archives; "" when neither has it.
 std::string ResolveInFolder(const std::string& folder, const std::string& name) {
-  const std::string loose = FindIgnoringCase(JoinPath(folder, name));
+  std::string loose = FindIgnoringCase(JoinPath(folder, name));
   if (FileType(loose) == TFileType::File) return loose;
   return FindInFolderArchives(folder, name);
 }
@@ -171,12 +171,16 @@ std::vector<std::string> FolderArchives(const std::string& folder) {
   std::vector<std::string> vol;
   for (std::string& name : FolderFileNames(folder)) {
     const std::string ext = UpperCase(ExtractExt(name));
-    if (ext == "STN") stn.push_back(std::move(name));
-    if (ext == "VOL") vol.push_back(std::move(name));
+    if (ext == "STN") {
+      stn.push_back(std::move(name));
+    } else if (ext == "VOL") {
+      vol.push_back(std::move(name));
+    }
   }
   std::sort(stn.begin(), stn.end(), CaseBlindLess);
   std::sort(vol.begin(), vol.end(), CaseBlindLess);
   std::vector<std::string> paths;
+  paths.reserve(stn.size() + vol.size());
   for (const std::string& name : stn) paths.push_back(JoinPath(folder, name));
   for (const std::string& name : vol) paths.push_back(JoinPath(folder, name));
   return paths;
@@ -195,7 +199,7 @@ std::string ResolveGameFile(const std::string& path) {
     std::string resolved = ResolveInFolder(ExtractDir(split->archive), name);
     return resolved.empty() ? path : resolved;
   }
-  const std::string loose = FindIgnoringCase(path);
+  std::string loose = FindIgnoringCase(path);
   if (FileType(loose) == TFileType::File) return loose;
   std::string inArchive = FindInFolderArchives(ExtractDir(path), name);
   return inArchive.empty() ? loose : inArchive;

@@ -23,7 +23,7 @@ using fixtures::GameArchive;
 using fixtures::TTempFolder;
 
 struct TRun {
-  int status;
+  int status = -1;
   std::string out;
   std::string err;
 };
@@ -42,10 +42,10 @@ TRun Tool(std::vector<std::string> words) {
 std::vector<std::pair<std::string, Bytes>> FolderContents(const std::string& folder) {
   std::vector<std::pair<std::string, Bytes>> files;
   for (const std::string& name : FolderNames(folder)) {
-    const std::string path = folder + "/" + name;
+    const std::string path = JoinPath(folder, name);
     if (FileType(path) == TFileType::Folder) {
       for (auto& [inner, bytes] : FolderContents(path))
-        files.emplace_back(name + "/" + inner, bytes);
+        files.emplace_back(JoinPath(name, inner), bytes);
     } else {
       files.emplace_back(name, FileBytes(path));
     }

@@ -123,6 +123,7 @@ TEST(ArchiveEdit, EveryWrittenArchiveHasTheGamesLayoutAndKeepsItsSlotCount) {
 TEST(ArchiveEdit, TheExtractedFilesOfAGameArchiveRebuildItAndAnUnchangedPutChangesNoByte) {
   TTempFolder temp;
   std::vector<TGameEntry> entries;
+  entries.reserve(13);
   for (int k = 0; k < 12; ++k) {
     entries.push_back({"F" + std::to_string(k) + ".MNI", Filler(100 + 37 * k, uint8_t(k))});
   }
@@ -134,6 +135,7 @@ TEST(ArchiveEdit, TheExtractedFilesOfAGameArchiveRebuildItAndAnUnchangedPutChang
   const std::vector<TVantorFileEntry> directory = ReadArchiveDirectory(stream);
   ASSERT_EQ(ExtractEntries(stream, directory, temp.Folder("files")).written, 13);
   std::vector<std::string> files;
+  files.reserve(directory.size());
   for (const TVantorFileEntry& entry : directory) files.push_back(temp.File("files/" + entry.Name));
 
   ASSERT_FALSE(CreateArchiveFromFiles(temp.File("NEW.VOL"), files));
@@ -293,6 +295,7 @@ TEST(ArchiveEdit, ACreateThatIsRefusedLeavesNoArchive) {
 
   // One file more than the slots hold with the count slot.
   std::vector<std::string> many;
+  many.reserve(kGameArchiveSlots);
   for (int k = 0; k < kGameArchiveSlots; ++k) {
     many.push_back(Input(temp, "F" + std::to_string(k), {uint8_t(k)}));
   }

@@ -184,6 +184,7 @@ TEST(GameFolder, AListingHasEveryNameOnceFromTheSourceTheLookupTakesItFrom) {
   std::string problem;
   ASSERT_TRUE(ListGameNames(temp.Path(), names, problem)) << problem;
   std::vector<std::string> lines;
+  lines.reserve(names.size());
   for (const TGameListing& n : names) {
     lines.push_back(n.name + " " + std::to_string(n.size) + " " + n.source);
   }

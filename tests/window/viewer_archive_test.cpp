@@ -35,7 +35,7 @@ TEST_F(ViewerArchive, ALevelInsideAnArchiveIsTheRenderAndPageDownStepsThroughThe
   });
   ASSERT_EQ(files.back(), "A1.MNI");
   std::vector<std::string> args = {"archive", "create", packed + "/GAME.STN"};
-  for (const std::string& name : files) args.push_back(demo + "/" + name);
+  for (const std::string& name : files) args.push_back(JoinPath(demo, name));
   std::string output;
   ASSERT_EQ(RunTool(args, &output), 0) << output;
 
