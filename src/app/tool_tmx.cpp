@@ -20,6 +20,10 @@ int TmxExport(const TToolContext& ctx, const std::string& levelPath, const std::
   if (IsSameFile(levelPath, outPath)) {
     return InputError(outPath, "is the level being exported; the map must go to another file");
   }
+  if (IsSameFile(GameFileHost(levelPath), outPath)) {
+    return InputError(outPath,
+                      "is the archive that holds the level; the map must go to another file");
+  }
   TConsoleDialogs dialogs;
   TLevelFile level;
   std::string problem;

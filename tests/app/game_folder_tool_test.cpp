@@ -155,6 +155,9 @@ TEST_F(GameFolderTool, AMissingEntryOrArchiveIsOneLineNamingThePathAsTyped) {
        "vantor-tool: " + Packed("GAME.STN/A9.MNI") + ": no such entry in " + Packed("GAME.STN")},
       {{"render", Packed("NONE.STN/A1.MNI"), temp_.File("x.png")},
        "vantor-tool: " + Packed("NONE.STN/A1.MNI") + ": no such file"},
+      {{"tmx", "export", Packed("GAME.STN/A1.MNI"), Packed("GAME.STN")},
+       "vantor-tool: " + Packed("GAME.STN") +
+           ": is the archive that holds the level; the map must go to another file"},
       {{"render", Packed("GAME.STN/A1.MNI"), Packed("GAME.STN")},
        "vantor-tool: " + Packed("GAME.STN") + ": is the same file as the input " +
            Packed("GAME.STN") + "; nothing was written"},
