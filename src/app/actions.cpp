@@ -118,7 +118,10 @@ std::vector<TActionRow> MakeTable() {
       PlainKey(kKeyPageDown, A::NextLevel,
                {"PageDown PageUp", "next, previous level of the folder",
                 "PageDown and PageUp open the next and previous level of the folder;", 14,
-                "Open the next or the previous level of the current level's folder.\n"
+                "Open the next or the previous level of the current level's folder, or of its "
+                "archive for a\n"
+                "level inside one (every entry that loads as a level, in name order ignoring "
+                "case).\n"
                 "At the last or the first level, the inspector line (or, while it is off, the "
                 "caption) says\n"
                 "\"last level of the folder\" or \"first level of the folder\" until the next "
