@@ -19,7 +19,7 @@ namespace {
 int SourceError(TSpriteStatus status, const std::string& graphics, const std::string& info) {
   switch (status) {
     case TSpriteStatus::InfoUnreadable: {
-      const std::string problem = FileReadProblem(info);
+      const std::string problem = GamePathProblem(info);
       return InputError(info, problem.empty() ? "is not a usable actor info file (its length is "
                                                 "odd, or it cannot be read)"
                                               : problem);
@@ -59,7 +59,10 @@ int CmdSprites(const TToolContext& ctx) {
       outputs.push_back(JoinPath(dir, SpriteFileName(static_cast<int>(r), static_cast<int>(f))));
     }
   }
-  if (const int refused = RefuseInputAsOutput(outputs, {graphics, info})) return refused;
+  if (const int refused =
+          RefuseInputAsOutput(outputs, {GameFileHost(graphics), GameFileHost(info)})) {
+    return refused;
+  }
   if (!CreateDir(dir)) return CannotCreateFolder(dir);
 
   TSilentNotifier quiet;  // the info's own messages were shown by the check above
