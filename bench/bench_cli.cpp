@@ -60,10 +60,10 @@ struct TWholeRender {
   std::unique_ptr<TSoftwareCanvas> canvas;
 };
 
-bool LoadWhole(const TCliContext& ctx, TNotifier& notify, TWholeRender& out) {
-  out.level = LoadMap(ctx.wholeLevel, notify);
+bool LoadWhole(const TCliContext& ctx, TWholeRender& out) {
+  out.level = LoadMap(ctx.wholeLevel).value;
   if (!out.level) return false;
-  out.graphics = LoadLevelGraphics(GraphicsFolder(ctx.wholeLevel), ctx.game.Objects(), notify);
+  out.graphics = LoadLevelGraphics(GraphicsFolder(ctx.wholeLevel), ctx.game.Objects()).value;
   return out.graphics != nullptr;
 }
 
@@ -78,10 +78,9 @@ void DrawWhole(TWholeRender& r) {
 }
 
 void BM_WholeLoad(benchmark::State& state, const TCliContext& ctx) {
-  TQuietNotifier notify;
   for (auto _ : state) {
     TWholeRender r;
-    if (!LoadWhole(ctx, notify, r)) {
+    if (!LoadWhole(ctx, r)) {
       state.SkipWithError("the level did not load");
       break;
     }
@@ -90,9 +89,8 @@ void BM_WholeLoad(benchmark::State& state, const TCliContext& ctx) {
 }
 
 void BM_WholeDraw(benchmark::State& state, const TCliContext& ctx) {
-  TQuietNotifier notify;
   TWholeRender r;
-  if (!LoadWhole(ctx, notify, r)) {
+  if (!LoadWhole(ctx, r)) {
     state.SkipWithError("the level did not load");
     return;
   }
@@ -103,9 +101,8 @@ void BM_WholeDraw(benchmark::State& state, const TCliContext& ctx) {
 }
 
 void BM_WholePngEncode(benchmark::State& state, const TCliContext& ctx) {
-  TQuietNotifier notify;
   TWholeRender r;
-  if (!LoadWhole(ctx, notify, r)) {
+  if (!LoadWhole(ctx, r)) {
     state.SkipWithError("the level did not load");
     return;
   }

@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
   using namespace vantor;
   using namespace vantor::bench;
   TDrawContext ctx;
-  TQuietNotifier notify;
-  if (!LoadFullView(ctx.game, kActors, notify, ctx.fullView)) {
+  if (!LoadFullView(ctx.game, kActors, ctx.fullView)) {
     std::fprintf(stderr, "bench_draw: the benchmark level did not load %s\n",
                  ctx.game.Error().c_str());
     return 1;

@@ -96,25 +96,25 @@ struct TFullView {
   std::unique_ptr<TVantorMap> level;
   std::unique_ptr<TLevelGraphics> graphics;
 };
-inline bool LoadFullView(TBenchGame& game, int actorCount, TNotifier& notify, TFullView& out) {
+inline bool LoadFullView(TBenchGame& game, int actorCount, TFullView& out) {
   if (!game.Error().empty()) return false;
   const std::string path = game.AddLevel("FULLVIEW.MNI", BuildDenseLevel(80, actorCount, 80, 60));
-  out.level = LoadMap(path, notify);
+  out.level = LoadMap(path).value;
   if (out.level) {
-    out.graphics = LoadLevelGraphics(GraphicsFolder(path), game.Objects(), notify);
+    out.graphics = LoadLevelGraphics(GraphicsFolder(path), game.Objects()).value;
   }
   return out.level && out.graphics;
 }
 
 // The level of the zoomed-out benchmarks: a dense level of 256 x 128 cells (all 32768 of a
 // level) with `actorCount` actors spread over it, loaded as the viewer loads it.
-inline bool LoadWholeLevel(TBenchGame& game, int actorCount, TNotifier& notify, TFullView& out) {
+inline bool LoadWholeLevel(TBenchGame& game, int actorCount, TFullView& out) {
   if (!game.Error().empty()) return false;
   const std::string path =
       game.AddLevel("WHOLE.MNI", BuildDenseLevel(256, actorCount, 256, kLevelCellWords / 256));
-  out.level = LoadMap(path, notify);
+  out.level = LoadMap(path).value;
   if (out.level) {
-    out.graphics = LoadLevelGraphics(GraphicsFolder(path), game.Objects(), notify);
+    out.graphics = LoadLevelGraphics(GraphicsFolder(path), game.Objects()).value;
   }
   return out.level && out.graphics;
 }

@@ -30,10 +30,10 @@ struct TFirstFrame {
   std::unique_ptr<TSoftwareCanvas> canvas;
 };
 
-bool StartUp(const TStartupContext& ctx, TNotifier& notify, TFirstFrame& out) {
-  out.level = LoadMap(ctx.level, notify);
+bool StartUp(const TStartupContext& ctx, TFirstFrame& out) {
+  out.level = LoadMap(ctx.level).value;
   if (!out.level) return false;
-  out.graphics = LoadLevelGraphics(GraphicsFolder(ctx.level), ctx.game.Objects(), notify);
+  out.graphics = LoadLevelGraphics(GraphicsFolder(ctx.level), ctx.game.Objects()).value;
   if (!out.graphics) return false;
   out.canvas = std::make_unique<TSoftwareCanvas>(kViewWidth, kViewHeight);
   TVirtualDraw draw(*out.canvas);
@@ -44,10 +44,9 @@ bool StartUp(const TStartupContext& ctx, TNotifier& notify, TFirstFrame& out) {
 }
 
 void BM_StartupToFirstFrame(benchmark::State& state, const TStartupContext& ctx) {
-  TQuietNotifier notify;
   for (auto _ : state) {
     TFirstFrame frame;
-    if (!StartUp(ctx, notify, frame)) {
+    if (!StartUp(ctx, frame)) {
       state.SkipWithError("the demo level did not load");
       break;
     }
@@ -60,9 +59,8 @@ void BM_StartupToFirstFrame(benchmark::State& state, const TStartupContext& ctx)
 }
 
 void BM_LoadMap(benchmark::State& state, const TStartupContext& ctx) {
-  TQuietNotifier notify;
   for (auto _ : state) {
-    std::unique_ptr<TVantorMap> level = LoadMap(ctx.level, notify);
+    std::unique_ptr<TVantorMap> level = LoadMap(ctx.level).value;
     if (!level) {
       state.SkipWithError("the demo level did not load");
       break;
@@ -72,10 +70,9 @@ void BM_LoadMap(benchmark::State& state, const TStartupContext& ctx) {
 }
 
 void BM_LoadLevelGraphics(benchmark::State& state, const TStartupContext& ctx) {
-  TQuietNotifier notify;
   for (auto _ : state) {
     std::unique_ptr<TLevelGraphics> graphics =
-        LoadLevelGraphics(ctx.prefix, ctx.game.Objects(), notify);
+        LoadLevelGraphics(ctx.prefix, ctx.game.Objects()).value;
     if (!graphics) {
       state.SkipWithError("the demo graphics did not load");
       break;
@@ -88,7 +85,6 @@ void BM_LoadLevelGraphics(benchmark::State& state, const TStartupContext& ctx) {
 }
 
 void BM_FillActorImageTable(benchmark::State& state, const TStartupContext& ctx) {
-  TQuietNotifier notify;
   const TPixmapPtr strip = LoadPlanarPixmap(ctx.prefix + "TILES.MNI", 0);
   const TPixmapPtr fontStrip = LoadPlanarPixmap(ctx.prefix + "FONTS.MNI", 1);
   const TImagePtr font = fontStrip ? LoadImageFrames(*fontStrip, 8, 8, 0, 100) : nullptr;
@@ -100,7 +96,7 @@ void BM_FillActorImageTable(benchmark::State& state, const TStartupContext& ctx)
   for (auto _ : state) {
     auto table = std::make_unique<TActorImageTable>();
     auto composer = std::make_unique<TComposer>(font.get());
-    FillActorImageTable(*table, *composer, ctx.prefix, strip.get(), notify);
+    FillActorImageTable(*table, *composer, ctx.prefix, strip.get());
     benchmark::DoNotOptimize(table->data());
     state.PauseTiming();
     filled = 0;
@@ -113,9 +109,8 @@ void BM_FillActorImageTable(benchmark::State& state, const TStartupContext& ctx)
 }
 
 void BM_FirstDrawLevel(benchmark::State& state, const TStartupContext& ctx) {
-  TQuietNotifier notify;
   TFirstFrame frame;
-  if (!StartUp(ctx, notify, frame)) {
+  if (!StartUp(ctx, frame)) {
     state.SkipWithError("the demo level did not load");
     return;
   }

@@ -52,13 +52,6 @@ class TScratch {
   std::string path_;
 };
 
-// Keeps the messages instead of showing them.
-class TQuietNotifier final : public TNotifier {
- public:
-  void Notify(const std::string& text) override { messages.push_back(text); }
-  std::vector<std::string> messages;
-};
-
 // ---- child processes ------------------------------------------------------------------
 
 struct TChildRun {

@@ -89,10 +89,10 @@ void BM_TmxRasterizer(benchmark::State& state, const TTmxContext& ctx) {
 // either does not load.
 bool LoadLevel(benchmark::State& state, const TTmxContext& ctx, TLevelFile& level,
                std::unique_ptr<TLevelGraphics>& graphics) {
-  TQuietNotifier notify;
   std::string problem;
-  graphics = LoadLevelGraphics(GraphicsFolder(ctx.level), ctx.game.Objects(), notify);
-  if (ReadLevelFile(ctx.level, notify, level, problem) && graphics) return true;
+  TLoadIssues issues;
+  graphics = LoadLevelGraphics(GraphicsFolder(ctx.level), ctx.game.Objects()).value;
+  if (ReadLevelFile(ctx.level, level, issues, problem) && graphics) return true;
   state.SkipWithError("the level did not load");
   return false;
 }

@@ -17,6 +17,7 @@
 #include "app/viewer.h"
 #include "bench_game.h"
 #include "bench_support.h"
+#include "support/scripted_input.h"
 
 constexpr const char* kDrawCalls = "window renderer: draw calls per frame";
 
@@ -297,9 +298,8 @@ int main(int argc, char** argv) {
   TWindowContext ctx;
   ctx.window = window.get();
   ctx.wide = wide.get();
-  TQuietNotifier notify;
-  if (!LoadFullView(ctx.game, kActors, notify, ctx.fullView) ||
-      !LoadWholeLevel(ctx.game, kActors, notify, ctx.wholeLevel)) {
+  if (!LoadFullView(ctx.game, kActors, ctx.fullView) ||
+      !LoadWholeLevel(ctx.game, kActors, ctx.wholeLevel)) {
     std::fprintf(stderr, "bench_window: the benchmark levels did not load %s\n",
                  ctx.game.Error().c_str());
     return 1;

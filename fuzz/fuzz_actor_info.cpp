@@ -4,10 +4,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantor;
-  fuzz::TSilentNotifier notify;
   TMemoryStream stream(data, size);
-  auto info = LoadImageInfo(stream, notify);
+  const TLoaded<TImageInfo> loaded = LoadImageInfo(stream);
+  const TImageInfo* info = loaded.value.get();
   if (info && (info->FOffsets.size() != info->FCount || info->FImageEntries.size() != info->FCount))
     std::abort();
+  // The rows named, and at most one refusal.
+  if (loaded.issues.size() > kMaxOverlongRowIssues + 1) std::abort();
   return 0;
 }

@@ -5,7 +5,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantor;
-  fuzz::TSilentNotifier notify;
   auto parts = fuzz::SplitInput(data, size, 5);
   const std::string folder = fuzz::ScratchFolder() + "/";
   const char* names[] = {"ACTRINFO.MNI", "ACTORS.MNI", "PLYRINFO.MNI", "PLAYERS.MNI"};
@@ -20,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto tiles = DecodePlanarPixmap(&tileBytes, 0, 1, 8 * 1983, 0);
   TComposer composer(font.get());
   TActorImageTable table;
-  FillActorImageTable(table, composer, folder, tiles.get(), notify);
+  // Each info file names at most its first rows and one refusal; then the player.
+  const TLoadIssues issues = FillActorImageTable(table, composer, folder, tiles.get());
+  if (issues.size() > 2 * (kMaxOverlongRowIssues + 1) + 1) std::abort();
   return 0;
 }

@@ -27,8 +27,7 @@ const TLevelGraphics& Graphics() {
     const std::string objects = folder + "/objects.png";
     const TPixmapPtr sheet = BuildPlaceholderSheet();
     if (!sheet || !SavePng(*sheet, objects)) std::abort();
-    fuzz::TSilentNotifier notify;
-    auto loaded = LoadLevelGraphics(folder + "/", objects, notify);
+    auto loaded = LoadLevelGraphics(folder + "/", objects).value;
     if (!loaded || !loaded->SolidTiles || !loaded->Placeholders) std::abort();
     return loaded;
   }();
@@ -44,9 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[1] % 4;  // one past the last display mode as well
   const int32_t col = static_cast<int8_t>(data[2]) * 64;
   const int32_t row = static_cast<int8_t>(data[3]) * 64;
-  fuzz::TSilentNotifier notify;
   TMemoryStream stream(data + 4, size - 4);
-  const std::unique_ptr<TVantorMap> level = LoadMap(stream, notify);
+  const std::unique_ptr<TVantorMap> level = LoadMap(stream).value;
   if (!level) return 0;
   (void)LevelReport(*level);
   // Up to 21845 actors are drawn one by one; a few hundred show every case and keep the

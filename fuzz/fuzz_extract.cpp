@@ -11,6 +11,7 @@
 #include "formats/archive.h"
 #include "fuzz/fuzz_util.h"
 #include "platform/path.h"
+#include "support/scripted_input.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dialogs.confirmAnswers.push_back(answer);
     {
       const TCurrentFolder inOut(out);
-      ExtractArchive(archive, dialogs, out.string());
+      ExtractArchive(archive, dialogs, "caption", out.string());
     }
     if (dialogs.shown.empty() || dialogs.shown.front().kind != "confirm") std::abort();
     if (dialogs.shown.front().text !=

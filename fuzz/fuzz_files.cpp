@@ -33,12 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = folder + "/INPUT.MNI";
   if (!WriteWholeFile(path, std::span<const uint8_t>(data + 4, size - 4))) std::abort();
 
-  fuzz::TSilentNotifier notify;
-  if (auto map = LoadMap(path, notify)) {
+  if (auto map = LoadMap(path).value) {
     if (int64_t{map->MapWidth} * map->MapHeight > static_cast<int64_t>(map->TileMap.size()))
       std::abort();
   }
-  if (auto info = LoadImageInfo(path, notify)) {
+  if (auto info = LoadImageInfo(path).value) {
     if (info->FImageEntries.size() != info->FCount) std::abort();
   }
   (void)LoadPlanarPixmap(path, data[2]);

@@ -6,11 +6,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantor;
-  fuzz::TSilentNotifier notify;
   auto parts = fuzz::SplitInput(data, size, 2);
   TMemoryStream infoStream(std::move(parts[0]));
   TMemoryStream graphics(std::move(parts[1]));
-  auto info = LoadImageInfo(infoStream, notify);
+  auto info = LoadImageInfo(infoStream).value;
   if (!info) return 0;
   int budget = 64;  // frames looked at per input
   for (int row = -1; row <= static_cast<int>(info->FImageEntries.size()) && budget > 0; ++row) {

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteWholeFile(infoPath, parts[0])) std::abort();
   fs::create_directory(outDir);
   TMemoryStream graphics(std::move(parts[1]));
-  fuzz::TSilentNotifier notify;
-  const TSpriteExportResult result = ExportSprites(graphics, infoPath, outDir, notify);
+  const TSpriteExportResult result = ExportSprites(graphics, infoPath, outDir);
 
   const std::set<std::string> reported(result.written.begin(), result.written.end());
   size_t files = 0;

@@ -1,5 +1,5 @@
-// Shared pieces of the fuzz targets: a notifier that drops messages, splitting one input
-// into several files, and a scratch folder.
+// Shared pieces of the fuzz targets: splitting one input into several files, and a scratch
+// folder.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
 #include "platform/stream.h"
 
 namespace vantor::fuzz {
-
-class TSilentNotifier final : public TNotifier {
- public:
-  void Notify(const std::string&) override { ++count; }
-  int count = 0;
-};
 
 // A stream that takes every byte written to it and keeps only the count, for outputs whose
 // content the target does not look at.

@@ -21,13 +21,13 @@ std::vector<std::string> ProgramFileNames() {
 }
 
 TExtractOutcome ExtractArchive(const std::string& path, TDialogs& dialogs,
-                               const std::string& programFolder) {
+                               const std::string& caption, const std::string& programFolder) {
   auto archive = OpenRead(path);
   if (!archive) return TExtractOutcome::NotOpened;
   const std::vector<TVantorFileEntry> entries = ReadArchiveDirectory(*archive);
   // Nothing is written before the user agrees.
-  if (!dialogs.Confirm("Extract all files from " + ExtractFile(path) + " to folder " +
-                       programFolder + "?")) {
+  if (!dialogs.Confirm(caption, "Extract all files from " + ExtractFile(path) + " to folder " +
+                                    programFolder + "?")) {
     return TExtractOutcome::Cancelled;
   }
   TExtractOptions options;
@@ -42,7 +42,7 @@ TExtractOutcome ExtractArchive(const std::string& path, TDialogs& dialogs,
   if (const std::string kept = ExtractKeptText(result); !kept.empty()) {
     text += (text.empty() ? "" : "\n") + kept;
   }
-  if (!text.empty()) dialogs.Notify(text);
+  if (!text.empty()) dialogs.Notify(caption, text);
   return failed ? TExtractOutcome::Failed : TExtractOutcome::Extracted;
 }
 

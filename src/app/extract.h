@@ -11,7 +11,8 @@ namespace vantor {
 
 // Reads the directory of the archive at `path`, asks `dialogs` once ("Extract all files from
 // <file> to folder <programFolder>?") and on OK writes every entry into the current folder
-// (the program's folder). Reports entries that could not be written in one message; when
+// (the program's folder); its boxes are captioned `caption`. Reports entries that could not
+// be written in one message; when
 // files could not be created there (an installed program's folder is not writable), the
 // message ends with a line that names `vantor-tool extract` for another folder.
 // Entries named as one of the program's own files (ProgramFileNames) are never written; the
@@ -27,6 +28,6 @@ enum class TExtractOutcome {
 std::vector<std::string> ProgramFileNames();
 
 TExtractOutcome ExtractArchive(const std::string& path, TDialogs& dialogs,
-                               const std::string& programFolder);
+                               const std::string& caption, const std::string& programFolder);
 
 }  // namespace vantor

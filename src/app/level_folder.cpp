@@ -3,20 +3,12 @@
 #include <algorithm>
 
 #include "formats/game_folder.h"
-#include "platform/input.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 
 namespace vantor {
 
 namespace {
-
-// Counts the messages a load gives instead of showing them.
-class TMessageCounter final : public TNotifier {
- public:
-  void Notify(const std::string&) override { ++count; }
-  int count = 0;
-};
 
 bool EndsInMni(std::string_view name) {
   return name.size() > 4 && name[name.size() - 4] == '.' &&
@@ -42,10 +34,9 @@ std::unique_ptr<TVantorMap> LoadLevelQuietly(const std::string& path) {
   // Graphics files, which are most of the .MNI files of a game's folder, are told by their
   // size at once instead of being read through.
   if (!LevelSizeIsExact(*stream)) return nullptr;
-  TMessageCounter messages;
-  std::unique_ptr<TVantorMap> level = LoadMap(*stream, messages);
-  if (messages.count > 0) return nullptr;
-  return level;
+  TLoaded<TVantorMap> level = LoadMap(*stream);
+  if (!level.issues.empty()) return nullptr;
+  return std::move(level.value);
 }
 
 std::vector<std::string> ArchiveLevelCandidates(const std::string& archive) {

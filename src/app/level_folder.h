@@ -19,8 +19,8 @@ bool LevelNameLess(std::string_view a, std::string_view b);
 // case, in LevelNameLess order.
 std::vector<std::string> FolderLevelNames(const std::string& folder);
 
-// A level read without a message: null when it does not load or when loading it gives any
-// message (a graphics file, a damaged or short level). The file is read as the viewer reads
+// A level that loads without an issue: null when it does not load or when loading it gives
+// any issue (a graphics file, a damaged or short level). The file is read as the viewer reads
 // the one it opens.
 std::unique_ptr<TVantorMap> LoadLevelQuietly(const std::string& path);
 
@@ -36,7 +36,7 @@ std::vector<std::string> ArchiveLevelCandidates(const std::string& archive);
 // The first of them that loads without a message, with its path through the archive.
 std::optional<TFoundLevel> FirstArchiveLevel(const std::string& archive);
 // The level `step` places from `path` in its folder (+1 the next, -1 the previous) among
-// those that load without a message, skipping the others; none past the first or last. The
+// those that load without an issue, skipping the others; none past the first or last. The
 // file at `path` need not be one of them: the order places it all the same.
 std::optional<TFoundLevel> SiblingLevel(const std::string& path, int step);
 

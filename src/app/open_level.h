@@ -30,16 +30,18 @@ enum class TOpenOutcome : uint8_t {
 };
 
 // An archive opened as a folder, as an installed viewer opens one: its first level in
-// LevelNameLess order that loads without a message. None after one box when the archive
-// cannot be read or holds no level.
-std::optional<TFoundLevel> OpenArchiveAsFolder(const std::string& path, TDialogs& dialogs);
+// LevelNameLess order that loads without an issue. None after one box, captioned `caption`,
+// when the archive cannot be read or holds no level.
+std::optional<TFoundLevel> OpenArchiveAsFolder(const std::string& path, TDialogs& dialogs,
+                                               const std::string& caption);
 
 // Opens `path` in the running viewer. An archive gets the confirmation and extraction of
-// start-up, or, in an installed viewer (IsInstalledProgram), is opened as a folder. A level is read
-// as at start-up, its messages shown under its own caption; its graphics are loaded only when its
-// folder differs from the shown level's, with the placeholder sheet from `objectsPng`. On Opened
-// the dialogs' title is the new caption; on every other outcome it is as before. A file that cannot
-// be read gets a message naming it.
+// start-up (under the caption of the level shown), or, in an installed viewer
+// (IsInstalledProgram), is opened as a folder. A level is read as at start-up, its issues shown
+// under its own caption (LevelCaption(path)); its graphics are loaded only when its folder
+// differs from the shown level's, with the placeholder sheet from `objectsPng`, their issues
+// under that caption too. A file that cannot be read gets a message naming it, under the
+// caption of the level shown.
 TOpenOutcome OpenWhileRunning(const std::string& path, TShownLevel& shown, TDialogs& dialogs,
                               const std::string& programFolder, const std::string& objectsPng);
 

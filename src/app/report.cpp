@@ -36,9 +36,9 @@ std::string LevelReport(const TVantorMap& level) {
   return text;
 }
 
-void ShowLevelReport(const TVantorMap& level, TNotifier& notify, TKeyRepeat& repeat,
-                     TKeyboard& keyboard) {
-  notify.Notify(LevelReport(level));
+void ShowLevelReport(const TVantorMap& level, TDialogs& dialogs, const std::string& caption,
+                     TKeyRepeat& repeat, TKeyboard& keyboard) {
+  dialogs.Notify(caption, LevelReport(level));
   repeat.FlushAllKeys(keyboard);
 }
 

@@ -7,30 +7,29 @@
 
 namespace vantor {
 
-void ScanActorType(int32_t actorType, const std::string& folder, TNotifier& findings,
-                   TNotifier& loader) {
+void ScanActorType(int32_t actorType, const std::string& folder, TScanReport& report) {
   static constexpr const char* kEpisodes[] = {"A", "B", "C", "BONUS"};
   static constexpr int kLevelsPerEpisode = 11;
   const bool matchable = actorType >= 0 && actorType <= 65535;
   for (const char* episode : kEpisodes) {
     for (int n = 1; n <= kLevelsPerEpisode; ++n) {
       const std::string path = folder + "/" + episode + std::to_string(n) + ".MNI";
-      // Found in any case; the messages name the path as formed here.
+      // Found in any case; the issues name the path as formed here.
       const TStreamPtr stream = OpenGameFile(path);
-      const std::unique_ptr<TVantorMap> map = stream ? LoadMap(*stream, loader, path) : nullptr;
-      if (!map) break;  // the rest of this episode is not tried
+      // A level that does not load ends its episode: the rest of it is not tried.
+      if (!stream) break;
+      const TLoaded<TVantorMap> loaded = LoadMap(*stream, path);
+      if (!loaded.issues.empty()) report.Issues(loaded.issues);
+      const std::unique_ptr<TVantorMap>& map = loaded.value;
+      if (!map) break;
       if (!matchable) continue;
       for (const TVantorActorStruct& actor : map->Actors) {
         if (actor.ActorType != actorType) continue;
-        findings.Notify("ActorType " + std::to_string(actorType) + ": " + path + ", (X=" +
-                        std::to_string(actor.PosX) + ", Y=" + std::to_string(actor.PosY) + ")");
+        report.Found("ActorType " + std::to_string(actorType) + ": " + path + ", (X=" +
+                     std::to_string(actor.PosX) + ", Y=" + std::to_string(actor.PosY) + ")");
       }
     }
   }
-}
-
-void ScanActorType(int32_t actorType, const std::string& folder, TNotifier& notify) {
-  ScanActorType(actorType, folder, notify, notify);
 }
 
 }  // namespace vantor

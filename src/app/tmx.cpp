@@ -279,20 +279,22 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
   return true;
 }
 
-bool ReadLevelFile(const std::string& path, TNotifier& notify, TLevelFile& level,
+bool ReadLevelFile(const std::string& path, TLevelFile& level, TLoadIssues& issues,
                    std::string& problem) {
+  issues.clear();
   TStreamPtr stream = OpenGamePath(path);
   if (!stream) {
     problem = GamePathProblem(path);
     if (problem.empty()) problem = "cannot be opened";
     return false;
   }
-  std::unique_ptr<TVantorMap> map = LoadMap(*stream, notify);
-  if (!map) {
+  TLoaded<TVantorMap> map = LoadMap(*stream);
+  issues = std::move(map.issues);
+  if (!map.value) {
     problem = "is not a usable level map";
     return false;
   }
-  level.map = std::move(*map);
+  level.map = std::move(*map.value);
   // The cell data starts after the last whole actor record; half a word after it is the
   // byte the loader leaves out.
   const int64_t size = stream->Size();

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "formats/level_tiled.h"
+#include "formats/load_issue.h"
 #include "graphics/level_graphics.h"
 #include "platform/file_replace.h"
-#include "platform/input.h"
 #include "platform/pixmap.h"
 
 namespace vantor {
@@ -58,9 +58,9 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
                     std::string& path, std::string& problem,
                     const TWriteCalls& calls = SystemWriteCalls());
 
-// Reads the level file at `path` as the viewer does (messages to `notify`), with the odd
-// byte after its cell data. False with `problem` set when it cannot be read or loaded.
-bool ReadLevelFile(const std::string& path, TNotifier& notify, TLevelFile& level,
+// Reads the level file at `path` as the viewer does, with the odd byte after its cell data;
+// `issues` are the loader's. False with `problem` set when it cannot be read or loaded.
+bool ReadLevelFile(const std::string& path, TLevelFile& level, TLoadIssues& issues,
                    std::string& problem);
 
 // What reading a Tiled map gives besides the level: one warning line (without the path) for

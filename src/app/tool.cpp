@@ -8,7 +8,9 @@
 #include <new>
 #include <string_view>
 
+#include "app/load_issues.h"
 #include "app/tool_commands.h"
+#include "app/version.h"
 #include "formats/game_folder.h"
 #include "platform/path.h"
 
@@ -378,6 +380,12 @@ int InputError(const std::string& path, const std::string& problem) {
   return 1;
 }
 
+void PrintIssues(const TLoadIssues& issues, const std::string& path) {
+  for (const TLoadIssue& issue : issues) {
+    InputError(issue.file.empty() ? path : issue.file, IssueWords(issue));
+  }
+}
+
 int Failure(const std::string& problem) {
   std::fprintf(stderr, "vantor-tool: %s\n", problem.c_str());
   return 1;
@@ -419,7 +427,7 @@ int RunTool(const std::vector<std::string>& args, TWindowFactory makeWindows,
   const std::string& name = args[1];
   const std::vector<std::string> words(args.begin() + 2, args.end());
   if (IsHelpWord(name)) return PrintOut(ToolHelp());
-  if (name == "--version") return PrintOut(std::string("vantor-tool ") + VANTOR_VERSION + "\n");
+  if (name == "--version") return PrintOut(std::string("vantor-tool ") + kVersion + "\n");
   if (name == "help") return RunHelp(words);
   const TToolCommand* command = FindToolCommand(name);
   if (!command) return UnknownCommand(name);

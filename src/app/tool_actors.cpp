@@ -6,7 +6,6 @@
 #include "graphics/actor_table.h"
 #include "graphics/sheets.h"
 #include "platform/image.h"
-#include "platform/input.h"
 #include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"
@@ -54,10 +53,9 @@ int CmdActors(const TToolContext& ctx) {
   const TPixmapPtr fontStrip = LoadPlanarPixmap(ResolveGameFile(prefix + "FONTS.MNI"), 1);
   const TImagePtr font = fontStrip ? LoadImageFrames(*fontStrip, 8, 8, 0, 100) : nullptr;
 
-  TConsoleDialogs dialogs;
   TComposer composer(font.get());
   TActorImageTable table;
-  FillActorImageTable(table, composer, prefix, tileStrip.get(), dialogs);
+  PrintIssues(FillActorImageTable(table, composer, prefix, tileStrip.get()), folder);
 
   if (!CreateDir(outDir)) return CannotCreateFolder(outDir);
   std::string manifest;

@@ -11,7 +11,6 @@
 #include "app/viewer_start.h"
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
-#include "platform/input.h"
 #include "platform/path.h"
 
 namespace vantor {
@@ -33,16 +32,15 @@ int CmdAt(const TToolContext& ctx) {
   if (!ParseInt(ctx.args[1], x) || !ParseInt(ctx.args[2], y)) {
     return UsageError(ctx, "takes the cell as two whole numbers X Y");
   }
-  TConsoleDialogs dialogs;
-  const std::unique_ptr<TVantorMap> level = LoadToolLevel(path, dialogs);
+  const std::unique_ptr<TVantorMap> level = LoadToolLevel(path);
   if (!level) return 1;
   if (!CellInMap(*level, x, y)) {
     return InputError(path, std::to_string(x) + " " + std::to_string(y) + " is outside the map (" +
                                 std::to_string(level->MapWidth) + " x " +
                                 std::to_string(level->MapHeight) + ")");
   }
-  const std::unique_ptr<TLevelGraphics> graphics = LoadLevelGraphics(
-      GraphicsFolder(path), FindProgramData(ctx.programFolder, kObjectsPng), dialogs);
+  const std::unique_ptr<TLevelGraphics> graphics =
+      LoadToolGraphics(path, FindProgramData(ctx.programFolder, kObjectsPng));
   if (!graphics) return InputError(path, "the graphics of its folder could not be loaded");
 
   const std::optional<TCellContents> cell = CellContents(
@@ -67,8 +65,7 @@ int CmdAt(const TToolContext& ctx) {
 
 int CmdCensus(const TToolContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx, "takes LEVEL");
-  TConsoleDialogs dialogs;
-  const std::unique_ptr<TVantorMap> level = LoadToolLevel(ctx.args[0], dialogs);
+  const std::unique_ptr<TVantorMap> level = LoadToolLevel(ctx.args[0]);
   if (!level) return 1;
   std::string text;
   for (const TTypeCount& entry : Census(*level)) {

@@ -266,8 +266,21 @@ int CmdPlanes(const TToolContext& ctx) {
     const std::string problem = FileReadProblem(ctx.args[0]);
     return InputError(ctx.args[0], problem.empty() ? "is not a usable PNG picture" : problem);
   }
-  TConsoleDialogs messages;
-  return WritePlanesFile(picture.get(), messages) ? 0 : 1;
+  // The encoder's own two messages, as they have always read.
+  switch (WritePlanesFile(picture.get())) {
+    case TPlanesWrite::Written:
+      return 0;
+    case TPlanesWrite::WidthNotMultiple:
+      std::fprintf(stderr, "ERROR: /8\n");
+      break;
+    case TPlanesWrite::NotWritten:
+      std::fprintf(stderr, "ERROR: writing output\n");
+      break;
+    case TPlanesWrite::NoPicture:
+      break;
+  }
+  std::fflush(stderr);
+  return 1;
 }
 
 }  // namespace vantor

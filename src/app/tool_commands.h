@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "formats/level_map.h"
+#include "formats/load_issue.h"
+#include "graphics/level_graphics.h"
 #include "platform/file_replace.h"
 #include "platform/window.h"
 
@@ -105,9 +107,16 @@ int CannotWriteAfter(const std::string& path, int written);
 // same file as one of `inputs`; 0 when none does.
 int RefuseInputAsOutput(const std::vector<std::string>& outputs,
                         const std::vector<std::string>& inputs);
-// Reads the level at `path` as the viewer does (messages to `dialogs`); null after one line
+// One line per issue: "vantor-tool: <file>: <what is wrong>", with the file the issue names,
+// else `path` (the file the tool read it from).
+void PrintIssues(const TLoadIssues& issues, const std::string& path);
+// Reads the level at `path` as the viewer does, its issues printed; null after one line
 // naming the file when it cannot be used.
-std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path, TDialogs& dialogs);
+std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path);
+// Loads the graphics of the level at `levelPath` as the viewer does, with the placeholder sheet
+// at `objectsPng`, their issues printed; null when they cannot be loaded.
+std::unique_ptr<TLevelGraphics> LoadToolGraphics(const std::string& levelPath,
+                                                 const std::string& objectsPng);
 // Parses a decimal or 0x-hexadecimal integer; false when it is not one.
 bool ParseInt(const std::string& text, long long& value);
 

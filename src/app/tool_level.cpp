@@ -18,7 +18,6 @@
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
 #include "platform/draw_layer.h"
-#include "platform/input.h"
 #include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"
@@ -26,16 +25,23 @@
 namespace vantor {
 
 // The level is read from an open stream, as the viewer reads it.
-std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path, TDialogs& dialogs) {
+std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path) {
   TStreamPtr stream = OpenGamePath(path);
   if (!stream) {
     InputError(path, GamePathProblem(path));
     return nullptr;
   }
-  dialogs.SetAppTitle(LevelCaption(path));
-  std::unique_ptr<TVantorMap> level = LoadMap(*stream, dialogs);
-  if (!level) InputError(path, "is not a usable level map");
-  return level;
+  TLoaded<TVantorMap> level = LoadMap(*stream);
+  PrintIssues(level.issues, path);
+  if (!level.value) InputError(path, "is not a usable level map");
+  return std::move(level.value);
+}
+
+std::unique_ptr<TLevelGraphics> LoadToolGraphics(const std::string& levelPath,
+                                                 const std::string& objectsPng) {
+  TLoaded<TLevelGraphics> graphics = LoadLevelGraphics(GraphicsFolder(levelPath), objectsPng);
+  PrintIssues(graphics.issues, levelPath);
+  return std::move(graphics.value);
 }
 
 namespace {
@@ -183,8 +189,7 @@ int CmdRender(const TToolContext& ctx) {
   }
   if (const int refused = RefuseInputAsOutput({o.out}, inputs)) return refused;
 
-  TConsoleDialogs dialogs;
-  const std::unique_ptr<TVantorMap> level = LoadToolLevel(o.level, dialogs);
+  const std::unique_ptr<TVantorMap> level = LoadToolLevel(o.level);
   if (!level) return 1;
 
   const int64_t wholeWidth = int64_t{level->MapWidth} * kCellPixels;
@@ -199,8 +204,7 @@ int CmdRender(const TToolContext& ctx) {
   }
 
   const std::string objects = FindProgramData(ctx.programFolder, kObjectsPng);
-  const std::unique_ptr<TLevelGraphics> graphics =
-      LoadLevelGraphics(GraphicsFolder(o.level), objects, dialogs);
+  const std::unique_ptr<TLevelGraphics> graphics = LoadToolGraphics(o.level, objects);
   if (!graphics) return InputError(o.level, "the graphics of its folder could not be loaded");
 
   const auto mode = static_cast<uint8_t>(o.mode);
@@ -233,8 +237,7 @@ int CmdRender(const TToolContext& ctx) {
 
 int CmdInfo(const TToolContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx, "takes LEVEL");
-  TConsoleDialogs dialogs;
-  const std::unique_ptr<TVantorMap> level = LoadToolLevel(ctx.args[0], dialogs);
+  const std::unique_ptr<TVantorMap> level = LoadToolLevel(ctx.args[0]);
   if (!level) return 1;
   return PrintOut(LevelReport(*level) + "\n");
 }

@@ -13,13 +13,17 @@ namespace {
 
 constexpr long long kMaxActorType = 65535;
 
-// The scan's findings, one line each on standard output. Flushed per line so that they stay
-// in order with the loader's messages on standard error.
-class TStdoutNotifier final : public TNotifier {
+// The scan's findings, one line each on standard output, and the loader's issues in the
+// tool's lines on standard error. Flushed per line so that the two stay in order.
+class TConsoleScanReport final : public TScanReport {
  public:
-  void Notify(const std::string& text) override {
+  void Found(const std::string& text) override {
     std::fprintf(stdout, "%s\n", text.c_str());
     std::fflush(stdout);
+  }
+  void Issues(const TLoadIssues& issues) override {
+    PrintIssues(issues, {});
+    std::fflush(stderr);
   }
 };
 
@@ -42,9 +46,8 @@ int CmdScan(const TToolContext& ctx) {
       !problem.empty() && !IsArchiveFile(folder)) {
     return InputError(folder, problem);
   }
-  TStdoutNotifier findings;
-  TConsoleDialogs loader;
-  ScanActorType(static_cast<int32_t>(type), folder, findings, loader);
+  TConsoleScanReport report;
+  ScanActorType(static_cast<int32_t>(type), folder, report);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/sprite_browser.h"
 #include "app/tool_commands.h"
 #include "formats/actor_info.h"
 #include "formats/game_folder.h"
@@ -34,11 +35,6 @@ int SourceError(TSpriteStatus status, const std::string& graphics, const std::st
   return 0;
 }
 
-class TSilentNotifier final : public TNotifier {
- public:
-  void Notify(const std::string&) override {}
-};
-
 }  // namespace
 
 int CmdSprites(const TToolContext& ctx) {
@@ -47,8 +43,9 @@ int CmdSprites(const TToolContext& ctx) {
   const std::string& info = ctx.args[1];
   const std::string& dir = ctx.args[2];
   // The sources are checked before the folder is made, so a bad source leaves nothing behind.
-  TConsoleDialogs notify;
-  const std::unique_ptr<TImageInfo> frames = LoadImageInfo(info, notify);
+  const TLoaded<TImageInfo> checked = LoadImageInfo(info);
+  PrintIssues(checked.issues, info);
+  const std::unique_ptr<TImageInfo>& frames = checked.value;
   if (!frames) return SourceError(TSpriteStatus::InfoUnreadable, graphics, info);
   TStreamPtr stream = OpenGamePath(graphics);
   if (!stream) return SourceError(TSpriteStatus::GraphicsUnreadable, graphics, info);
@@ -65,8 +62,8 @@ int CmdSprites(const TToolContext& ctx) {
   }
   if (!CreateDir(dir)) return CannotCreateFolder(dir);
 
-  TSilentNotifier quiet;  // the info's own messages were shown by the check above
-  const TSpriteExportResult result = ExportSprites(*stream, info, dir, quiet, *ctx.writes);
+  // The info's issues were printed by the check above.
+  const TSpriteExportResult result = ExportSprites(*stream, info, dir, *ctx.writes);
   if (result.status != TSpriteStatus::Done) return SourceError(result.status, graphics, info);
   for (const std::string& name : result.unreadable) {
     std::fprintf(stderr, "vantor-tool: %s: %s lies outside the graphics file, skipped\n",
@@ -100,9 +97,13 @@ int CmdBrowse(const TToolContext& ctx) {
   if (const std::string why = windows->Unavailable(); !why.empty()) {
     return Failure("cannot open a window: " + why);
   }
+  const TLoaded<TImageInfo> table = LoadImageInfo(info);
+  PrintIssues(table.issues, info);
+  if (!table.value) return SourceError(TSpriteStatus::InfoUnreadable, graphics, info);
+  const TStreamPtr stream = OpenRead(graphics);
+  if (!stream) return SourceError(TSpriteStatus::GraphicsUnreadable, graphics, info);
   TKeyRepeat repeat;
-  TConsoleDialogs notify;
-  const TSpriteStatus status = BrowseSprites(*windows, clock, repeat, graphics, info, notify);
+  const TSpriteStatus status = BrowseSprites(*windows, clock, repeat, *table.value, *stream);
   if (status == TSpriteStatus::NoWindow) {
     const std::string why = windows->OpenError();
     return Failure("cannot open a window: " + (why.empty() ? std::string("no reason given") : why));

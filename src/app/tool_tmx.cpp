@@ -9,7 +9,6 @@
 #include "formats/game_folder.h"
 #include "graphics/level_graphics.h"
 #include "platform/file_replace.h"
-#include "platform/input.h"
 #include "platform/path.h"
 
 namespace vantor {
@@ -24,15 +23,14 @@ int TmxExport(const TToolContext& ctx, const std::string& levelPath, const std::
     return InputError(outPath,
                       "is the archive that holds the level; the map must go to another file");
   }
-  TConsoleDialogs dialogs;
   TLevelFile level;
+  TLoadIssues issues;
   std::string problem;
-  if (!ReadLevelFile(levelPath, dialogs, level, problem)) {
-    return InputError(levelPath, problem);
-  }
+  const bool read = ReadLevelFile(levelPath, level, issues, problem);
+  PrintIssues(issues, levelPath);
+  if (!read) return InputError(levelPath, problem);
   const std::string objects = FindProgramData(ctx.programFolder, kObjectsPng);
-  const std::unique_ptr<TLevelGraphics> graphics =
-      LoadLevelGraphics(GraphicsFolder(levelPath), objects, dialogs);
+  const std::unique_ptr<TLevelGraphics> graphics = LoadToolGraphics(levelPath, objects);
   if (!graphics) return InputError(levelPath, "its graphics could not be loaded");
 
   TTmxExport files;

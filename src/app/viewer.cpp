@@ -11,6 +11,7 @@
 #include "app/draw_pass.h"
 #include "app/extract.h"
 #include "app/level_folder.h"
+#include "app/load_issues.h"
 #include "app/navigate.h"
 #include "app/open_level.h"
 #include "app/overlays.h"
@@ -90,7 +91,7 @@ void KeyPressed(TViewerLoop& v) {
 void ShowCaption(TViewerLoop& v) {
   const TFolderEnd notice = BandShown(v.overlays) ? TFolderEnd::None : v.overlays.folderEnd;
   if (notice == v.captionNotice) return;
-  std::string caption = v.dialogs.AppTitle();
+  std::string caption = LevelCaption(v.shown.path);
   if (notice != TFolderEnd::None) caption += " - " + std::string(FolderEndText(notice));
   v.window.SetCaption(caption);
   v.captionNotice = notice;
@@ -188,7 +189,7 @@ void TakeClick(TViewerLoop& v, const TClick& click) {
 // A new level is shown: its caption, the origin at 0,0, the zoom's arithmetic for its size;
 // zoom, display mode, window size, inspector and grid stay, the highlight goes.
 void Shown(TViewerLoop& v) {
-  v.window.SetCaption(v.dialogs.AppTitle());
+  v.window.SetCaption(LevelCaption(v.shown.path));
   v.captionNotice = TFolderEnd::None;
   v.view.Show(v.draw, v.Level());
   v.overlays.highlight.reset();
@@ -288,7 +289,8 @@ void ActOncePerPass(TViewerLoop& v, TAction action, TPassEvents& events) {
       v.redraw = true;
       break;
     case TAction::Report:
-      ShowLevelReport(v.Level(), v.dialogs, v.keys.Repeat(), v.window.Events());
+      ShowLevelReport(v.Level(), v.dialogs, LevelCaption(v.shown.path), v.keys.Repeat(),
+                      v.window.Events());
       v.keys.Forget();
       events.DropInput();
       v.redraw = true;
@@ -378,27 +380,21 @@ void RunMainLoop(TViewerLoop& v) {
   }
 }
 
-// Dialogs that give the window the keyboard focus back each time one of them closes. The
-// caption is the title of this object, as for any TDialogs.
+// Dialogs that give the window the keyboard focus back each time one of them closes.
 class TFocusReturningDialogs final : public TDialogs {
  public:
-  TFocusReturningDialogs(TDialogs& dialogs, TWindow& window) : dialogs_(dialogs), window_(window) {
-    SetAppTitle(dialogs.AppTitle());
-  }
-  void Notify(const std::string& text) override {
-    dialogs_.SetAppTitle(AppTitle());
-    dialogs_.Notify(text);
+  TFocusReturningDialogs(TDialogs& dialogs, TWindow& window) : dialogs_(dialogs), window_(window) {}
+  void Notify(const std::string& caption, const std::string& text) override {
+    dialogs_.Notify(caption, text);
     window_.TakeFocus();
   }
-  bool Confirm(const std::string& text) override {
-    dialogs_.SetAppTitle(AppTitle());
-    const bool ok = dialogs_.Confirm(text);
+  bool Confirm(const std::string& caption, const std::string& text) override {
+    const bool ok = dialogs_.Confirm(caption, text);
     window_.TakeFocus();
     return ok;
   }
   std::string RequestFile(const std::string& title, const std::string& filter,
                           const std::string& initialPath) override {
-    dialogs_.SetAppTitle(AppTitle());
     std::string chosen = dialogs_.RequestFile(title, filter, initialPath);
     window_.TakeFocus();
     return chosen;
@@ -425,20 +421,19 @@ int RunViewer(TPlatform& platform) {
     return Fail("cannot open a window: " + why);
   }
   TDialogs& dialogs = platform.dialogs;
-  dialogs.SetAppTitle(kAppTitle);
 
   std::string path = ChooseFile(platform.args, dialogs);
   if (path.empty()) return 0;  // the chooser was cancelled
+  // No level is shown yet: the boxes carry the bare title.
   std::unique_ptr<TVantorMap> level;
   if (IsArchivePath(path) && IsInstalledProgram(platform.programFolder)) {
     // An installed viewer never writes into its own folder: it shows the archive's levels.
-    std::optional<TFoundLevel> found = OpenArchiveAsFolder(path, dialogs);
+    std::optional<TFoundLevel> found = OpenArchiveAsFolder(path, dialogs, kAppTitle);
     if (!found) return 1;
     path = std::move(found->path);
     level = std::move(found->level);
-    dialogs.SetAppTitle(LevelCaption(path));
   } else if (IsArchivePath(path)) {
-    switch (ExtractArchive(path, dialogs, platform.programFolder)) {
+    switch (ExtractArchive(path, dialogs, kAppTitle, platform.programFolder)) {
       case TExtractOutcome::Cancelled:
       case TExtractOutcome::Extracted:
         return 0;
@@ -450,17 +445,20 @@ int RunViewer(TPlatform& platform) {
     return Fail(path + ": " + FileOpenFailure(path));
   }
 
+  // From here on the caption names the level: the window's and every box's.
+  const std::string caption = LevelCaption(path);
   if (!level) {
     TStreamPtr stream = OpenGamePath(path);
     if (!stream) return Fail(path + ": " + GamePathProblem(path));
-    dialogs.SetAppTitle(LevelCaption(path));
-    level = LoadMap(*stream, dialogs);
+    TLoaded<TVantorMap> loaded = LoadMap(*stream);
+    ShowIssues(dialogs, caption, loaded.issues);
+    level = std::move(loaded.value);
     if (!level) return 1;
   }
 
   const std::string folder = GraphicsFolder(path);
   const std::unique_ptr<TWindow> window =
-      platform.windows.OpenWindow(dialogs.AppTitle(), kViewWidth, kViewHeight, kViewerHz);
+      platform.windows.OpenWindow(caption, kViewWidth, kViewHeight, kViewerHz);
   if (!window) {
     const std::string why = platform.windows.OpenError();
     return Fail("cannot open a window: " + (why.empty() ? std::string("no reason given") : why));
@@ -473,7 +471,9 @@ int RunViewer(TPlatform& platform) {
 
   const std::string objectsPng = PlaceholderSheetPath(platform.programFolder);
   TShownLevel shown;
-  shown.graphics = LoadLevelGraphics(folder, objectsPng, boxes);
+  TLoaded<TLevelGraphics> graphics = LoadLevelGraphics(folder, objectsPng);
+  ShowIssues(boxes, caption, graphics.issues);
+  shown.graphics = std::move(graphics.value);
   if (!shown.graphics) return 1;
   draw.SetClsColorPacked(kViewerClsColor);
   shown.path = path;

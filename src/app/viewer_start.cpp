@@ -59,7 +59,7 @@ int PrintViewerOption(const std::string& option) {
         "Exit status: 0 when the user ends it, 1 when something could not be used.\n"
         "vantor-tool renders the same frames to PNG files without a window.\n";
   } else {
-    text = std::string("vantor-viewer ") + VANTOR_VERSION + "\n";
+    text = std::string("vantor-viewer ") + kVersion + "\n";
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/version.h"
 #include "platform/input.h"
 
 namespace vantor {
 
-inline constexpr const char* kAppTitle = "VANTOR Level Viewer v1.1";
 inline constexpr const char* kOpenFileTitle = "Open File";
 inline constexpr const char* kOpenFileFilter =
     "Compatible Files (*.MNI, STN, VOL):MNI,STN,VOL;Data Files (*.MNI):MNI;Packed Files (*.STN, "

@@ -48,20 +48,13 @@ std::vector<uint8_t> EncodeSixteenColourPlanes(const TPixmap& picture) {
   return planes;
 }
 
-bool WritePlanesFile(const TPixmap* picture, TNotifier& notify, const std::string& folder) {
-  if (picture == nullptr) return false;
-  if (picture->Width() % 8 != 0) {
-    notify.Notify("ERROR: /8");
-    return false;
-  }
+TPlanesWrite WritePlanesFile(const TPixmap* picture, const std::string& folder) {
+  if (picture == nullptr) return TPlanesWrite::NoPicture;
+  if (picture->Width() % 8 != 0) return TPlanesWrite::WidthNotMultiple;
   const std::vector<uint8_t> planes = EncodeSixteenColourPlanes(*picture);
   const std::string path =
       folder.empty() ? std::string(kPlanesFileName) : folder + "/" + kPlanesFileName;
-  if (!ReplaceFile(path, planes)) {
-    notify.Notify("ERROR: writing output");
-    return false;
-  }
-  return true;
+  return ReplaceFile(path, planes) ? TPlanesWrite::Written : TPlanesWrite::NotWritten;
 }
 
 }  // namespace vantor

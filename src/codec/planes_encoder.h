@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
 #include "platform/pixmap.h"
 
 namespace vantor {
@@ -21,10 +20,15 @@ uint8_t PlanesColourNumber(uint8_t red, uint8_t green, uint8_t blue);
 // byte in bit 7; alpha is ignored. Empty when the width is not a multiple of 8.
 std::vector<uint8_t> EncodeSixteenColourPlanes(const TPixmap& picture);
 
+enum class TPlanesWrite : uint8_t {
+  Written,
+  NoPicture,         // nothing was done
+  WidthNotMultiple,  // the width is not a multiple of 8: nothing was written
+  NotWritten,        // the file could not be created or written
+};
+
 // Writes the planes of `picture` to "SHADOW_END.RAW" in `folder` (empty: the current
-// folder). Shows "ERROR: /8" when the width is not a multiple of 8 and "ERROR: writing
-// output" when the file cannot be created or written; returns true when the file was
-// written. Without a picture it does nothing and returns false.
-bool WritePlanesFile(const TPixmap* picture, TNotifier& notify, const std::string& folder = {});
+// folder).
+TPlanesWrite WritePlanesFile(const TPixmap* picture, const std::string& folder = {});
 
 }  // namespace vantor

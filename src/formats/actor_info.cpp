@@ -12,9 +12,6 @@ namespace {
 // Rows may overlap, so the frames of all rows together can exceed the file many times over;
 // a file whose rows need more than this many bytes of entries is refused.
 constexpr int64_t kMaxEntryBytes = int64_t{256} * 1024 * 1024;
-// Each row of more than 255 frames is shown by its number, in a box the user must close; a
-// damaged file can have thousands of such rows, so only the first few are shown.
-constexpr int kMaxBigRowMessages = 16;
 
 int32_t Int32At(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -32,17 +29,20 @@ void ReadPadded(TStream& stream, std::vector<uint8_t>& bytes, int64_t count) {
   if (count > 0) stream.Read(bytes.data(), count);
 }
 
-std::unique_ptr<TImageInfo> LoadImageInfoFrom(TStream& stream, TNotifier& notify,
-                                              const std::string& sourceText) {
+TLoaded<TImageInfo> LoadImageInfoFrom(TStream& stream, const std::string& sourceName) {
+  TLoaded<TImageInfo> loaded;
   const int64_t size = stream.Size();
-  if (size < 0 || size % 2 != 0) return nullptr;
+  if (size < 0 || size % 2 != 0) return loaded;
 
   auto info = std::make_unique<TImageInfo>();
   info->FCount = stream.ReadShort();
   const int rows = info->FCount;
   info->FOffsets.resize(static_cast<size_t>(rows));
   info->FImageEntries.resize(static_cast<size_t>(rows));
-  if (rows == 0) return info;
+  if (rows == 0) {
+    loaded.value = std::move(info);
+    return loaded;
+  }
 
   // The first word is the row count and the first row's offset at once.
   info->FOffsets[0] = info->FCount;
@@ -64,16 +64,17 @@ std::unique_ptr<TImageInfo> LoadImageInfoFrom(TStream& stream, TNotifier& notify
         i + 1 < rows ? int64_t{info->FOffsets[static_cast<size_t>(i) + 1]} : size / 2;
     // The difference is taken in signed 32 bits (it wraps only for files of 4 GiB or more).
     const auto n = static_cast<uint16_t>(static_cast<int32_t>(next - offset) / kImageEntryWords);
-    if (n > 255 && bigRows++ < kMaxBigRowMessages) notify.Notify(std::to_string(i));
+    if (n > 255 && bigRows++ < kMaxOverlongRowIssues) {
+      loaded.issues.push_back({TLoadIssueKind::InfoRowOverlong, sourceName, i, n, 0});
+    }
     const int64_t start = 2 * static_cast<int64_t>(offset);
     const int64_t inFile =
         start < size ? (size - start + kImageEntryBytes - 1) / kImageEntryBytes : 0;
     kept[static_cast<size_t>(i)] = std::min<int64_t>(n, inFile);
     totalEntries += kept[static_cast<size_t>(i)];
     if (totalEntries * kImageEntryBytes > kMaxEntryBytes) {
-      const std::string what = sourceText.empty() ? std::string("The actor info") : sourceText;
-      notify.Notify(what + " is too large: its frames would need more than 256 MiB");
-      return nullptr;
+      loaded.issues.push_back({TLoadIssueKind::InfoTooLarge, sourceName, 0, 0, 0});
+      return loaded;
     }
   }
 
@@ -89,7 +90,8 @@ std::unique_ptr<TImageInfo> LoadImageInfoFrom(TStream& stream, TNotifier& notify
       row[static_cast<size_t>(f)] = {Word16At(p), Word16At(p + 2), Int32At(p + 4)};
     }
   }
-  return info;
+  loaded.value = std::move(info);
+  return loaded;
 }
 
 }  // namespace
@@ -103,15 +105,14 @@ std::unique_ptr<TVantorImageEntry> ReadImageEntry(TStream* stream) {
   return entry;
 }
 
-std::unique_ptr<TImageInfo> LoadImageInfo(TStream& stream, TNotifier& notify,
-                                          const std::string& sourceName) {
-  return LoadImageInfoFrom(stream, notify, sourceName);
+TLoaded<TImageInfo> LoadImageInfo(TStream& stream, const std::string& sourceName) {
+  return LoadImageInfoFrom(stream, sourceName);
 }
 
-std::unique_ptr<TImageInfo> LoadImageInfo(const std::string& path, TNotifier& notify) {
+TLoaded<TImageInfo> LoadImageInfo(const std::string& path) {
   auto stream = OpenGamePath(path);
-  if (!stream) return nullptr;
-  return LoadImageInfoFrom(*stream, notify, path);
+  if (!stream) return {};
+  return LoadImageInfoFrom(*stream, path);
 }
 
 std::vector<uint8_t> WriteActorInfo(const std::vector<std::vector<TVantorImageEntry>>& rows) {

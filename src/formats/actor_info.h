@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
+#include "formats/load_issue.h"
 #include "platform/stream.h"
 
 namespace vantor {
@@ -40,12 +40,17 @@ struct TImageInfo {
 // Reads the next 8 bytes; null only when `stream` is null.
 std::unique_ptr<TVantorImageEntry> ReadImageEntry(TStream* stream);
 
-// Null when the length is odd. A row with more than 255 frames shows its row number through
-// `notify`. A row whose offset lies beyond the end of the file has no frames.
-// `sourceName` is the path its messages name, for a stream opened from one.
-std::unique_ptr<TImageInfo> LoadImageInfo(TStream& stream, TNotifier& notify,
-                                          const std::string& sourceName = {});
-std::unique_ptr<TImageInfo> LoadImageInfo(const std::string& path, TNotifier& notify);
+// The most rows of more than 255 frames an info's issues name; a damaged file can have
+// thousands of them.
+inline constexpr int kMaxOverlongRowIssues = 16;
+
+// Null when the length is odd or the rows need too much memory. Each of the first
+// kMaxOverlongRowIssues rows with more than 255 frames is an issue; such a row is read in full
+// all the same. A row whose offset lies beyond the end of the file has no frames.
+// `sourceName` is the file the issues name, for a stream opened from one.
+TLoaded<TImageInfo> LoadImageInfo(TStream& stream, const std::string& sourceName = {});
+// The same from a path, which the issues name; null without issues when it cannot be opened.
+TLoaded<TImageInfo> LoadImageInfo(const std::string& path);
 
 // An actor info file for the given rows (offsets ascending, entries back to back).
 std::vector<uint8_t> WriteActorInfo(const std::vector<std::vector<TVantorImageEntry>>& rows);

@@ -15,8 +15,11 @@ constexpr int64_t kMaxTileMapBytes = int64_t{256} * 1024 * 1024;
 // Cell words are read in blocks of this many words.
 constexpr int64_t kCellBlockWords = 32 * 1024;
 
-std::unique_ptr<TVantorMap> LoadMapFrom(TStream& stream, TNotifier& notify,
-                                        const std::string& sourceText) {
+TLoaded<TVantorMap> LoadMapFrom(TStream& stream, const std::string& sourceName) {
+  TLoaded<TVantorMap> loaded;
+  const auto issue = [&](TLoadIssueKind kind, int64_t at, int64_t count, int64_t value) {
+    loaded.issues.push_back({kind, sourceName, at, count, value});
+  };
   auto map = std::make_unique<TVantorMap>();
   map->Backdrop = stream.ReadByte();
   map->Music = stream.ReadByte();
@@ -24,7 +27,9 @@ std::unique_ptr<TVantorMap> LoadMapFrom(TStream& stream, TNotifier& notify,
   map->ActorSize = stream.ReadShort();
 
   const int actorCount = map->ActorSize / kActorRecordWords;
-  if (map->ActorSize % kActorRecordWords != 0) notify.Notify("ERROR in ActorCount calculation!!");
+  if (map->ActorSize % kActorRecordWords != 0) {
+    issue(TLoadIssueKind::ActorWordsNotTriple, 0, map->ActorSize, 0);
+  }
   // At most 21845 records of 6 bytes: bounded whatever the file holds.
   map->Actors.resize(static_cast<size_t>(actorCount));
   for (auto& actor : map->Actors) {
@@ -37,17 +42,14 @@ std::unique_ptr<TVantorMap> LoadMapFrom(TStream& stream, TNotifier& notify,
   // words; an odd byte at the end is ignored.
   const int64_t remaining = std::max<int64_t>(stream.Size() - stream.Pos(), 0);
   const int64_t tileWords = remaining / 2;
-  if (tileWords != kLevelCellWords) {
-    notify.Notify(sourceText + " has unexpected size of MapData:: " + std::to_string(tileWords));
-  }
+  if (tileWords != kLevelCellWords) issue(TLoadIssueKind::CellCountNotExact, 0, tileWords, 0);
   if (map->MapWidth == 0) {
-    notify.Notify("Map width is 0");
-    return nullptr;
+    issue(TLoadIssueKind::MapWidthZero, 0, 0, 0);
+    return loaded;
   }
   if ((tileWords + kLoaderPadWords) * 2 > kMaxTileMapBytes) {
-    const std::string what = sourceText.empty() ? std::string("The level") : sourceText;
-    notify.Notify(what + " is too large: its map would need more than 256 MiB");
-    return nullptr;
+    issue(TLoadIssueKind::MapTooLarge, 0, tileWords, 0);
+    return loaded;
   }
   // Kept in 16 bits like the width; the visible rows always lie inside the cell array.
   map->MapHeight = LevelRows(tileWords, map->MapWidth);
@@ -63,13 +65,14 @@ std::unique_ptr<TVantorMap> LoadMapFrom(TStream& stream, TNotifier& notify,
       const auto word = static_cast<uint16_t>(block[static_cast<size_t>(2 * k)] |
                                               (block[static_cast<size_t>(2 * k + 1)] << 8));
       if (!IsLoadableCellWord(word)) {
-        notify.Notify("ERROR: Map element " + std::to_string(first + k) + " is not 0 (mod 8)");
-        return nullptr;
+        issue(TLoadIssueKind::CellWordMisaligned, first + k, 0, word);
+        return loaded;
       }
       map->TileMap[static_cast<size_t>(first + k)] = word;
     }
   }
-  return map;
+  loaded.value = std::move(map);
+  return loaded;
 }
 
 }  // namespace
@@ -95,15 +98,14 @@ std::unique_ptr<TVantorActorStruct> ReadActorStruct(TStream* stream) {
   return actor;
 }
 
-std::unique_ptr<TVantorMap> LoadMap(TStream& stream, TNotifier& notify,
-                                    const std::string& sourceName) {
-  return LoadMapFrom(stream, notify, sourceName);
+TLoaded<TVantorMap> LoadMap(TStream& stream, const std::string& sourceName) {
+  return LoadMapFrom(stream, sourceName);
 }
 
-std::unique_ptr<TVantorMap> LoadMap(const std::string& path, TNotifier& notify) {
+TLoaded<TVantorMap> LoadMap(const std::string& path) {
   auto stream = OpenGamePath(path);
-  if (!stream) return nullptr;
-  return LoadMapFrom(*stream, notify, path);
+  if (!stream) return {};
+  return LoadMapFrom(*stream, path);
 }
 
 std::vector<uint8_t> WriteLevel(uint8_t backdrop, uint8_t music, uint16_t width,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
+#include "formats/load_issue.h"
 #include "platform/stream.h"
 
 namespace vantor {
@@ -128,14 +128,14 @@ bool LevelSizeIsExact(TStream& stream);
 // Reads the next three words; null only when `stream` is null.
 std::unique_ptr<TVantorActorStruct> ReadActorStruct(TStream* stream);
 
-// Reads a level from the stream's current position; messages go to `notify`. Null when the
-// map is rejected (a cell word that is not a multiple of 8, a width of 0).
-// `sourceName` is the path the size message begins with, for a stream opened from one.
-std::unique_ptr<TVantorMap> LoadMap(TStream& stream, TNotifier& notify,
-                                    const std::string& sourceName = {});
-// The same from a path; null also when the file cannot be opened (no message then). The
-// size message begins with the path.
-std::unique_ptr<TVantorMap> LoadMap(const std::string& path, TNotifier& notify);
+// Reads a level from the stream's current position. Null when the map is rejected (a cell
+// word that is not a multiple of 8, a width of 0, a map too large to hold); the issues are
+// what the header and the size said, in the order found, at most one of each kind.
+// `sourceName` is the file the issues name, for a stream opened from one.
+TLoaded<TVantorMap> LoadMap(TStream& stream, const std::string& sourceName = {});
+// The same from a path, which the issues name; null without issues when the file cannot be
+// opened.
+TLoaded<TVantorMap> LoadMap(const std::string& path);
 
 // ---- writing ---------------------------------------------------------------------------
 // For the fixtures of the tests, make-demo and the levels that tmx import writes.

@@ -377,30 +377,36 @@ TImagePtr TileCellsImage(const TPixmap* tileStrip) {
   return image;
 }
 
-// An actor info file of the level's folder, found in any case; its messages name `path`.
-std::unique_ptr<TImageInfo> LoadCompanionInfo(const std::string& path, TNotifier& notify) {
+// An actor info file of the level's folder, found in any case; its issues name `path`.
+std::unique_ptr<TImageInfo> LoadCompanionInfo(const std::string& path, TLoadIssues& issues) {
   const TStreamPtr stream = OpenGameFile(path);
-  return stream ? LoadImageInfo(*stream, notify, path) : nullptr;
+  if (!stream) return nullptr;
+  TLoaded<TImageInfo> loaded = LoadImageInfo(*stream, path);
+  issues.insert(issues.end(), loaded.issues.begin(), loaded.issues.end());
+  return std::move(loaded.value);
 }
 
 }  // namespace
 
-void FillActorImageTable(TActorImageTable& table, TComposer& composer, const std::string& folder,
-                         const TPixmap* tileStrip, TNotifier& notify) {
+TLoadIssues FillActorImageTable(TActorImageTable& table, TComposer& composer,
+                                const std::string& folder, const TPixmap* tileStrip) {
+  TLoadIssues issues;
   {
-    const std::unique_ptr<TImageInfo> info = LoadCompanionInfo(folder + "ACTRINFO.MNI", notify);
+    const std::unique_ptr<TImageInfo> info = LoadCompanionInfo(folder + "ACTRINFO.MNI", issues);
     const TStreamPtr actors = OpenGameFile(folder + "ACTORS.MNI");
     if (info && actors) FillActorSlots(table, composer, info.get(), actors.get());
   }
   {
-    const std::unique_ptr<TImageInfo> info = LoadCompanionInfo(folder + "PLYRINFO.MNI", notify);
+    const std::string infoPath = folder + "PLYRINFO.MNI";
+    const std::unique_ptr<TImageInfo> info = LoadCompanionInfo(infoPath, issues);
     const TStreamPtr players = OpenGameFile(folder + "PLAYERS.MNI");
     const TSlotRule& player = PlayerRule();
     table[0] = GetFrameImage(info.get(), players.get(), player.row, player.column, player.anchor,
                              player.flip);
-    if (!table[0]) notify.Notify("error");
+    if (!table[0]) issues.push_back({TLoadIssueKind::PlayerPictureMissing, infoPath});
   }
   table[1] = TileCellsImage(tileStrip);
+  return issues;
 }
 
 }  // namespace vantor

@@ -4,16 +4,18 @@
 
 #include <string>
 
+#include "formats/load_issue.h"
 #include "graphics/composite.h"
 #include "graphics/level_graphics.h"
-#include "platform/input.h"
 #include "platform/pixmap.h"
 
 namespace vantor {
 
 // Reads ACTRINFO.MNI / ACTORS.MNI and PLYRINFO.MNI / PLAYERS.MNI from `folder` (a prefix)
-// and fills `table`; slot 1 comes from `tileStrip` (solid tiles 1978 to 1982).
-void FillActorImageTable(TActorImageTable& table, TComposer& composer, const std::string& folder,
-                         const TPixmap* tileStrip, TNotifier& notify);
+// and fills `table`; slot 1 comes from `tileStrip` (solid tiles 1978 to 1982). The issues are
+// those of the two info files (named `folder` + the file name) in that order, then
+// PlayerPictureMissing when slot 0 stays empty.
+TLoadIssues FillActorImageTable(TActorImageTable& table, TComposer& composer,
+                                const std::string& folder, const TPixmap* tileStrip);
 
 }  // namespace vantor

@@ -19,19 +19,19 @@ TImagePtr StripFrames(const TPixmap* strip, int count) {
 
 }  // namespace
 
-std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
-                                                  const std::string& objectsPng,
-                                                  TNotifier& notify) {
+TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
+                                          const std::string& objectsPng) {
+  TLoaded<TLevelGraphics> loaded;
   auto graphics = std::make_unique<TLevelGraphics>();
 
   // The game's files are found in any case (a copy from a case-insensitive file system);
-  // messages name them as formed here. The solid tile strip stays until the actor table has
+  // issues name them as formed here. The solid tile strip stays until the actor table has
   // cut actor type 1 out of it.
   const std::string tilesPath = folder + "TILES.MNI";
   TPixmapPtr tileStrip = LoadPlanarPixmap(ResolveGameFile(tilesPath), 0);
   if (!tileStrip) {
-    notify.Notify("Error loading '" + tilesPath + "' as pixmap!");
-    return nullptr;
+    loaded.issues.push_back({TLoadIssueKind::TileSheetUnreadable, tilesPath});
+    return loaded;
   }
   graphics->SolidTiles = StripFrames(tileStrip.get(), kSolidTiles);
 
@@ -39,16 +39,16 @@ std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
   {
     TPixmapPtr maskedStrip = LoadMaskedPlanarPixmap(ResolveGameFile(maskedPath));
     if (!maskedStrip) {
-      notify.Notify("Error loading '" + maskedPath + "' as pixmap!");
-      return nullptr;
+      loaded.issues.push_back({TLoadIssueKind::TileSheetUnreadable, maskedPath});
+      return loaded;
     }
     graphics->MaskedTiles = StripFrames(maskedStrip.get(), kMaskedTiles);
   }
 
   {
-    std::string problem;
-    graphics->Placeholders = LoadPlaceholderSheet(objectsPng, problem);
-    if (!problem.empty()) notify.Notify(problem);
+    TLoaded<TImage> placeholders = LoadPlaceholderSheet(objectsPng);
+    graphics->Placeholders = std::move(placeholders.value);
+    loaded.issues = std::move(placeholders.issues);
   }
 
   {
@@ -57,8 +57,11 @@ std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
   }
 
   graphics->Composer = std::make_unique<TComposer>(graphics->Font.get());
-  FillActorImageTable(graphics->ActorImages, *graphics->Composer, folder, tileStrip.get(), notify);
-  return graphics;
+  const TLoadIssues tableIssues =
+      FillActorImageTable(graphics->ActorImages, *graphics->Composer, folder, tileStrip.get());
+  loaded.issues.insert(loaded.issues.end(), tableIssues.begin(), tableIssues.end());
+  loaded.value = std::move(graphics);
+  return loaded;
 }
 
 }  // namespace vantor

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "formats/level_map.h"
+#include "formats/load_issue.h"
 #include "graphics/composite.h"
 #include "platform/image.h"
-#include "platform/input.h"
 
 namespace vantor {
 
@@ -25,11 +25,11 @@ struct TLevelGraphics {
 };
 
 // Loads TILES.MNI, MASKTILE.MNI, the placeholder sheet at `objectsPng`, FONTS.MNI and the
-// actor image table from `folder` (a prefix: file names are appended to it as they are).
-// Null after the message "Error loading '<path>' as pixmap!" when a tile file cannot be
-// opened; the caller then ends the program. A placeholder sheet larger than any can be is
-// not read, with one message that says so; the level is drawn without it.
-std::unique_ptr<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
-                                                  const std::string& objectsPng, TNotifier& notify);
+// actor image table from `folder` (a prefix: file names are appended to it as they are; the
+// issues name the files so). Null when a tile file gives no picture, whose issue
+// (TileSheetUnreadable) is then the last; MASKTILE.MNI is not tried after TILES.MNI failed. A
+// placeholder sheet larger than any can be is not read, with its issue; the level is drawn
+// without it. The actor table's issues follow.
+TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder, const std::string& objectsPng);
 
 }  // namespace vantor

@@ -69,15 +69,16 @@ TPixmapPtr BuildPlaceholderSheet() {
   return sheet;
 }
 
-TImagePtr LoadPlaceholderSheet(const std::string& path, std::string& problem) {
-  problem.clear();
+TLoaded<TImage> LoadPlaceholderSheet(const std::string& path) {
+  TLoaded<TImage> loaded;
   TPngProblem why = TPngProblem::Loaded;
   const TPixmapPtr sheet = LoadPng(path, kPlaceholderSheetMaxBytes, &why);
   if (why == TPngProblem::TooLarge) {
-    problem = "'" + path + "' is larger than a placeholder sheet can be (" +
-              std::to_string(kPlaceholderSheetMaxBytes >> 20) + " MiB), so it is not read";
+    loaded.issues.push_back(
+        {TLoadIssueKind::PlaceholderSheetTooLarge, path, 0, kPlaceholderSheetMaxBytes, 0});
   }
-  return sheet ? LoadImageFrames(*sheet, kCellPixels, kCellPixels, 0, kActorTypes) : nullptr;
+  if (sheet) loaded.value = LoadImageFrames(*sheet, kCellPixels, kCellPixels, 0, kActorTypes);
+  return loaded;
 }
 
 }  // namespace vantor

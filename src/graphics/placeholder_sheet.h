@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/level_map.h"
+#include "formats/load_issue.h"
 #include "platform/image.h"
 #include "platform/pixmap.h"
 
@@ -31,8 +32,8 @@ TPixmapPtr BuildPlaceholderSheet();
 inline constexpr int64_t kPlaceholderSheetMaxBytes = int64_t{1} << 20;
 
 // The 304 frames of 8 x 8 of the placeholder sheet at `path`; null when it is missing or no
-// usable sheet. A file larger than kPlaceholderSheetMaxBytes is not read, and then `problem`
-// is the one line that says so (else it is left empty).
-TImagePtr LoadPlaceholderSheet(const std::string& path, std::string& problem);
+// usable sheet. A file larger than kPlaceholderSheetMaxBytes is not read, which is its one
+// issue (PlaceholderSheetTooLarge); a missing or unusable sheet gives none.
+TLoaded<TImage> LoadPlaceholderSheet(const std::string& path);
 
 }  // namespace vantor

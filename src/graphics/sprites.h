@@ -1,25 +1,16 @@
-// Two diagnostic facilities over a frame data file (ACTORS.MNI, PLAYERS.MNI) and its actor
-// info: a browser that steps through every frame of every row in a window, and an export of
-// every frame as a PNG file.
+// The export of every frame of a frame data file (ACTORS.MNI, PLAYERS.MNI) and its actor info
+// as a PNG file, and what it shares with the sprite browser of the application.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "formats/load_issue.h"
 #include "platform/file_replace.h"
-#include "platform/input.h"
-#include "platform/key_repeat.h"
 #include "platform/stream.h"
-#include "platform/window.h"
 
 namespace vantor {
-
-// The browser's window caption: the application's title.
-inline constexpr const char* kSpriteBrowserCaption = "VANTOR Level Viewer v1.1";
-inline constexpr int kSpriteBrowserWidth = 640;
-inline constexpr int kSpriteBrowserHeight = 480;
-inline constexpr int kSpriteBrowserHz = 60;
 
 enum class TSpriteStatus {
   Done,                // the work ran to its end
@@ -42,6 +33,7 @@ struct TSpriteExportResult {
   int stopError = 0;
   int64_t skipped = 0;       // frames left out beyond the export's budget
   std::string firstSkipped;  // the name of the first of them
+  TLoadIssues issues;         // the actor info's
 };
 
 // The pixel memory one export decodes at most: 16 MiB plus four times the pictures a
@@ -56,23 +48,13 @@ int64_t SpriteExportBudget(int64_t graphicsSize);
 // that cannot be created (something in the way) is left out and the export goes on, but a
 // failure of the disk itself stops it. Every file replaces the old one whole, through `calls`.
 // Frames past the budget are left out too (frames past the end of the data decode as zeros, so a
-// tiny info file could otherwise name gigabytes of them). `notify` receives the info reader's own
-// messages only.
+// tiny info file could otherwise name gigabytes of them). The result's issues are the info
+// reader's.
 TSpriteExportResult ExportSprites(const std::string& graphicsPath, const std::string& infoPath,
-                                  const std::string& outDir, TNotifier& notify,
+                                  const std::string& outDir,
                                   const TWriteCalls& calls = SystemWriteCalls());
 TSpriteExportResult ExportSprites(TStream& graphics, const std::string& infoPath,
-                                  const std::string& outDir, TNotifier& notify,
+                                  const std::string& outDir,
                                   const TWriteCalls& calls = SystemWriteCalls());
-
-// Opens a 640 x 480 window at 60 Hz and shows one frame at a time with its row ("sprite"),
-// frame number and size; the arrow keys step through frames (Left, Right) and rows (Up,
-// Down), wrapping at both ends. Returns when the window's close is requested or Escape is
-// hit. Nothing is shown when the info or the graphics cannot be read.
-TSpriteStatus BrowseSprites(TWindowSystem& windows, TClock& clock, TKeyRepeat& repeat,
-                            const std::string& graphicsPath, const std::string& infoPath,
-                            TNotifier& notify);
-TSpriteStatus BrowseSprites(TWindowSystem& windows, TClock& clock, TKeyRepeat& repeat,
-                            TStream& graphics, const std::string& infoPath, TNotifier& notify);
 
 }  // namespace vantor

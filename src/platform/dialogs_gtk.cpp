@@ -55,7 +55,7 @@ class TGtkDialogs final : public TDialogs {
   TGtkDialogs(const TGtkDialogs&) = delete;
   TGtkDialogs& operator=(const TGtkDialogs&) = delete;
 
-  void Notify(const std::string& text) override {
+  void Notify(const std::string& caption, const std::string& text) override {
     if (Ending()) return;
     if (!Started()) {
       std::fprintf(stderr, "%s\n", text.c_str());
@@ -63,10 +63,10 @@ class TGtkDialogs final : public TDialogs {
       return;
     }
     // Escape and the close box count as OK.
-    RunMessageBox(GTK_MESSAGE_INFO, GTK_BUTTONS_OK, text);
+    RunMessageBox(GTK_MESSAGE_INFO, GTK_BUTTONS_OK, caption, text);
   }
 
-  bool Confirm(const std::string& text) override {
+  bool Confirm(const std::string& caption, const std::string& text) override {
     if (Ending()) return false;
     if (!Started()) {
       std::fprintf(stderr, "%s\n", text.c_str());
@@ -74,7 +74,8 @@ class TGtkDialogs final : public TDialogs {
       return false;
     }
     // Escape and the close box count as Cancel.
-    return RunMessageBox(GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, text) == GTK_RESPONSE_OK;
+    return RunMessageBox(GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, caption, text) ==
+           GTK_RESPONSE_OK;
   }
 
   std::string RequestFile(const std::string& title, const std::string& filter,
@@ -128,10 +129,11 @@ class TGtkDialogs final : public TDialogs {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   }
 
-  int RunMessageBox(GtkMessageType type, GtkButtonsType buttons, const std::string& text) {
+  int RunMessageBox(GtkMessageType type, GtkButtonsType buttons, const std::string& caption,
+                    const std::string& text) {
     GtkWidget* box =
         gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, buttons, "%s", Utf8(text).c_str());
-    gtk_window_set_title(GTK_WINDOW(box), Utf8(AppTitle()).c_str());
+    gtk_window_set_title(GTK_WINDOW(box), Utf8(caption).c_str());
     gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
     gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
     if (buttons == GTK_BUTTONS_OK_CANCEL) {

@@ -1,5 +1,5 @@
 // The graphics window: a drawing layer plus the keyboard of that window. The real one is
-// an SDL2 window (desktop.h); the headless one draws on a software canvas and reads a
+// an SDL2 window (desktop.h); the tests' headless one draws on a software canvas and reads a
 // scripted keyboard.
 #pragma once
 
@@ -65,43 +65,6 @@ class TWindowSystem {
   virtual std::string Unavailable() { return {}; }
   // Why the last OpenWindow gave no window; empty when it gave one.
   virtual std::string OpenError() const { return {}; }
-};
-
-// Windows drawn on software canvases with scripted keyboards. The canvases stay readable
-// after the window is closed, for tests.
-class THeadlessWindowSystem final : public TWindowSystem {
- public:
-  explicit THeadlessWindowSystem(std::vector<TPassInput> script = {})
-      : script_(std::move(script)) {}
-  // The size a window takes in fullscreen (1920 x 1080 unless set).
-  void SetDesktopSize(int width, int height) {
-    desktopWidth_ = width;
-    desktopHeight_ = height;
-  }
-  std::unique_ptr<TWindow> OpenWindow(const std::string& caption, int width, int height,
-                                      int hz) override;
-  std::string Unavailable() override { return unavailable; }
-  std::string OpenError() const override { return unavailable; }
-
-  struct TOpened {
-    std::string caption;
-    int width, height, hz;
-    std::shared_ptr<TSoftwareCanvas> canvas;
-    std::shared_ptr<TScriptedKeyboard> keyboard;
-    std::shared_ptr<std::vector<std::string>> captions;  // each caption set after opening
-    std::shared_ptr<int> focusTaken;                     // how often the window took the focus back
-    std::shared_ptr<bool> resizable;
-  };
-  const std::vector<TOpened>& Opened() const { return opened_; }
-
-  // When set, no window opens, and this is why.
-  std::string unavailable;
-
- private:
-  std::vector<TPassInput> script_;
-  std::vector<TOpened> opened_;
-  int desktopWidth_ = 1920;
-  int desktopHeight_ = 1080;
 };
 
 // Everything the application takes from outside.

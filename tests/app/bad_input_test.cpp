@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/extract.h"
+#include "app/load_issues.h"
 #include "app/tool.h"
+#include "app/version.h"
 #include "codec/converters.h"
 #include "codec/pics.h"
 #include "codec/rle.h"
@@ -27,6 +29,7 @@
 #include "platform/input.h"
 #include "platform/path.h"
 #include "platform/stream.h"
+#include "support/scripted_input.h"
 
 namespace vantor {
 namespace {
@@ -36,11 +39,17 @@ using fixtures::FolderNames;
 using fixtures::TCurrentFolder;
 using fixtures::TTempFolder;
 
-class TMessages final : public TNotifier {
- public:
-  void Notify(const std::string& text) override { texts.push_back(text); }
+// The texts of the viewer's boxes for what a reader found.
+struct TMessages {
   std::vector<std::string> texts;
 };
+
+// The reader's value; the box texts of its issues go to `messages`.
+template <class T>
+std::unique_ptr<T> Read(TLoaded<T> loaded, TMessages& messages) {
+  for (const TLoadIssue& issue : loaded.issues) messages.texts.push_back(IssueBoxText(issue));
+  return std::move(loaded.value);
+}
 
 std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t length) {
   return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)};
@@ -110,7 +119,7 @@ TEST(BadInputTruncated, LevelAtEveryLength) {
     SCOPED_TRACE("length " + std::to_string(n));
     TMemoryStream stream(Cut(level, n));
     TMessages messages;
-    const auto map = LoadMap(stream, messages);
+    const auto map = Read(LoadMap(stream), messages);
     if (n <= 2) {
       // Both bytes of the width are missing, so it reads as 0: rejected.
       EXPECT_FALSE(map);
@@ -175,7 +184,7 @@ TEST(BadInputTruncated, ActorInfoAtEveryLength) {
     SCOPED_TRACE("length " + std::to_string(n));
     TMemoryStream stream(Cut(info, n));
     TMessages messages;
-    const auto loaded = LoadImageInfo(stream, messages);
+    const auto loaded = Read(LoadImageInfo(stream), messages);
     if (n % 2 != 0) {
       EXPECT_FALSE(loaded);
       continue;
@@ -407,7 +416,7 @@ TEST(BadInputEdges, ActorInfoRowOffsets) {
     words.insert(words.end(), entries.begin(), entries.end());
     TMemoryStream stream(Words(words));
     TMessages messages;
-    const auto info = LoadImageInfo(stream, messages);
+    const auto info = Read(LoadImageInfo(stream), messages);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->FImageEntries[0].size(), c.row0);
     EXPECT_EQ(info->FImageEntries[1].size(), c.row1);
@@ -420,7 +429,7 @@ TEST(BadInputEdges, ActorInfoRowOffsets) {
   words.insert(words.end(), entries.begin(), entries.end());
   TMemoryStream stream(Words(words));
   TMessages messages;
-  const auto info = LoadImageInfo(stream, messages);
+  const auto info = Read(LoadImageInfo(stream), messages);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->FImageEntries[0].size(), 2u);
   EXPECT_EQ(messages.texts, std::vector<std::string>{"0"});
@@ -570,7 +579,7 @@ TEST(BadInputEdges, LevelWidthsOfOneAndZero) {
     const std::vector<uint8_t> bytes = WriteLevel(0, 0, 1, {}, cells);
     TMemoryStream stream(bytes);
     TMessages messages;
-    const auto map = LoadMap(stream, messages);
+    const auto map = Read(LoadMap(stream), messages);
     ASSERT_TRUE(map);
     EXPECT_EQ(map->MapHeight, 32768);
     EXPECT_TRUE(messages.texts.empty());
@@ -581,7 +590,7 @@ TEST(BadInputEdges, LevelWidthsOfOneAndZero) {
     const std::vector<uint8_t> bytes = WriteLevel(0, 0, 1, {}, cells);
     TMemoryStream stream(bytes);
     TMessages messages;
-    const auto map = LoadMap(stream, messages);
+    const auto map = Read(LoadMap(stream), messages);
     ASSERT_TRUE(map);
     EXPECT_EQ(map->MapHeight, 8);
     EXPECT_LE(size_t{map->MapWidth} * map->MapHeight, map->TileMap.size());
@@ -590,7 +599,7 @@ TEST(BadInputEdges, LevelWidthsOfOneAndZero) {
     const std::vector<uint8_t> bytes = WriteLevel(0, 0, 0, {{31, 0, 0}}, cells);
     TMemoryStream stream(bytes);
     TMessages messages;
-    EXPECT_FALSE(LoadMap(stream, messages));
+    EXPECT_FALSE(Read(LoadMap(stream), messages));
     ASSERT_FALSE(messages.texts.empty());
     EXPECT_EQ(messages.texts.back(), "Map width is 0");
   }
@@ -600,7 +609,7 @@ TEST(BadInputEdges, SizesBeyond256MiBAreRefusedWithAMessage) {
   // A level file of 4 GiB would need a cell array of 4 GiB.
   TZeroStream huge({0, 0, 64, 0, 0, 0}, int64_t{4} * 1024 * 1024 * 1024);
   TMessages messages;
-  EXPECT_FALSE(LoadMap(huge, messages));
+  EXPECT_FALSE(Read(LoadMap(huge), messages));
   ASSERT_FALSE(messages.texts.empty());
   EXPECT_EQ(messages.texts.back(), "The level is too large: its map would need more than 256 MiB");
 
@@ -657,7 +666,7 @@ TEST(BadInputNames, ExtractionWritesOnlyPlainNamesInsideTheTarget) {
   dialogs.confirmAnswers = {true};
   {
     const TCurrentFolder inTarget(target);
-    ExtractArchive(archive, dialogs, target);
+    ExtractArchive(archive, dialogs, kAppTitle, target);
   }
   EXPECT_EQ(FolderNames(temp.Path()), before);
   EXPECT_EQ(FileBytes(temp.File("SENT.MNI")), sentinel);
@@ -700,7 +709,7 @@ TEST(BadInputNames, CancelWritesNothing) {
   dialogs.confirmAnswers = {false};
   {
     const TCurrentFolder inTarget(target);
-    ExtractArchive(archive, dialogs, target);
+    ExtractArchive(archive, dialogs, kAppTitle, target);
   }
   EXPECT_EQ(FolderNames(temp.Path()), before);
   EXPECT_TRUE(FolderNames(target).empty());

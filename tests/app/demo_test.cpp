@@ -93,10 +93,10 @@ TEST_F(DemoGameTest, LevelsAreWellFormedAndVaried) {
     uint16_t width;
   };
   for (const Case& c : {Case{"A1.MNI", 64}, Case{"A2.MNI", 128}, Case{"A3.MNI", 256}}) {
-    TScriptedDialogs dialogs;
-    auto map = LoadMap(File(c.name), dialogs);
+    TLoaded<TVantorMap> loaded = LoadMap(File(c.name));
+    const auto& map = loaded.value;
     ASSERT_TRUE(map) << c.name;
-    EXPECT_TRUE(dialogs.Notifications().empty()) << c.name;
+    EXPECT_TRUE(loaded.issues.empty()) << c.name;
     EXPECT_EQ(map->MapWidth, c.width);
     EXPECT_EQ(map->MapHeight, 32768 / c.width);
     EXPECT_EQ(map->TileMap.size(), 32768u);
@@ -124,8 +124,7 @@ TEST_F(DemoGameTest, LevelsAreWellFormedAndVaried) {
     EXPECT_GT(masked, 100) << c.name;
   }
   // The first level shows every actor type that has a slot.
-  TScriptedDialogs dialogs;
-  auto first = LoadMap(File("A1.MNI"), dialogs);
+  auto first = LoadMap(File("A1.MNI")).value;
   ASSERT_TRUE(first);
   std::set<int> types;
   for (const TVantorActorStruct& a : first->Actors) types.insert(a.ActorType);
@@ -155,10 +154,10 @@ TEST_F(DemoGameTest, EveryActorAndPlayerFrameDecodes) {
   };
   for (const Case& c : {Case{"ACTRINFO.MNI", "ACTORS.MNI", kDemoActorRows},
                         Case{"PLYRINFO.MNI", "PLAYERS.MNI", 2}}) {
-    TScriptedDialogs dialogs;
-    auto info = LoadImageInfo(File(c.info), dialogs);
+    TLoaded<TImageInfo> loaded = LoadImageInfo(File(c.info));
+    const auto& info = loaded.value;
     ASSERT_TRUE(info) << c.info;
-    EXPECT_TRUE(dialogs.Notifications().empty());
+    EXPECT_TRUE(loaded.issues.empty());
     ASSERT_EQ(info->FImageEntries.size(), c.rows);
     TStreamPtr data = OpenRead(File(c.data));
     ASSERT_TRUE(data);
@@ -188,9 +187,8 @@ TEST_F(DemoGameTest, EveryActorAndPlayerFrameDecodes) {
 }
 
 TEST_F(DemoGameTest, FramesTheActorTableNeedsHaveTheirShapes) {
-  TScriptedDialogs dialogs;
-  auto actors = LoadImageInfo(File("ACTRINFO.MNI"), dialogs);
-  auto players = LoadImageInfo(File("PLYRINFO.MNI"), dialogs);
+  auto actors = LoadImageInfo(File("ACTRINFO.MNI")).value;
+  auto players = LoadImageInfo(File("PLYRINFO.MNI")).value;
   ASSERT_TRUE(actors);
   ASSERT_TRUE(players);
   const auto size = [](const TImageInfo& info, int row, int frame) {
@@ -213,11 +211,11 @@ TEST_F(DemoGameTest, FramesTheActorTableNeedsHaveTheirShapes) {
   ASSERT_GE(players->FImageEntries[0].size(), 28u);
 }
 
-TEST_F(DemoGameTest, LevelGraphicsLoadCompletelyWithoutAMessage) {
-  TScriptedDialogs dialogs;
-  auto graphics = LoadLevelGraphics(File(""), folder_->Path() + "/none.png", dialogs);
+TEST_F(DemoGameTest, LevelGraphicsLoadCompletelyWithoutAnIssue) {
+  TLoaded<TLevelGraphics> loaded = LoadLevelGraphics(File(""), folder_->Path() + "/none.png");
+  const auto& graphics = loaded.value;
   ASSERT_TRUE(graphics);
-  EXPECT_TRUE(dialogs.Notifications().empty());
+  EXPECT_TRUE(loaded.issues.empty());
   ASSERT_TRUE(graphics->SolidTiles);
   ASSERT_TRUE(graphics->MaskedTiles);
   ASSERT_TRUE(graphics->Font);

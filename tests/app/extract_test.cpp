@@ -11,6 +11,7 @@
 
 #include "formats/archive.h"
 #include "platform/path.h"
+#include "support/scripted_input.h"
 #include "support/temp_folder.h"
 
 namespace vantor {
@@ -21,6 +22,9 @@ using fixtures::FolderNames;
 using fixtures::TCurrentFolder;
 using fixtures::TTempFolder;
 using Names = std::set<std::string>;
+
+// The caption the viewer gives the boxes while it shows a level.
+constexpr const char* kCaption = "VANTOR Level Viewer v1.1 - A1.MNI";
 
 // ExtractArchive asks once, then writes into the current folder.
 class ExtractArchiveTest : public ::testing::Test {
@@ -35,11 +39,10 @@ TEST_F(ExtractArchiveTest, AsksOnceAndWritesIntoTheCurrentFolderOnOk) {
   const std::string path =
       temp_.Write("LEVELS.STN", WriteArchive({{"A1.MNI", {1, 2}}, {"A2.MNI", {3}}}, 5));
   TScriptedDialogs dialogs;
-  dialogs.SetAppTitle("VANTOR Level Viewer v1.1");
   dialogs.confirmAnswers = {true};
   {
     TCurrentFolder current(work_);
-    ExtractArchive(path, dialogs, "C:/TOOLS");
+    ExtractArchive(path, dialogs, "VANTOR Level Viewer v1.1", "C:/TOOLS");
   }
   EXPECT_EQ(dialogs.shown,
             (std::vector<TShownText>{{"confirm", "VANTOR Level Viewer v1.1",
@@ -55,7 +58,7 @@ TEST_F(ExtractArchiveTest, TheConfirmationNamesOnlyTheFileNamePart) {
   TScriptedDialogs dialogs;
   {
     TCurrentFolder current(temp_.Path());
-    ExtractArchive(name, dialogs, "/opt/vantor");
+    ExtractArchive(name, dialogs, kCaption, "/opt/vantor");
   }
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].text, "Extract all files from LEVELS.STN to folder /opt/vantor?");
@@ -67,7 +70,7 @@ TEST_F(ExtractArchiveTest, CancelWritesNothing) {
   dialogs.confirmAnswers = {false};
   {
     TCurrentFolder current(work_);
-    ExtractArchive(path, dialogs, work_);
+    ExtractArchive(path, dialogs, kCaption, work_);
   }
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].kind, "confirm");
@@ -81,10 +84,14 @@ TEST_F(ExtractArchiveTest, EntriesThatCouldNotBeWrittenAreReportedOnce) {
   dialogs.confirmAnswers = {true};
   {
     TCurrentFolder current(work_);
-    ExtractArchive(path, dialogs, work_);
+    ExtractArchive(path, dialogs, kCaption, work_);
   }
   EXPECT_EQ(dialogs.Notifications(),
             std::vector<std::string>{"2 files could not be written, the first: ../UP"});
+  // Both boxes carry the caption they were given.
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[0].caption, kCaption);
+  EXPECT_EQ(dialogs.shown[1].caption, kCaption);
   EXPECT_EQ(FolderNames(work_), Names{"OK"});
   EXPECT_EQ(FolderNames(temp_.Path()), (Names{"program", "X.VOL"}));
 }
@@ -98,7 +105,7 @@ TEST_F(ExtractArchiveTest, FilesThatCannotBeCreatedPointToTheToolForAnotherFolde
   dialogs.confirmAnswers = {true};
   {
     TCurrentFolder current(work_);
-    ExtractArchive(path, dialogs, work_);
+    ExtractArchive(path, dialogs, kCaption, work_);
   }
   EXPECT_EQ(dialogs.Notifications(),
             std::vector<std::string>{"2 files could not be written, the first: A1.MNI\n"
@@ -148,8 +155,8 @@ TEST_F(ExtractArchiveTest, AnArchiveThatCannotBeOpenedShowsNothing) {
   dialogs.confirmAnswers = {true};
   {
     TCurrentFolder current(work_);
-    ExtractArchive(temp_.File("NONE.STN"), dialogs, work_);
-    ExtractArchive(work_, dialogs, work_);  // a folder
+    ExtractArchive(temp_.File("NONE.STN"), dialogs, kCaption, work_);
+    ExtractArchive(work_, dialogs, kCaption, work_);  // a folder
   }
   EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_TRUE(FolderNames(work_).empty());
@@ -161,7 +168,7 @@ TEST_F(ExtractArchiveTest, AnArchiveShorterThanOneEntryStillAsks) {
   dialogs.confirmAnswers = {true};
   {
     TCurrentFolder current(work_);
-    ExtractArchive(path, dialogs, work_);
+    ExtractArchive(path, dialogs, kCaption, work_);
   }
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].kind, "confirm");

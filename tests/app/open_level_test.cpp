@@ -12,6 +12,7 @@
 #include "graphics/placeholder_sheet.h"
 #include "platform/path.h"
 #include "platform/png.h"
+#include "support/scripted_input.h"
 #include "support/temp_folder.h"
 
 namespace vantor {
@@ -30,14 +31,14 @@ class OpenLevelTest : public ::testing::Test {
     temp_.Folder("program");
     // The level shown before each case.
     const std::string a1 = temp_.File("game/A1.MNI");
-    TScriptedDialogs quiet;
     shown_.path = a1;
     shown_.graphicsFolder = GraphicsFolder(a1);
-    shown_.level = LoadMap(a1, quiet);
-    shown_.graphics = LoadLevelGraphics(shown_.graphicsFolder, objects_, quiet);
+    shown_.level = LoadMap(a1).value;
+    shown_.graphics = LoadLevelGraphics(shown_.graphicsFolder, objects_).value;
     ASSERT_TRUE(shown_.level && shown_.graphics);
-    dialogs_.SetAppTitle(LevelCaption(a1));
   }
+  // The caption the viewer shows: that of the level shown.
+  std::string Caption() const { return LevelCaption(shown_.path); }
 
   TOpenOutcome Open(const std::string& path) {
     return OpenWhileRunning(path, shown_, dialogs_, temp_.File("program"), objects_);
@@ -55,14 +56,14 @@ TEST_F(OpenLevelTest, ALevelOfTheSameFolderKeepsTheGraphicsAnotherFolderReloadsT
   EXPECT_EQ(Open(a2), TOpenOutcome::Opened);
   EXPECT_EQ(shown_.path, a2);
   EXPECT_EQ(shown_.graphics.get(), before);
-  EXPECT_EQ(dialogs_.AppTitle(), "VANTOR Level Viewer v1.1 - A2.MNI");
+  EXPECT_EQ(Caption(), "VANTOR Level Viewer v1.1 - A2.MNI");
   EXPECT_TRUE(dialogs_.shown.empty());
 
   const std::string other = temp_.File("other/A3.MNI");
   EXPECT_EQ(Open(other), TOpenOutcome::Opened);
   EXPECT_NE(shown_.graphics.get(), before);
   EXPECT_EQ(shown_.graphicsFolder, GraphicsFolder(other));
-  EXPECT_EQ(dialogs_.AppTitle(), "VANTOR Level Viewer v1.1 - A3.MNI");
+  EXPECT_EQ(Caption(), "VANTOR Level Viewer v1.1 - A3.MNI");
 }
 
 TEST_F(OpenLevelTest, WhatDoesNotLoadShowsItsMessagesAndTheLevelStays) {
@@ -101,7 +102,7 @@ TEST_F(OpenLevelTest, WhatDoesNotLoadShowsItsMessagesAndTheLevelStays) {
     EXPECT_EQ(shown_.level.get(), level);
     EXPECT_EQ(shown_.graphics.get(), graphics);
     EXPECT_EQ(shown_.path, temp_.File("game/A1.MNI"));
-    EXPECT_EQ(dialogs_.AppTitle(), caption);
+    EXPECT_EQ(Caption(), caption);
   }
 
   // A level that loads with a message is shown after it.

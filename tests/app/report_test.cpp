@@ -6,6 +6,7 @@
 
 #include "platform/input.h"
 #include "platform/key_repeat.h"
+#include "support/scripted_input.h"
 
 namespace vantor {
 namespace {
@@ -80,9 +81,8 @@ TEST(ReportTest, ShowingTheReportDiscardsKeysHitAndHeldMeanwhile) {
   ASSERT_EQ(repeat.Counter(kKeyRight), 3);
 
   TScriptedDialogs dialogs;
-  dialogs.SetAppTitle("VANTOR Level Viewer v1.1 - A1.MNI");
   TVantorMap map;
-  ShowLevelReport(map, dialogs, repeat, keyboard);
+  ShowLevelReport(map, dialogs, "VANTOR Level Viewer v1.1 - A1.MNI", repeat, keyboard);
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].kind, "notify");
   EXPECT_EQ(dialogs.shown[0].caption, "VANTOR Level Viewer v1.1 - A1.MNI");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/load_issues.h"
 #include "app/tool_commands.h"
 #include "formats/level_map.h"
 #include "platform/stream.h"
@@ -14,11 +15,22 @@
 namespace vantor {
 namespace {
 
-// Every message in arrival order.
-class TRecorder final : public TNotifier {
+// Every finding and the box text of every loader issue, in arrival order; `loader` set, the
+// loader's texts go there instead.
+class TRecorder final : public TScanReport {
  public:
-  void Notify(const std::string& text) override { texts.push_back(text); }
+  TRecorder() = default;
+  explicit TRecorder(TRecorder& loader) : loader_(&loader) {}
+  void Found(const std::string& text) override { texts.push_back(text); }
+  void Issues(const TLoadIssues& issues) override {
+    for (const TLoadIssue& issue : issues) {
+      (loader_ ? loader_->texts : texts).push_back(IssueBoxText(issue));
+    }
+  }
   std::vector<std::string> texts;
+
+ private:
+  TRecorder* loader_ = nullptr;
 };
 
 using TActors = std::vector<TVantorActorStruct>;
@@ -62,8 +74,9 @@ TEST_F(ScanTest, VisitsEpisodesInOrderAndStopsEachAtItsFirstMissingLevel) {
   for (int n = 1; n <= 12; ++n)
     Put("BONUS" + std::to_string(n) + ".MNI", Level({{42, static_cast<uint16_t>(n), 0}}));
 
-  TRecorder findings, loader;
-  ScanActorType(42, Folder(), findings, loader);
+  TRecorder loader;
+  TRecorder findings(loader);
+  ScanActorType(42, Folder(), findings);
 
   std::vector<std::string> expected;
   for (int n = 1; n <= 4; ++n)
@@ -119,14 +132,15 @@ TEST_F(ScanTest, WrongSizeLevelIsScannedAfterItsSizeMessage) {
   Put("C2.MNI", WriteLevel(0, 0, 64, {{5, 6, 7}}, std::vector<uint16_t>(100, 8)));
   Put("C3.MNI", Level({{5, 1, 2}}));
 
-  TRecorder findings, loader;
-  ScanActorType(5, Folder(), findings, loader);
+  TRecorder loader;
+  TRecorder findings(loader);
+  ScanActorType(5, Folder(), findings);
   EXPECT_EQ(findings.texts,
             (std::vector<std::string>{Found(5, "C2.MNI", 6, 7), Found(5, "C3.MNI", 1, 2)}));
   EXPECT_EQ(loader.texts,
             (std::vector<std::string>{PathOf("C2.MNI") + " has unexpected size of MapData:: 100"}));
 
-  // With one notifier, the loader's message comes before that level's findings.
+  // In one list, the loader's message comes before that level's findings.
   TRecorder both;
   ScanActorType(5, Folder(), both);
   EXPECT_EQ(both.texts,
@@ -152,8 +166,9 @@ TEST_F(ScanTest, LevelsAreFoundInAnyCaseAndNamedAsFormed) {
   Put("a1.mni", Level({{7, 1, 2}}));
   Put("A2.Mni", Level({{7, 3, 4}}));
   Put("bonus1.MNI", Level({{7, 5, 6}}));
-  TRecorder findings, loader;
-  ScanActorType(7, Folder(), findings, loader);
+  TRecorder loader;
+  TRecorder findings(loader);
+  ScanActorType(7, Folder(), findings);
   EXPECT_EQ(findings.texts,
             (std::vector<std::string>{Found(7, "A1.MNI", 1, 2), Found(7, "A2.MNI", 3, 4),
                                       Found(7, "BONUS1.MNI", 5, 6)}));
@@ -161,8 +176,9 @@ TEST_F(ScanTest, LevelsAreFoundInAnyCaseAndNamedAsFormed) {
 }
 
 TEST_F(ScanTest, MissingFolderGivesNoMessage) {
-  TRecorder findings, loader;
-  ScanActorType(0, temp_.File("nowhere"), findings, loader);
+  TRecorder loader;
+  TRecorder findings(loader);
+  ScanActorType(0, temp_.File("nowhere"), findings);
   EXPECT_TRUE(findings.texts.empty());
   EXPECT_TRUE(loader.texts.empty());
 }
@@ -195,7 +211,8 @@ TEST_F(ScanTest, ToolPrintsFindingsOnStdoutAndLoaderMessagesOnStderr) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Found(3, "A1.MNI", 1, 2) + "\n" + Found(3, "A2.MNI", 5, 6) + "\n" +
                          Found(3, "A2.MNI", 7, 8) + "\n");
-  EXPECT_EQ(run.err, PathOf("A2.MNI") + " has unexpected size of MapData:: 0\n");
+  EXPECT_EQ(run.err,
+            "vantor-tool: " + PathOf("A2.MNI") + ": the map holds 0 cell words, not 32764\n");
 
   // An explicit folder, and a hexadecimal type.
   const TToolRun hex = RunScan({"0x3", Folder()}, "/nonexistent");

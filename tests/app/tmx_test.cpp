@@ -71,8 +71,7 @@ class TmxTool : public ::testing::Test {
     for (TDemoFile& file : BuildDemoGame()) {
       if (file.name == "ACTRINFO.MNI") {
         TMemoryStream stream(file.data);
-        TScriptedDialogs quiet;
-        const std::unique_ptr<TImageInfo> info = LoadImageInfo(stream, quiet);
+        const std::unique_ptr<TImageInfo> info = LoadImageInfo(stream).value;
         ASSERT_TRUE(info);
         std::vector<std::vector<TVantorImageEntry>> rows = info->FImageEntries;
         std::reverse(rows.begin(), rows.end());

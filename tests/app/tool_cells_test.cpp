@@ -37,9 +37,8 @@ class ToolCellsTest : public ::testing::Test {
 
     // The demo's picture of type 1 is 40 x 8, every pixel drawn, with its handle 16 pixels in:
     // an actor of type 1 at (x, y) is drawn over cells x - 2 to x + 2 of its row.
-    TScriptedDialogs quiet;
     const auto graphics =
-        LoadLevelGraphics(temp_.File("game") + "/", temp_.File("objects.png"), quiet);
+        LoadLevelGraphics(temp_.File("game") + "/", temp_.File("objects.png")).value;
     ASSERT_TRUE(graphics && graphics->ActorImages[1]);
     const TImage& wide = *graphics->ActorImages[1];
     ASSERT_EQ(wide.Width(), 40);
@@ -170,8 +169,8 @@ TEST_F(ToolCellsTest, CensusListsTypesAscendingWithCountAndFirstPlacement) {
   const TRun none = Run(CmdCensus, {empty});
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, "total\t0\n");
-  // The loader's message goes to standard error, as every message the viewer would show.
-  EXPECT_EQ(none.err, " has unexpected size of MapData:: 0\n");
+  // What the loader found goes to standard error, a line that names the level.
+  EXPECT_EQ(none.err, "vantor-tool: " + empty + ": the map holds 0 cell words, not 32764\n");
 
   EXPECT_EQ(Run(CmdCensus, {}).status, 2);
   EXPECT_EQ(Run(CmdCensus, {temp_.File("NONE.MNI")}).status, 1);

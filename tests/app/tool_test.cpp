@@ -264,8 +264,9 @@ TEST(ToolBudgets, FilesTooLargeForWhatTheyAreAreRefusedInOneLine) {
   const std::string demo = temp.File("demo");
   ASSERT_EQ(Tool({"make-demo", demo}).status, 0);
   const std::string level = demo + "/A1.MNI";
-  const std::string sheetLine =
-      "'" + objects + "' is larger than a placeholder sheet can be (1 MiB), so it is not read\n";
+  const std::string sheetLine = "vantor-tool: " + objects +
+                                ": is larger than a placeholder sheet can be (1 MiB), so it is not "
+                                "read\n";
   const struct {
     std::vector<std::string> words;
     std::string made;

@@ -15,6 +15,7 @@
 #include "platform/image.h"
 #include "platform/input.h"
 #include "screen_fixture.h"
+#include "support/scripted_input.h"
 
 namespace vantor {
 namespace {

@@ -20,6 +20,8 @@
 #include "platform/png.h"
 #include "platform/stream.h"
 #include "support/game_archive.h"
+#include "support/headless_window.h"
+#include "support/scripted_input.h"
 #include "support/temp_folder.h"
 
 namespace vantor {
@@ -212,10 +214,9 @@ class ViewerTest : public ::testing::Test {
   // The frame the draw pass makes for `path` at the given zoom, origin and mode.
   TPixmap Reference(const std::string& path, int zoom, int col, int row, uint8_t mode,
                     const std::string& sheet = "objects.png") {
-    TScriptedDialogs quiet;
     TStreamPtr stream = OpenRead(path);
-    auto level = LoadMap(*stream, quiet);
-    auto graphics = LoadLevelGraphics(GraphicsFolder(path), sheet, quiet);
+    auto level = LoadMap(*stream).value;
+    auto graphics = LoadLevelGraphics(GraphicsFolder(path), sheet).value;
     EXPECT_TRUE(level && graphics);
     TSoftwareCanvas canvas(kViewWidth, kViewHeight);
     TVirtualDraw draw(canvas);
@@ -336,8 +337,8 @@ TEST_F(ViewerTest, AFileThatCannotBeReadEndsWithoutAWindowOrABox) {
             "vantor-viewer: game/GONE.MNI: no such file\n");
   EXPECT_EQ(run->status, 1);
   EXPECT_FALSE(run->Opened());
-  EXPECT_EQ(run->dialogs.shown.size(), 1u);  // only the dialog
-  EXPECT_EQ(run->dialogs.AppTitle(), kAppTitle);
+  ASSERT_EQ(run->dialogs.shown.size(), 1u);  // only the dialog
+  EXPECT_EQ(run->dialogs.shown[0].kind, "open");
 }
 
 // 0 when the user ended the viewer, 1 when it ended because something could not be used;
@@ -468,7 +469,7 @@ TEST(ViewerArguments, HelpAndVersionPrintAndEndWithoutAWindow) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(ReadViewerCommandLine({"vantor-viewer", "--version"}).exitStatus, 0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            std::string("vantor-viewer ") + VANTOR_VERSION + "\n");
+            std::string("vantor-viewer ") + kVersion + "\n");
 }
 
 // What the viewer goes on with, or the one line of a usage error.

@@ -26,9 +26,8 @@ class WholeRender : public ::testing::Test {
     ASSERT_TRUE(WriteDemoGame(temp_->Path() + "/game", error)) << error;
     TPixmapPtr sheet = BuildPlaceholderSheet();
     ASSERT_TRUE(sheet && SavePng(*sheet, temp_->File("objects.png")));
-    TScriptedDialogs quiet;
     graphics_ =
-        LoadLevelGraphics(temp_->Path() + "/game/", temp_->File("objects.png"), quiet).release();
+        LoadLevelGraphics(temp_->Path() + "/game/", temp_->File("objects.png")).value.release();
     ASSERT_TRUE(graphics_);
   }
   static void TearDownTestSuite() {
@@ -37,9 +36,8 @@ class WholeRender : public ::testing::Test {
   }
 
   static std::unique_ptr<TVantorMap> Level(const std::vector<uint8_t>& bytes) {
-    TScriptedDialogs quiet;
     TMemoryStream stream(bytes);
-    return LoadMap(stream, quiet);
+    return LoadMap(stream).value;
   }
 
   // The whole map drawn once on one canvas.

@@ -54,27 +54,23 @@ TEST(PlanesEncoder, WritesTheFileOrSaysWhyNot) {
   const std::string& folder = temp.Path();
   const std::string path = temp.File("SHADOW_END.RAW");
 
-  TScriptedDialogs dialogs;
   TPixmapPtr good = CreatePixmap(8, 1);
   FillPixmap(*good, DefaultPalette()[9]);
-  EXPECT_TRUE(WritePlanesFile(good.get(), dialogs, folder));
+  EXPECT_EQ(WritePlanesFile(good.get(), folder), TPlanesWrite::Written);
   Bytes bytes;
   ASSERT_TRUE(ReadWholeFile(path, bytes));
   EXPECT_EQ(bytes, (Bytes{0xFF, 0x00, 0x00, 0xFF}));
-  EXPECT_TRUE(dialogs.Notifications().empty());
   std::remove(path.c_str());
 
   TPixmapPtr narrow = CreatePixmap(12, 1);
-  EXPECT_FALSE(WritePlanesFile(narrow.get(), dialogs, folder));
+  EXPECT_EQ(WritePlanesFile(narrow.get(), folder), TPlanesWrite::WidthNotMultiple);
   EXPECT_EQ(FileType(path), TFileType::None);
 
-  EXPECT_FALSE(WritePlanesFile(good.get(), dialogs, folder + "/no-such-folder"));
+  EXPECT_EQ(WritePlanesFile(good.get(), folder + "/no-such-folder"), TPlanesWrite::NotWritten);
 
   // Without a picture the encoder does nothing at all.
-  EXPECT_FALSE(WritePlanesFile(nullptr, dialogs, folder));
+  EXPECT_EQ(WritePlanesFile(nullptr, folder), TPlanesWrite::NoPicture);
   EXPECT_EQ(FileType(path), TFileType::None);
-  EXPECT_EQ(dialogs.Notifications(),
-            (std::vector<std::string>{"ERROR: /8", "ERROR: writing output"}));
 }
 
 }  // namespace

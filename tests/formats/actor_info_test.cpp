@@ -22,16 +22,21 @@ Row Entries(int count, int first = 0) {
 
 struct TLoad {
   std::unique_ptr<TImageInfo> info;
-  std::vector<std::string> messages;
+  TLoadIssues issues;
+  // The rows of more than 255 frames the issues name, in order.
+  std::vector<int64_t> OverlongRows() const {
+    std::vector<int64_t> rows;
+    for (const TLoadIssue& issue : issues) {
+      if (issue.kind == TLoadIssueKind::InfoRowOverlong) rows.push_back(issue.at);
+    }
+    return rows;
+  }
 };
 
 TLoad Load(std::vector<uint8_t> bytes) {
-  TScriptedDialogs dialogs;
   TMemoryStream stream(std::move(bytes));
-  TLoad load;
-  load.info = LoadImageInfo(stream, dialogs);
-  load.messages = dialogs.Notifications();
-  return load;
+  TLoaded<TImageInfo> loaded = LoadImageInfo(stream);
+  return {std::move(loaded.value), std::move(loaded.issues)};
 }
 
 void PutWordAt(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
@@ -50,7 +55,7 @@ TEST(LoadImageInfo, RowsRunFromTheirOffsetToTheNextRowsOffset) {
   ASSERT_EQ(bytes.size(), 46u);
   const TLoad load = Load(bytes);
   ASSERT_TRUE(load.info);
-  EXPECT_TRUE(load.messages.empty());
+  EXPECT_TRUE(load.issues.empty());
   EXPECT_EQ(load.info->FCount, 3);
   EXPECT_EQ(load.info->FOffsets, (std::vector<uint16_t>{3, 7, 15}));
   EXPECT_EQ(load.info->FImageEntries, (std::vector<Row>{{kA[0]}, {kA[1], kA[2]}, {kA[3], kA[4]}}));
@@ -78,7 +83,7 @@ TEST(LoadImageInfo, RowShapes) {
     bytes.resize(bytes.size() + c.trailingBytes, 0xEE);
     const TLoad load = Load(bytes);
     ASSERT_TRUE(load.info);
-    EXPECT_TRUE(load.messages.empty());
+    EXPECT_TRUE(load.issues.empty());
     ASSERT_EQ(load.info->FImageEntries.size(), c.frames.size());
     for (size_t r = 0; r < c.frames.size(); ++r) {
       EXPECT_EQ(load.info->FImageEntries[r].size(), c.frames[r]) << "row " << r;
@@ -105,35 +110,41 @@ TEST(LoadImageInfo, AnOddLengthOrAMissingFileGivesNothing) {
   bytes.push_back(0);
   const TLoad odd = Load(bytes);
   EXPECT_FALSE(odd.info);
-  EXPECT_TRUE(odd.messages.empty());
+  EXPECT_TRUE(odd.issues.empty());
 
   fixtures::TTempFolder folder;
-  TScriptedDialogs dialogs;
-  EXPECT_FALSE(LoadImageInfo(folder.File("ACTRINFO.MNI"), dialogs));
-  EXPECT_FALSE(LoadImageInfo(folder.Write("ODD.MNI", bytes), dialogs));
-  EXPECT_TRUE(dialogs.shown.empty());
-  const auto info = LoadImageInfo(folder.Write("PLYRINFO.MNI", ThreeRows()), dialogs);
+  for (const std::string& path : {folder.File("ACTRINFO.MNI"), folder.Write("ODD.MNI", bytes)}) {
+    const TLoaded<TImageInfo> none = LoadImageInfo(path);
+    EXPECT_FALSE(none.value) << path;
+    EXPECT_TRUE(none.issues.empty()) << path;
+  }
+  const auto info = LoadImageInfo(folder.Write("PLYRINFO.MNI", ThreeRows())).value;
   ASSERT_TRUE(info);
   EXPECT_EQ(info->FImageEntries[2], (Row{kA[3], kA[4]}));
 }
 
-TEST(LoadImageInfo, ARowOfMoreThan255FramesShowsItsRowNumberAlone) {
+TEST(LoadImageInfo, ARowOfMoreThan255FramesIsAnIssueNamingTheRowAndItsFrames) {
   struct TCase {
     int frames;
-    std::vector<std::string> messages;
+    TLoadIssues issues;
   };
-  const TCase cases[] = {{255, {}}, {256, {"1"}}, {300, {"1"}}};
+  const TCase cases[] = {{255, {}},
+                         {256, {{TLoadIssueKind::InfoRowOverlong, "", 1, 256}}},
+                         {300, {{TLoadIssueKind::InfoRowOverlong, "", 1, 300}}}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.frames);
     const Row big = Entries(c.frames);
     const TLoad load = Load(WriteActorInfo({Entries(1), big, Entries(2)}));
     ASSERT_TRUE(load.info);
-    EXPECT_EQ(load.messages, c.messages);
+    EXPECT_EQ(load.issues, c.issues);
     EXPECT_EQ(load.info->FImageEntries[1], big);
   }
-  // Row 0 shows as "0", not as an empty text.
   const TLoad first = Load(WriteActorInfo({Entries(300)}));
-  EXPECT_EQ(first.messages, std::vector<std::string>{"0"});
+  EXPECT_EQ(first.OverlongRows(), std::vector<int64_t>{0});
+  // Named by the path it was given.
+  TMemoryStream stream(WriteActorInfo({Entries(300)}));
+  EXPECT_EQ(LoadImageInfo(stream, "A/ACTRINFO.MNI").issues,
+            (TLoadIssues{{TLoadIssueKind::InfoRowOverlong, "A/ACTRINFO.MNI", 0, 300}}));
 }
 
 // Rows whose offsets go down or point past the end of the file: the three rows of 1, 2 and 2
@@ -144,20 +155,20 @@ TEST(LoadImageInfo, OffsetsThatGoDownOrPastTheEnd) {
     size_t row;  // the offset changed
     uint16_t offset;
     std::vector<Row> rows;
-    std::vector<std::string> messages;
+    std::vector<int64_t> overlong;
   };
   const TCase cases[] = {
       // (15 - 18) / 4 truncates to 0: row 1 is empty; row 0 runs from word 3 to word 18.
       {"a drop of 3 words", 1, 18, {{kA[0], kA[1], kA[2]}, {}, {kA[3], kA[4]}}, {}},
       // (15 - 19) / 4 = -1 is 65535 frames in 16 bits; those that exist are read.
-      {"a drop of 4 words", 1, 19, {{kA[0], kA[1], kA[2], kA[3]}, {kA[4]}, {kA[3], kA[4]}}, {"1"}},
+      {"a drop of 4 words", 1, 19, {{kA[0], kA[1], kA[2], kA[3]}, {kA[4]}, {kA[3], kA[4]}}, {1}},
       // A middle row past the end has no frames; the row before it reads to the end.
       {"a middle row past the end",
        1,
        200,
        {{kA[0], kA[1], kA[2], kA[3], kA[4]}, {}, {kA[3], kA[4]}},
-       {"1"}},
-      {"the last row past the end", 2, 500, {{kA[0]}, {kA[1], kA[2], kA[3], kA[4]}, {}}, {"2"}},
+       {1}},
+      {"the last row past the end", 2, 500, {{kA[0]}, {kA[1], kA[2], kA[3], kA[4]}, {}}, {2}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,7 +176,7 @@ TEST(LoadImageInfo, OffsetsThatGoDownOrPastTheEnd) {
     PutWordAt(bytes, 2 * c.row, c.offset);
     const TLoad load = Load(bytes);
     ASSERT_TRUE(load.info);
-    EXPECT_EQ(load.messages, c.messages);
+    EXPECT_EQ(load.OverlongRows(), c.overlong);
     EXPECT_EQ(load.info->FImageEntries, c.rows);
   }
 }
@@ -216,14 +227,17 @@ TEST(LoadImageInfo, FramesAreBoundedByTheFileAndByAFixedBudget) {
   // Row 0 starts at word 10 and claims 65535 frames: those that begin in the file are kept.
   EXPECT_EQ(load.info->FImageEntries[0].size(), (small.size() - 20 + 7) / 8);
   EXPECT_EQ(load.info->FImageEntries[1].size(), 1u);  // (10 - 6) / 4
-  EXPECT_EQ(load.messages, (std::vector<std::string>{"0", "2", "4", "6", "8"}));
+  EXPECT_EQ(load.OverlongRows(), (std::vector<int64_t>{0, 2, 4, 6, 8}));
 
-  // 550 rows of half a MiB each need more than 256 MiB: the file is refused.
+  // 550 rows of half a MiB each need more than 256 MiB: the file is refused. Only the first
+  // rows of more than 255 frames are named.
   const TLoad huge = Load(OverlappingRows(1100));
   EXPECT_FALSE(huge.info);
-  ASSERT_FALSE(huge.messages.empty());
-  EXPECT_EQ(huge.messages.back(),
-            "The actor info is too large: its frames would need more than 256 MiB");
+  ASSERT_FALSE(huge.issues.empty());
+  EXPECT_EQ(huge.issues.back(), (TLoadIssue{TLoadIssueKind::InfoTooLarge}));
+  const std::vector<int64_t> named = huge.OverlongRows();
+  ASSERT_EQ(named.size(), static_cast<size_t>(kMaxOverlongRowIssues));
+  EXPECT_EQ(named.back(), 2 * (kMaxOverlongRowIssues - 1));
 }
 
 // clang-format off

@@ -13,7 +13,16 @@ namespace {
 using ::vantor::fixtures::TTempFolder;
 using Bytes = std::vector<uint8_t>;
 
-const std::string kSizeMessage = " has unexpected size of MapData:: ";
+TLoadIssue ActorCountIssue(int64_t words) {
+  return {TLoadIssueKind::ActorWordsNotTriple, "", 0, words};
+}
+TLoadIssue SizeIssue(int64_t cellWords, const std::string& file = {}) {
+  return {TLoadIssueKind::CellCountNotExact, file, 0, cellWords};
+}
+TLoadIssue MisalignedIssue(int64_t index, uint16_t word) {
+  return {TLoadIssueKind::CellWordMisaligned, "", index, 0, word};
+}
+const TLoadIssue kWidthIssue{TLoadIssueKind::MapWidthZero};
 
 std::vector<TVantorActorStruct> SomeActors(int count) {
   std::vector<TVantorActorStruct> actors;
@@ -33,16 +42,13 @@ std::vector<uint16_t> SomeCells(int count) {
 
 struct TLoad {
   std::unique_ptr<TVantorMap> map;
-  std::vector<std::string> messages;
+  TLoadIssues issues;
 };
 
 TLoad Load(std::vector<uint8_t> bytes) {
-  TScriptedDialogs dialogs;
   TMemoryStream stream(std::move(bytes));
-  TLoad load;
-  load.map = LoadMap(stream, dialogs);
-  load.messages = dialogs.Notifications();
-  return load;
+  TLoaded<TVantorMap> loaded = LoadMap(stream);
+  return {std::move(loaded.value), std::move(loaded.issues)};
 }
 
 void PutWordAt(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
@@ -50,7 +56,7 @@ void PutWordAt(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
   bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-TEST(LoadMap, WellFormedLevelLoadsWithoutMessages) {
+TEST(LoadMap, WellFormedLevelLoadsWithoutIssues) {
   const auto actors = SomeActors(100);
   const auto cells = SomeCells(kLevelCellWords);
   const auto bytes = WriteLevel(0x25, 0x83, 64, actors, cells);
@@ -58,7 +64,7 @@ TEST(LoadMap, WellFormedLevelLoadsWithoutMessages) {
 
   const TLoad load = Load(bytes);
   ASSERT_TRUE(load.map);
-  EXPECT_TRUE(load.messages.empty());
+  EXPECT_TRUE(load.issues.empty());
   const TVantorMap& map = *load.map;
   EXPECT_EQ(map.Backdrop, 0x25);
   EXPECT_EQ(map.Music, 0x83);
@@ -77,7 +83,7 @@ TEST(LoadMap, AnOddByteAtTheEndIsIgnored) {
   bytes.push_back(0xFF);
   const TLoad load = Load(bytes);
   ASSERT_TRUE(load.map);
-  EXPECT_TRUE(load.messages.empty());
+  EXPECT_TRUE(load.issues.empty());
   EXPECT_EQ(load.map->TileMap.size(), 32768u);
   EXPECT_EQ(load.map->TileMap[kLevelCellWords - 1],
             static_cast<uint16_t>((kLevelCellWords - 1) * 8));
@@ -107,10 +113,10 @@ TEST(LoadMap, LeftOverActorWordsBecomeTheFirstCells) {
 
     const TLoad load = Load(bytes);
     ASSERT_TRUE(load.map);
-    std::vector<std::string> expected;
-    if (c.countMessage) expected.push_back("ERROR in ActorCount calculation!!");
-    if (extra != 0) expected.push_back(kSizeMessage + std::to_string(kLevelCellWords + extra));
-    EXPECT_EQ(load.messages, expected);
+    TLoadIssues expected;
+    if (c.countMessage) expected.push_back(ActorCountIssue(c.actorSize));
+    if (extra != 0) expected.push_back(SizeIssue(static_cast<int64_t>(kLevelCellWords + extra)));
+    EXPECT_EQ(load.issues, expected);
     EXPECT_EQ(load.map->ActorSize, c.actorSize);
     EXPECT_EQ(load.map->Actors.size(), c.actors);
     EXPECT_EQ(load.map->Actors, actors);
@@ -121,15 +127,15 @@ TEST(LoadMap, LeftOverActorWordsBecomeTheFirstCells) {
   }
 }
 
-TEST(LoadMap, ACellWordNotAMultipleOf8RejectsTheMapAfterTheSizeMessage) {
+TEST(LoadMap, ACellWordNotAMultipleOf8RejectsTheMapAfterTheSizeIssue) {
   struct TCase {
     int cellCount;
-    std::vector<std::string> messages;
+    TLoadIssues issues;
   };
-  const std::string element = "ERROR: Map element 5 is not 0 (mod 8)";
+  const TLoadIssue element = MisalignedIssue(5, 3);
   const TCase cases[] = {
       {kLevelCellWords, {element}},
-      {32700, {kSizeMessage + "32700", element}},
+      {32700, {SizeIssue(32700), element}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.cellCount);
@@ -138,7 +144,7 @@ TEST(LoadMap, ACellWordNotAMultipleOf8RejectsTheMapAfterTheSizeMessage) {
     cells[9] = 1;  // only the first such word is reported
     const TLoad load = Load(WriteLevel(0, 0, 64, {}, cells));
     EXPECT_FALSE(load.map);
-    EXPECT_EQ(load.messages, c.messages);
+    EXPECT_EQ(load.issues, c.issues);
   }
 }
 
@@ -168,7 +174,7 @@ TEST(LoadMap, HeightIsTheWholeRowsOfTheCellsAndTheFourZeroWords) {
 TEST(LoadMap, AHeaderOnlyFileHasNoCells) {
   const TLoad load = Load(WriteLevel(0, 0, 64, {}, {}));
   ASSERT_TRUE(load.map);
-  EXPECT_EQ(load.messages, std::vector<std::string>{kSizeMessage + "0"});
+  EXPECT_EQ(load.issues, TLoadIssues{SizeIssue(0)});
   EXPECT_TRUE(load.map->Actors.empty());
   EXPECT_EQ(load.map->MapHeight, 0);
   EXPECT_EQ(load.map->TileMap, std::vector<uint16_t>(4, 0));
@@ -177,31 +183,34 @@ TEST(LoadMap, AHeaderOnlyFileHasNoCells) {
 TEST(LoadMap, WidthZeroIsRefusedWithoutDividing) {
   const TLoad wellSized = Load(WriteLevel(0, 0, 0, {}, SomeCells(kLevelCellWords)));
   EXPECT_FALSE(wellSized.map);
-  EXPECT_EQ(wellSized.messages, std::vector<std::string>{"Map width is 0"});
+  EXPECT_EQ(wellSized.issues, TLoadIssues{kWidthIssue});
 
   // A file shorter than the width reads a width of 0 as well.
   const TLoad tiny = Load({0x01, 0x02});
   EXPECT_FALSE(tiny.map);
-  EXPECT_EQ(tiny.messages, (std::vector<std::string>{kSizeMessage + "0", "Map width is 0"}));
+  EXPECT_EQ(tiny.issues, (TLoadIssues{SizeIssue(0), kWidthIssue}));
 }
 
-TEST(LoadMap, TheSizeMessageNamesThePathOnlyWhenLoadedByPath) {
+TEST(LoadMap, TheIssuesNameThePathWhenLoadedByPathOrGivenOne) {
   TTempFolder folder;
   const std::string path = folder.Write("A1.MNI", WriteLevel(0, 0, 64, {}, SomeCells(100)));
 
-  TScriptedDialogs byPath;
-  EXPECT_TRUE(LoadMap(path, byPath));
-  EXPECT_EQ(byPath.Notifications(), std::vector<std::string>{path + kSizeMessage + "100"});
+  const TLoaded<TVantorMap> byPath = LoadMap(path);
+  EXPECT_TRUE(byPath.value);
+  EXPECT_EQ(byPath.issues, TLoadIssues{SizeIssue(100, path)});
 
   auto stream = OpenRead(path);
   ASSERT_TRUE(stream);
-  TScriptedDialogs byStream;
-  EXPECT_TRUE(LoadMap(*stream, byStream));
-  EXPECT_EQ(byStream.Notifications(), std::vector<std::string>{kSizeMessage + "100"});
+  const TLoaded<TVantorMap> byStream = LoadMap(*stream);
+  EXPECT_TRUE(byStream.value);
+  EXPECT_EQ(byStream.issues, TLoadIssues{SizeIssue(100)});
 
-  TScriptedDialogs missing;
-  EXPECT_FALSE(LoadMap(folder.File("NONE.MNI"), missing));
-  EXPECT_TRUE(missing.shown.empty());
+  stream->Seek(0);
+  EXPECT_EQ(LoadMap(*stream, "named").issues, TLoadIssues{SizeIssue(100, "named")});
+
+  const TLoaded<TVantorMap> missing = LoadMap(folder.File("NONE.MNI"));
+  EXPECT_FALSE(missing.value);
+  EXPECT_TRUE(missing.issues.empty());
 }
 
 TEST(LoadMap, ReadsFromTheStreamsCurrentPosition) {
@@ -209,10 +218,10 @@ TEST(LoadMap, ReadsFromTheStreamsCurrentPosition) {
   bytes.insert(bytes.begin(), {0xAA, 0xBB, 0xCC});
   TMemoryStream stream(bytes);
   stream.Seek(3);
-  TScriptedDialogs dialogs;
-  const auto map = LoadMap(stream, dialogs);
+  const TLoaded<TVantorMap> loaded = LoadMap(stream);
+  const auto& map = loaded.value;
   ASSERT_TRUE(map);
-  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(loaded.issues.empty());
   EXPECT_EQ(map->Backdrop, 7);
   EXPECT_EQ(map->TileMap.size(), 32768u);
 }
@@ -267,15 +276,14 @@ class THugeStream final : public TStream {
 
 TEST(LoadMap, AMapOfMoreThan256MiBIsRefused) {
   THugeStream stream(int64_t{4} << 30);
-  TScriptedDialogs dialogs;
-  EXPECT_FALSE(LoadMap(stream, dialogs));
-  const auto messages = dialogs.Notifications();
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], kSizeMessage + std::to_string(((int64_t{4} << 30) - 6) / 2));
-  EXPECT_EQ(messages[1], "The level is too large: its map would need more than 256 MiB");
+  const TLoaded<TVantorMap> loaded = LoadMap(stream);
+  EXPECT_FALSE(loaded.value);
+  const int64_t words = ((int64_t{4} << 30) - 6) / 2;
+  EXPECT_EQ(loaded.issues,
+            (TLoadIssues{SizeIssue(words), {TLoadIssueKind::MapTooLarge, "", 0, words}}));
 }
 
-// The cheap test agrees with the loader: exact exactly when loading says nothing of the actor
+// The cheap test agrees with the loader: exact exactly when loading finds nothing in the actor
 // count or the size; the stream is left at its start.
 TEST(LevelSizeIsExact, HoldsExactlyWhenTheLoaderHasNothingToSayAboutTheSizes) {
   struct TCase {
@@ -305,12 +313,12 @@ TEST(LevelSizeIsExact, HoldsExactlyWhenTheLoaderHasNothingToSayAboutTheSizes) {
     EXPECT_EQ(LevelSizeIsExact(stream), c.exact);
     EXPECT_EQ(stream.Pos(), 0);
     const TLoad load = Load(c.bytes);
-    const bool sizeMessage =
-        std::any_of(load.messages.begin(), load.messages.end(), [](const std::string& m) {
-          return m == "ERROR in ActorCount calculation!!" ||
-                 m.find(kSizeMessage) != std::string::npos;
+    const bool sizeIssue =
+        std::any_of(load.issues.begin(), load.issues.end(), [](const TLoadIssue& issue) {
+          return issue.kind == TLoadIssueKind::ActorWordsNotTriple ||
+                 issue.kind == TLoadIssueKind::CellCountNotExact;
         });
-    EXPECT_EQ(c.exact, !sizeMessage);
+    EXPECT_EQ(c.exact, !sizeIssue);
   }
 }
 

@@ -130,9 +130,8 @@ TEST(LevelTiled, EveryLevelComesBackByteForByte) {
     const TLevelFile level = Build(f);
     const Bytes bytes = WriteLevelFile(level);
     // The fixture is what the loader makes of its bytes.
-    TScriptedDialogs quiet;
     TMemoryStream stream(bytes);
-    const auto loaded = LoadMap(stream, quiet);
+    const auto loaded = LoadMap(stream).value;
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->TileMap, level.map.TileMap);
     EXPECT_EQ(loaded->Actors, level.map.Actors);

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "formats/actor_info.h"
-#include "platform/input.h"
 
 namespace vantor {
 namespace {
 
-TEST(ActorInfoRegression, ThousandsOfLargeRowsShowOnlyTheFirstSixteen) {
+TEST(ActorInfoRegression, ThousandsOfLargeRowsNameOnlyTheFirstSixteen) {
   // 2000 bytes of offset table, every row 1024 words after the one before: each counts 256
   // frames, and each was a box for the user to close, one after another.
   constexpr int kRows = 1000;
@@ -21,13 +20,12 @@ TEST(ActorInfoRegression, ThousandsOfLargeRowsShowOnlyTheFirstSixteen) {
     bytes.push_back(static_cast<uint8_t>(offset >> 8));
   }
   TMemoryStream stream(bytes);
-  TScriptedDialogs dialogs;
-  const auto info = LoadImageInfo(stream, dialogs);
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->FImageEntries.size(), static_cast<size_t>(kRows));
-  std::vector<std::string> expected;
-  for (int i = 0; i < 16; ++i) expected.push_back(std::to_string(i));
-  EXPECT_EQ(dialogs.Notifications(), expected);
+  const TLoaded<TImageInfo> loaded = LoadImageInfo(stream);
+  ASSERT_TRUE(loaded.value);
+  EXPECT_EQ(loaded.value->FImageEntries.size(), static_cast<size_t>(kRows));
+  TLoadIssues expected;
+  for (int i = 0; i < 16; ++i) expected.push_back({TLoadIssueKind::InfoRowOverlong, "", i, 256});
+  EXPECT_EQ(loaded.issues, expected);
 }
 
 }  // namespace

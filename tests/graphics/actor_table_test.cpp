@@ -168,15 +168,13 @@ struct TGameFolder {
 
 struct TFilled {
   TActorImageTable table;
-  std::vector<std::string> messages;
+  TLoadIssues issues;
 };
 
 TFilled Fill(const TGameFolder& folder, const TImage* font, const TPixmap* tileStrip) {
   TFilled out;
-  TScriptedDialogs dialogs;
   TComposer composer(font);
-  FillActorImageTable(out.table, composer, folder.path, tileStrip, dialogs);
-  out.messages = dialogs.Notifications();
+  out.issues = FillActorImageTable(out.table, composer, folder.path, tileStrip);
   return out;
 }
 
@@ -200,8 +198,8 @@ class ActorTable : public ::testing::Test {
 };
 TFilled* ActorTable::filled_ = nullptr;
 
-TEST_F(ActorTable, NoMessageAndTypesSixToThirtyEmpty) {
-  EXPECT_TRUE(filled_->messages.empty());
+TEST_F(ActorTable, NoIssueAndTypesSixToThirtyEmpty) {
+  EXPECT_TRUE(filled_->issues.empty());
   for (int type = 6; type <= 30; ++type) EXPECT_FALSE(Slot(type)) << type;
   for (int type = 31; type < kActorTypes; ++type) EXPECT_TRUE(Slot(type)) << type;
   for (int type : {0, 1, 2, 3, 4, 5}) EXPECT_TRUE(Slot(type)) << type;
@@ -396,14 +394,14 @@ TEST(ActorTableFolder, WithoutActorInfoOrDataOnlyPlayerAndTilesAreFilled) {
     auto font = MakeFont(100);
     auto strip = TileStrip(1983);
     const TFilled filled = Fill(folder, font.get(), strip.get());
-    EXPECT_TRUE(filled.messages.empty()) << missing;
+    EXPECT_TRUE(filled.issues.empty()) << missing;
     EXPECT_TRUE(filled.table[0]) << missing;
     EXPECT_TRUE(filled.table[1]) << missing;
     for (int type = 2; type < kActorTypes; ++type) EXPECT_FALSE(filled.table[type]) << type;
   }
 }
 
-TEST(ActorTableFolder, MissingPlayerFrameShowsErrorAndTheRestIsBuilt) {
+TEST(ActorTableFolder, MissingPlayerFrameIsAnIssueAndTheRestIsBuilt) {
   struct Case {
     const char* name;
     int playerFrames;  // 0: no player files at all
@@ -423,7 +421,9 @@ TEST(ActorTableFolder, MissingPlayerFrameShowsErrorAndTheRestIsBuilt) {
     auto font = MakeFont(100);
     auto strip = TileStrip(2000);
     const TFilled filled = Fill(folder, font.get(), strip.get());
-    EXPECT_EQ(filled.messages, std::vector<std::string>{"error"}) << c.name;
+    EXPECT_EQ(filled.issues,
+              (TLoadIssues{{TLoadIssueKind::PlayerPictureMissing, folder.path + "PLYRINFO.MNI"}}))
+        << c.name;
     EXPECT_FALSE(filled.table[0]) << c.name;
     EXPECT_TRUE(filled.table[1]) << c.name;
     EXPECT_TRUE(filled.table[31]) << c.name;
@@ -460,7 +460,7 @@ TEST(ActorTableFolder, WithoutFontGlyphSlotsStayEmptyAndStampsAreSkipped) {
   }
   EXPECT_TRUE(filled.table[60]);
   EXPECT_TRUE(filled.table[221]);
-  EXPECT_TRUE(filled.messages.empty());
+  EXPECT_TRUE(filled.issues.empty());
 }
 
 TEST(ActorTableFolder, HugeFramesEverywhereAreHeldWithinABound) {

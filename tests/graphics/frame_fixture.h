@@ -56,8 +56,7 @@ struct TFrameFixture {
   // The actor info file of the rows, as its reader gives it back.
   std::unique_ptr<TImageInfo> Info() const {
     TMemoryStream stream(WriteActorInfo(rows));
-    TScriptedDialogs dialogs;
-    return LoadImageInfo(stream, dialogs);
+    return LoadImageInfo(stream).value;
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -55,18 +56,24 @@ class LoadLevelGraphicsTest : public ::testing::Test {
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(SavePng(*sheet, objects_));
   }
-  // The messages of this loader, leaving out those of the actor table.
-  std::vector<std::string> LoadMessages() const {
-    std::vector<std::string> out;
-    for (const std::string& text : dialogs_.Notifications()) {
-      if (text.rfind("Error loading", 0) == 0) out.push_back(text);
+  // Loads the graphics and keeps their issues in issues_.
+  std::unique_ptr<TLevelGraphics> Load() {
+    TLoaded<TLevelGraphics> loaded = LoadLevelGraphics(folder_, objects_);
+    issues_ = std::move(loaded.issues);
+    return std::move(loaded.value);
+  }
+  // The issues about the tile files, leaving out those of the actor table.
+  TLoadIssues TileIssues() const {
+    TLoadIssues out;
+    for (const TLoadIssue& issue : issues_) {
+      if (issue.kind == TLoadIssueKind::TileSheetUnreadable) out.push_back(issue);
     }
     return out;
   }
 
   fixtures::TTempFolder temp_;
   std::string folder_, objects_;
-  TScriptedDialogs dialogs_;
+  TLoadIssues issues_;
 };
 
 TEST_F(LoadLevelGraphicsTest, BuildsEveryImageFromTheFolderAndTheProgramsSheet) {
@@ -74,9 +81,9 @@ TEST_F(LoadLevelGraphicsTest, BuildsEveryImageFromTheFolderAndTheProgramsSheet) 
   Write("FONTS.MNI", StripFile(100, 1, true));
   WriteObjects();
 
-  auto graphics = LoadLevelGraphics(folder_, objects_, dialogs_);
+  auto graphics = Load();
   ASSERT_TRUE(graphics);
-  EXPECT_TRUE(LoadMessages().empty());
+  EXPECT_TRUE(TileIssues().empty());
 
   ASSERT_TRUE(graphics->SolidTiles);
   EXPECT_EQ(graphics->SolidTiles->FrameCount(), 2000);
@@ -114,21 +121,19 @@ TEST_F(LoadLevelGraphicsTest, AMissingTileFileEndsLoadingWithItsPath) {
     std::filesystem::remove(folder_ + "MASKTILE.MNI");
     if (c.tiles) Write("TILES.MNI", StripFile(2000, 0, false));
     if (c.masked) Write("MASKTILE.MNI", StripFile(1000, 3, true));
-    TScriptedDialogs dialogs;
-    EXPECT_FALSE(LoadLevelGraphics(folder_, objects_, dialogs));
-    // When TILES.MNI fails, MASKTILE.MNI is not tried: one message only.
-    EXPECT_EQ(dialogs.Notifications(),
-              std::vector<std::string>{"Error loading '" + folder_ + c.missing + "' as pixmap!"});
+    EXPECT_FALSE(Load());
+    // When TILES.MNI fails, MASKTILE.MNI is not tried: one issue only.
+    EXPECT_EQ(issues_, (TLoadIssues{{TLoadIssueKind::TileSheetUnreadable, folder_ + c.missing}}));
   }
 }
 
-TEST_F(LoadLevelGraphicsTest, ShortFilesGiveNoImageAndNoMessage) {
+TEST_F(LoadLevelGraphicsTest, ShortFilesGiveNoImageAndNoIssue) {
   Write("TILES.MNI", std::vector<uint8_t>(63999, 0));     // 1999 whole cells
   Write("MASKTILE.MNI", std::vector<uint8_t>(39999, 0));  // 999 whole cells
   Write("FONTS.MNI", std::vector<uint8_t>(3999, 0));      // 99 whole cells
-  auto graphics = LoadLevelGraphics(folder_, objects_, dialogs_);
+  auto graphics = Load();
   ASSERT_TRUE(graphics);
-  EXPECT_TRUE(LoadMessages().empty());
+  EXPECT_TRUE(TileIssues().empty());
   EXPECT_FALSE(graphics->SolidTiles);
   EXPECT_FALSE(graphics->MaskedTiles);
   EXPECT_FALSE(graphics->Font);
@@ -142,7 +147,7 @@ TEST_F(LoadLevelGraphicsTest, BytesAfterTheLastWholeRowAreIgnored) {
   tiles.insert(tiles.end(), {1, 2, 3});  // 64,003 bytes
   Write("TILES.MNI", tiles);
   Write("MASKTILE.MNI", StripFile(1000, 3, true));
-  auto graphics = LoadLevelGraphics(folder_, objects_, dialogs_);
+  auto graphics = Load();
   ASSERT_TRUE(graphics);
   ASSERT_TRUE(graphics->SolidTiles);
   EXPECT_EQ(graphics->SolidTiles->FrameCount(), 2000);
@@ -153,51 +158,50 @@ TEST_F(LoadLevelGraphicsTest, ThePlaceholderSheetIsTakenFromTheGivenPathOnly) {
   // A sheet in the level's folder is not the program's sheet.
   TPixmapPtr sheet = BuildPlaceholderSheet();
   ASSERT_TRUE(SavePng(*sheet, folder_ + "objects.png"));
-  auto without = LoadLevelGraphics(folder_, objects_, dialogs_);
+  auto without = Load();
   ASSERT_TRUE(without);
   EXPECT_FALSE(without->Placeholders);
 
   // A sheet under 304 cells gives no placeholder image either.
   ASSERT_TRUE(SavePng(*PixmapWindow(*sheet, 0, 0, 128, 144), objects_));
-  auto small = LoadLevelGraphics(folder_, objects_, dialogs_);
+  auto small = Load();
   ASSERT_TRUE(small);
   EXPECT_FALSE(small->Placeholders);
 }
 
-// A placeholder sheet larger than one can be is not read: one message, and the level is
-// drawn without placeholders, as when there is no sheet. Only the missing and the too large
-// are told apart from a good sheet; a damaged one stays as quiet as before.
-TEST_F(LoadLevelGraphicsTest, APlaceholderSheetLargerThanOneCanBeIsRefusedInOneMessage) {
+// A placeholder sheet larger than one can be is not read: one issue, and the level is drawn
+// without placeholders, as when there is no sheet. Only the missing and the too large are told
+// apart from a good sheet; a damaged one stays as quiet as before.
+TEST_F(LoadLevelGraphicsTest, APlaceholderSheetLargerThanOneCanBeIsRefusedInOneIssue) {
   WriteTileFiles();
   ASSERT_TRUE(fixtures::WriteSparseFile(objects_, fixtures::kHugeFileBytes));
-  auto graphics = LoadLevelGraphics(folder_, objects_, dialogs_);
+  auto graphics = Load();
   ASSERT_TRUE(graphics);
   EXPECT_FALSE(graphics->Placeholders);
   ASSERT_TRUE(graphics->SolidTiles);
-  // The messages about the sheet; the actor table has its own about the missing actor files.
-  std::vector<std::string> aboutSheet;
-  for (const std::string& text : dialogs_.Notifications()) {
-    if (text.find(objects_) != std::string::npos) aboutSheet.push_back(text);
-  }
-  EXPECT_EQ(aboutSheet,
-            std::vector<std::string>{"'" + objects_ +
-                                     "' is larger than a placeholder sheet can be (1 MiB), so it "
-                                     "is not read"});
+  // The sheet's issue comes first; the actor table's about the missing player files follow.
+  const TLoadIssue tooLarge{TLoadIssueKind::PlaceholderSheetTooLarge, objects_, 0,
+                            kPlaceholderSheetMaxBytes};
+  ASSERT_FALSE(issues_.empty());
+  EXPECT_EQ(issues_.front(), tooLarge);
+  EXPECT_EQ(std::count(issues_.begin(), issues_.end(), tooLarge), 1);
 
   // The budget lies between the largest real sheet and what a file may not be.
   WriteObjects();
-  std::string problem = "left over";
-  EXPECT_TRUE(LoadPlaceholderSheet(objects_, problem));
-  EXPECT_EQ(problem, "");
+  TLoaded<TImage> good = LoadPlaceholderSheet(objects_);
+  EXPECT_TRUE(good.value);
+  EXPECT_TRUE(good.issues.empty());
   std::vector<uint8_t> padded = fixtures::FileBytes(objects_);
   padded.resize(static_cast<size_t>(kPlaceholderSheetMaxBytes) + 1, 0);
   ASSERT_TRUE(WriteWholeFile(objects_, padded));
-  EXPECT_FALSE(LoadPlaceholderSheet(objects_, problem));
-  EXPECT_NE(problem, "");
+  TLoaded<TImage> large = LoadPlaceholderSheet(objects_);
+  EXPECT_FALSE(large.value);
+  EXPECT_EQ(large.issues, TLoadIssues{tooLarge});
   for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>(64, 7)}) {
     ASSERT_TRUE(WriteWholeFile(objects_, bytes));
-    EXPECT_FALSE(LoadPlaceholderSheet(objects_, problem));
-    EXPECT_EQ(problem, "");
+    TLoaded<TImage> damaged = LoadPlaceholderSheet(objects_);
+    EXPECT_FALSE(damaged.value);
+    EXPECT_TRUE(damaged.issues.empty());
   }
 }
 

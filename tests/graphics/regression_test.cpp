@@ -36,10 +36,9 @@ TTableRun FillFrom(TCells cells, size_t dataBytes) {
   const fixtures::TTempFolder folder;
   folder.Write("ACTRINFO.MNI", WriteActorInfo(rows));
   folder.Write("ACTORS.MNI", std::vector<uint8_t>(dataBytes, 0));
-  TScriptedDialogs notify;
   TComposer composer(nullptr);
   TTableRun run;
-  FillActorImageTable(run.table, composer, folder.Path() + "/", nullptr, notify);
+  FillActorImageTable(run.table, composer, folder.Path() + "/", nullptr);
   for (size_t type = 2; type < run.table.size(); ++type) {
     const TImagePtr& image = run.table[type];
     if (!image) continue;
@@ -81,8 +80,7 @@ TSpriteExportResult ExportMostlyMissingFrames(size_t graphicsBytes) {
   const std::string out = folder.File("out");
   std::filesystem::create_directory(out);
   TMemoryStream graphics(std::vector<uint8_t>(graphicsBytes, 0));
-  TScriptedDialogs notify;
-  TSpriteExportResult result = ExportSprites(graphics, info, out, notify);
+  TSpriteExportResult result = ExportSprites(graphics, info, out);
   EXPECT_EQ(fixtures::FolderNames(out).size(), result.written.size());
   return result;
 }
@@ -106,8 +104,7 @@ TEST(SpriteExportRegression, FramesPastTheDataStopAtABudget) {
   const fixtures::TTempFolder folder;
   const std::string info = folder.Write("ACTRINFO.MNI", WriteActorInfo(outside));
   TMemoryStream graphics(std::vector<uint8_t>(160, 0));
-  TScriptedDialogs notify;
-  const TSpriteExportResult result = ExportSprites(graphics, info, folder.File("none"), notify);
+  const TSpriteExportResult result = ExportSprites(graphics, info, folder.File("none"));
   EXPECT_GE(result.unreadable.size(), 16384u);
   EXPECT_LE(result.unreadable.size(), 16388u);
   EXPECT_EQ(result.skipped, 24000 - static_cast<int64_t>(result.unreadable.size()));

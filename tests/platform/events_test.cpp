@@ -7,6 +7,8 @@
 
 #include "platform/input.h"
 #include "platform/window.h"
+#include "support/headless_window.h"
+#include "support/scripted_input.h"
 
 namespace vantor {
 namespace {

@@ -7,6 +7,8 @@
 #include "platform/frame_pacer.h"
 #include "platform/key_repeat.h"
 #include "platform/window.h"
+#include "support/headless_window.h"
+#include "support/scripted_input.h"
 
 namespace vantor {
 namespace {
@@ -145,15 +147,13 @@ TEST(FramePacer, NoRateNeverWaits) {
 
 TEST(ScriptedDialogs, AnswersInOrderAndLogsEveryText) {
   TScriptedDialogs d;
-  d.SetAppTitle("Title");
   d.fileAnswers = {"A1.MNI"};
   d.confirmAnswers = {true};
-  d.Notify("one");
+  d.Notify("Title", "one");
   EXPECT_EQ(d.RequestFile("Open File", "L:MNI", ""), "A1.MNI");
   EXPECT_EQ(d.RequestFile("Open File", "L:MNI", ""), "");
-  d.SetAppTitle("Title - A1.MNI");
-  EXPECT_TRUE(d.Confirm("sure?"));
-  EXPECT_FALSE(d.Confirm("again?"));
+  EXPECT_TRUE(d.Confirm("Title - A1.MNI", "sure?"));
+  EXPECT_FALSE(d.Confirm("Title - A1.MNI", "again?"));
   EXPECT_EQ(d.Notifications(), std::vector<std::string>{"one"});
   ASSERT_EQ(d.shown.size(), 5u);
   EXPECT_EQ(d.shown[0], (TShownText{"notify", "Title", "one"}));

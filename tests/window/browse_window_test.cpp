@@ -2,12 +2,13 @@
 // expected screens come from the same browser on a headless window with the same keys.
 #include <gtest/gtest.h>
 
+#include "app/sprite_browser.h"
 #include "formats/actor_info.h"
 #include "graphics/sheets.h"
-#include "graphics/sprites.h"
 #include "platform/image.h"
 #include "platform/key_repeat.h"
 #include "platform/window.h"
+#include "support/headless_window.h"
 #include "window_fixture.h"
 
 namespace vantor::wintest {
@@ -21,8 +22,10 @@ TPixmapPtr HeadlessScreen(const std::string& graphics, const std::string& info,
   THeadlessWindowSystem windows(std::move(script));
   TFakeClock clock;
   TKeyRepeat repeat;
-  TScriptedDialogs dialogs;
-  if (BrowseSprites(windows, clock, repeat, graphics, info, dialogs) != TSpriteStatus::Done ||
+  const std::unique_ptr<TImageInfo> table = LoadImageInfo(info).value;
+  const TStreamPtr data = OpenRead(graphics);
+  if (!table || !data ||
+      BrowseSprites(windows, clock, repeat, *table, *data) != TSpriteStatus::Done ||
       windows.Opened().empty()) {
     return nullptr;
   }
@@ -34,8 +37,7 @@ TEST_F(BrowseWindow, DownThenRightShowsRowOneFrameOne) {
   ASSERT_FALSE(HasFailure());
   const std::string graphics = demo + "/ACTORS.MNI";
   const std::string info = demo + "/ACTRINFO.MNI";
-  TScriptedDialogs dialogs;
-  auto table = LoadImageInfo(info, dialogs);
+  auto table = LoadImageInfo(info).value;
   ASSERT_TRUE(table);
   ASSERT_TRUE(table->Valid(1, 1)) << "the demo's actor info needs a row 1 with two frames";
   const TVantorImageEntry entry = table->FImageEntries[1][1];

@@ -4,7 +4,6 @@
 #include "app/viewer.h"
 #include "draw/virtual_draw.h"
 #include "platform/draw_layer.h"
-#include "platform/input.h"
 #include "platform/stream.h"
 
 namespace vantor::wintest {
@@ -13,11 +12,10 @@ std::unique_ptr<TLevelFrames> TLevelFrames::Load(const std::string& levelPath,
                                                  const std::string& objectsPng) {
   TStreamPtr stream = OpenRead(levelPath);
   if (!stream) return nullptr;
-  TConsoleDialogs dialogs;
   std::unique_ptr<TLevelFrames> frames(new TLevelFrames());
-  frames->level_ = LoadMap(*stream, dialogs);
+  frames->level_ = LoadMap(*stream).value;
   if (!frames->level_) return nullptr;
-  frames->graphics_ = LoadLevelGraphics(GraphicsFolder(levelPath), objectsPng, dialogs);
+  frames->graphics_ = LoadLevelGraphics(GraphicsFolder(levelPath), objectsPng).value;
   if (!frames->graphics_) return nullptr;
   return frames;
 }

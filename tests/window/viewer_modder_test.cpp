@@ -27,8 +27,7 @@ class ViewerModder : public TViewerStepsTest {
     std::vector<uint16_t> cells(kLevelCellWords, 0);
     cells[5] = 3;
     ASSERT_TRUE(WriteWholeFile(demo_ + "/BAD.MNI", WriteLevel(0, 0, 64, {}, cells)));
-    TScriptedDialogs quiet;
-    const std::unique_ptr<TVantorMap> a2 = LoadMap(demo_ + "/A2.MNI", quiet);
+    const std::unique_ptr<TVantorMap> a2 = LoadMap(demo_ + "/A2.MNI").value;
     ASSERT_TRUE(a2);
     std::vector<TVantorActorStruct> actors = a2->Actors;
     actors.push_back({40, 2, 2});

@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "support/headless_window.h"
 
 namespace vantor {
 
