@@ -133,7 +133,7 @@ TEST_F(ExtractArchiveTest, TheProgramsOwnFilesAreNeverReplaced) {
   TExtractOutcome outcome;
   {
     TCurrentFolder current(work_);
-    outcome = ExtractArchive(path, dialogs, work_);
+    outcome = ExtractArchive(path, dialogs, kCaption, work_);
   }
   EXPECT_EQ(outcome, TExtractOutcome::Extracted);
   EXPECT_EQ(dialogs.Notifications(),
