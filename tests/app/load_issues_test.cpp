@@ -112,7 +112,8 @@ TEST(ToolIssueLines, LevelsNameTheirPathAndSayWhatIsWrong) {
     const TRun run = RunCommand(CmdInfo, {path}, temp.Path());
     EXPECT_EQ(run.status, c.status);
     std::string expected;
-    for (const std::string& line : c.lines) expected += "vantor-tool: " + path + ": " + line + "\n";
+    for (const std::string& line : c.lines)
+      expected.append("vantor-tool: ").append(path).append(": ").append(line).append("\n");
     EXPECT_EQ(run.err, expected);
     EXPECT_EQ(run.out.empty(), c.status != 0);
   }

@@ -52,9 +52,7 @@ TEST_F(InstalledViewer, FindsItsDataBesideItOrInShareVantorAndShowsTheProgramIco
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto viewer = Launch({c.program, level}, "viewer");
-    ASSERT_TRUE(viewer);
-    const std::optional<TWindowId> window = WaitForWindow(kA2Caption, *viewer);
+    auto [viewer, window] = LaunchViewer(level, {}, c.program);
     ASSERT_TRUE(window);
     TPixmapPtr shown = x_->Icon(*window);
     ASSERT_TRUE(shown) << "the window offers no icon";
@@ -81,9 +79,7 @@ TEST_F(InstalledViewer, AnIconFileLargerThanAnIconCanBeIsLeftUnread) {
   { std::ofstream create(icon); }
   fs::resize_file(icon, std::uintmax_t{64} << 30);
 
-  auto viewer = Launch({program, demo + "/A2.MNI"}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kA2Caption, *viewer);
+  auto [viewer, window] = LaunchViewer(demo + "/A2.MNI", {}, program);
   ASSERT_TRUE(window);
   EXPECT_FALSE(x_->Icon(*window)) << "the window offers an icon";
   Press(*window, "Escape");

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/version.h"
 #include "formats/level_map.h"
 #include "platform/stream.h"
 #include "window_fixture.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 using ViewerDialogs = TWindowTest;
 
-constexpr const char* kTitle = "VANTOR Level Viewer v1.1";
+constexpr const char* kTitle = kAppTitle;
 constexpr const char* kLevelCaption = "VANTOR Level Viewer v1.1 - A1.MNI";
 constexpr const char* kChooserTitle = "Open File";
 
@@ -68,9 +69,7 @@ TEST_F(ViewerDialogs, WithoutALevelTheChooserOpensTheTypedPathOrEndsOnCancel) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> argv{VANTOR_VIEWER_PATH};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    auto viewer = Launch(argv, "viewer");
-    ASSERT_TRUE(viewer);
-    const std::optional<TWindowId> chooser = WaitForWindow(kChooserTitle, *viewer);
+    auto [viewer, chooser] = LaunchAndWait(argv, kChooserTitle);
     ASSERT_TRUE(chooser);
     EXPECT_FALSE(AnyViewerWindow(*x_, ""));
     if (c.closeBox) {
@@ -89,9 +88,7 @@ TEST_F(ViewerDialogs, WithoutALevelTheChooserOpensTheTypedPathOrEndsOnCancel) {
   }
 
   // The path typed into the chooser's location field opens the level.
-  auto viewer = Launch({VANTOR_VIEWER_PATH}, "viewer_typed");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> chooser = WaitForWindow(kChooserTitle, *viewer);
+  auto [viewer, chooser] = LaunchAndWait({VANTOR_VIEWER_PATH}, kChooserTitle, "viewer_typed");
   ASSERT_TRUE(chooser);
   ASSERT_TRUE(ChooseInChooser(*chooser, level)) << viewer->Output();
   const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
@@ -180,9 +177,7 @@ TEST_F(ViewerDialogs, AnArchiveIsExtractedIntoTheProgramsFolderOnlyAfterOk) {
       {"Escape", "Escape", false}, {"close box", nullptr, false}, {"OK", "Return", true}};
   for (const auto& answer : answers) {
     SCOPED_TRACE(answer.name);
-    auto viewer = Launch({program, archive}, "viewer");
-    ASSERT_TRUE(viewer);
-    const std::optional<TWindowId> box = WaitForWindow(kTitle, *viewer);
+    auto [viewer, box] = LaunchAndWait({program, archive}, kTitle);
     ASSERT_TRUE(box);
     // Nothing is written before the answer.
     EXPECT_EQ(FolderEntries(folder), before);

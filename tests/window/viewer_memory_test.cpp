@@ -38,9 +38,7 @@ TEST_F(ViewerMemory, ZoomingAndScrollingToAndFroHoldsTheStartUpMemory) {
   const std::string level = demo + "/A1.MNI";
   TPixmapPtr start = Render(level, {}, "start");
   ASSERT_TRUE(start);
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
   ASSERT_TRUE(ScreenShows(*window, *start, "start"));
   ASSERT_TRUE(x_->Focus(*window));
@@ -81,9 +79,7 @@ TEST_F(ViewerMemory, AHugeWindowGivesItsFrameBackWhenItShrinks) {
   TPixmapPtr start = Render(level, {}, "start");
   TPixmapPtr numbers = Render(level, {"--mode", "1"}, "numbers");
   ASSERT_TRUE(start && numbers);
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
   ASSERT_TRUE(ScreenShows(*window, *start, "start"));
   const std::optional<long> before = ResidentKiB(*viewer);

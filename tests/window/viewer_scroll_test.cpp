@@ -99,9 +99,7 @@ TEST_F(ViewerScroll, HeldRightStepsPausesThenStepsEveryPassAndStopsAtTheEdge) {
   ASSERT_TRUE(IndexColumns(*frames, 1, columns, maxCol));
   ASSERT_EQ(maxCol, 176);
 
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kCaption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
   TPixmapPtr start = Render(level, {}, "start");
   ASSERT_TRUE(start);
@@ -198,9 +196,7 @@ TEST_F(ViewerScroll, IdleViewerSleepsAndAHeldKeyDrawsAtMostSixtyFramesASecond) {
   ASSERT_TRUE(IndexColumns(*frames, 4, columns, maxCol));
   ASSERT_EQ(maxCol, 236);
 
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kCaption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
   TPixmapPtr zoom4 = Render(level, {"--zoom", "4"}, "zoom4");
   ASSERT_TRUE(zoom4);
@@ -251,9 +247,7 @@ TEST_F(ViewerScroll, EachArrowKeyStepsTwoCellsItsWayAndZoomingOutPullsTheOriginB
   const std::string demo = MakeDemo();
   ASSERT_FALSE(HasFailure());
   const std::string level = demo + "/" + kLevel;
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kCaption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
 
   // One step per press. An arrow acts for a pass that finds it down, and a press is a new one

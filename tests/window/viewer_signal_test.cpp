@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 
+#include "app/version.h"
 #include "window_fixture.h"
 
 namespace vantor::wintest {
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 using ViewerSignals = TWindowTest;
 
-constexpr const char* kTitle = "VANTOR Level Viewer v1.1";
+constexpr const char* kTitle = kAppTitle;
 constexpr const char* kLevelCaption = "VANTOR Level Viewer v1.1 - A1.MNI";
 constexpr const char* kChooserTitle = "Open File";
 
@@ -75,9 +76,7 @@ TEST_F(ViewerSignals, TermAndIntEndTheViewerWhateverIsOpen) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    auto viewer = Launch(argv, "viewer");
-    ASSERT_TRUE(viewer);
-    const std::optional<TWindowId> first = WaitForWindow(c.waitFor, *viewer);
+    auto [viewer, first] = LaunchAndWait(argv, c.waitFor);
     ASSERT_TRUE(first);
     if (std::string(c.waitFor) == kLevelCaption) {
       ASSERT_TRUE(ScreenShows(*first, *start, "before the signal"));

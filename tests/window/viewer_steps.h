@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/viewer_start.h"
 #include "platform/path.h"
 #include "window_fixture.h"
 
@@ -19,8 +20,6 @@ namespace vantor::wintest {
 
 class TViewerStepsTest : public TWindowTest {
  protected:
-  static constexpr const char* kTitle = "VANTOR Level Viewer v1.1";
-
   struct TStep {
     std::string what;
     std::function<void()> act;  // none for the state at start-up
@@ -32,9 +31,7 @@ class TViewerStepsTest : public TWindowTest {
     std::string notice = {};
   };
 
-  static std::string Caption(const std::string& file) {
-    return std::string(kTitle) + " - " + ExtractFile(file);
-  }
+  static std::string Caption(const std::string& file) { return LevelCaption(file); }
 
   // Starts the viewer with `options` on the level `start`, then runs the steps and compares
   // the screen and the caption after each. Every step's picture is rendered first; the
@@ -56,14 +53,10 @@ class TViewerStepsTest : public TWindowTest {
             << steps[i].what << " shows what the step before shows";
       }
     }
-    std::vector<std::string> argv{VANTOR_VIEWER_PATH};
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.push_back(start);
-    viewer_ = Launch(argv, "viewer");
-    ASSERT_TRUE(viewer_);
-    const std::optional<TWindowId> window = WaitForWindow(Caption(start), *viewer_);
-    ASSERT_TRUE(window);
-    window_ = *window;
+    TLaunched launched = LaunchViewer(start, options);
+    viewer_ = std::move(launched.process);
+    ASSERT_TRUE(launched.window);
+    window_ = *launched.window;
     ASSERT_TRUE(x_->Focus(window_));
     for (size_t i = 0; i < steps.size(); ++i) {
       SCOPED_TRACE(steps[i].what);
@@ -90,7 +83,7 @@ class TViewerStepsTest : public TWindowTest {
   // The visible windows whose captions begin with the title: the viewer's and its boxes.
   size_t ViewerWindows() {
     size_t n = 0;
-    for (const std::string& c : x_->VisibleCaptions()) n += c.rfind(kTitle, 0) == 0;
+    for (const std::string& c : x_->VisibleCaptions()) n += c.rfind(kAppTitle, 0) == 0;
     return n;
   }
 

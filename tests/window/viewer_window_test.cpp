@@ -39,9 +39,7 @@ TEST_F(ViewerWindow, StartsOnTheArgumentCaptionedWithTheLevelShowingTheRenderAtZ
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto viewer = Launch(c.argv, "viewer");
-    ASSERT_TRUE(viewer);
-    const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+    auto [viewer, window] = LaunchAndWait(c.argv, kLevelCaption);
     ASSERT_TRUE(window);
     const std::optional<TXDisplay::TGeometry> size = x_->Geometry(*window);
     ASSERT_TRUE(size);
@@ -68,9 +66,7 @@ TEST_F(ViewerWindow, ScreenEqualsTheRenderAfterStartZoomAndScrolling) {
   ASSERT_FALSE(*zoomed == *right);
   ASSERT_FALSE(*right == *down);
 
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
 
   ASSERT_TRUE(ScreenShows(*window, *start, "start"));
@@ -130,9 +126,7 @@ TEST_F(ViewerWindow, ZoomKeysShowTheRenderAtEachZoom) {
   const std::string demo = MakeDemo();
   ASSERT_FALSE(HasFailure());
   const std::string level = demo + "/A2.MNI";
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kA2Caption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
 
   // F5 comes twice: at start-up the zoom is already 1, so only the second press shows it
@@ -188,9 +182,7 @@ TEST_F(ViewerWindow, TabCyclesNumbersPlaceholdersAndSprites) {
   ASSERT_FALSE(*modes[1] == *modes[2]);
   ASSERT_FALSE(*modes[2] == *modes[0]);
 
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kA2Caption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
   ASSERT_TRUE(ScreenShows(*window, *modes[0], "start"));
   for (const int mode : {1, 2, 0}) {
@@ -218,9 +210,7 @@ TEST_F(ViewerWindow, F1ShowsTheReportBoxAndKeysPressedMeanwhileAreDropped) {
   TPixmapPtr numbers = Render(level, {"--mode", "1"}, "numbers");
   TPixmapPtr placeholders = Render(level, {"--mode", "2"}, "placeholders");
   ASSERT_TRUE(start && numbers && placeholders);
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
   ASSERT_TRUE(ScreenShows(*window, *start, "start"));
 
@@ -273,9 +263,7 @@ TEST_F(ViewerWindow, AfterTheReportBoxTheKeysGoToTheViewerAgain) {
     modes[mode] = Render(level, {"--mode", std::to_string(mode)}, "mode" + std::to_string(mode));
     ASSERT_TRUE(modes[mode]);
   }
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
   // The new window has the focus from the start.
   EXPECT_TRUE(x_->WaitForFocus(*window, kScreenTimeout)) << "the window did not take the focus";
@@ -310,9 +298,7 @@ TEST_F(ViewerWindow, AWindowPassingOverTheViewerLeavesTheLevelShowing) {
   const std::string level = demo + "/A1.MNI";
   TPixmapPtr start = Render(level, {}, "start");
   ASSERT_TRUE(start);
-  auto viewer = Launch({VANTOR_VIEWER_PATH, level}, "viewer");
-  ASSERT_TRUE(viewer);
-  const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+  auto [viewer, window] = LaunchViewer(level);
   ASSERT_TRUE(window);
   ASSERT_TRUE(ScreenShows(*window, *start, "start"));
 
@@ -390,9 +376,7 @@ TEST_F(ViewerWindow, EscapeAndTheCloseBoxEndTheViewerWithStatusZero) {
   } cases[] = {{"Escape", false}, {"close box", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto viewer = Launch({VANTOR_VIEWER_PATH, demo + "/A1.MNI"}, "viewer");
-    ASSERT_TRUE(viewer);
-    const std::optional<TWindowId> window = WaitForWindow(kLevelCaption, *viewer);
+    auto [viewer, window] = LaunchViewer(demo + "/A1.MNI");
     ASSERT_TRUE(window);
     // The main loop runs once the first frame is shown.
     ASSERT_TRUE(ScreenShows(*window, *start, "start"));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "app/viewer_start.h"
 #include "platform/png.h"
 
 namespace vantor::wintest {
@@ -35,6 +36,24 @@ std::unique_ptr<TProcess> TWindowTest::Launch(const std::vector<std::string>& ar
   auto process = TProcess::Start(argv, env, workDir_ + "/" + logName, error);
   EXPECT_TRUE(process) << error;
   return process;
+}
+
+TWindowTest::TLaunched TWindowTest::LaunchAndWait(const std::vector<std::string>& argv,
+                                                  const std::string& caption,
+                                                  const std::string& logName) {
+  TLaunched launched;
+  launched.process = Launch(argv, logName);
+  if (launched.process) launched.window = WaitForWindow(caption, *launched.process);
+  return launched;
+}
+
+TWindowTest::TLaunched TWindowTest::LaunchViewer(const std::string& level,
+                                                 const std::vector<std::string>& options,
+                                                 const std::string& program) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(level);
+  return LaunchAndWait(argv, LevelCaption(level));
 }
 
 int TWindowTest::RunTool(const std::vector<std::string>& args, std::string* output) {

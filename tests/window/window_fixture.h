@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,19 @@ class TWindowTest : public ::testing::Test {
   // <logName>.out and <logName>.err.
   std::unique_ptr<TProcess> Launch(const std::vector<std::string>& argv,
                                    const std::string& logName);
+  // A program started and its window.
+  struct TLaunched {
+    std::unique_ptr<TProcess> process;
+    std::optional<TWindowId> window;  // empty when none appeared
+  };
+  // Starts `argv` as Launch does and waits for its window captioned `caption`; a failure as
+  // WaitForWindow's when it does not start or no such window appears.
+  TLaunched LaunchAndWait(const std::vector<std::string>& argv, const std::string& caption,
+                          const std::string& logName = "viewer");
+  // Starts vantor-viewer (or `program`, a copy of it) with `options` and then `level`, and
+  // waits for its window, captioned as the viewer captions that level.
+  TLaunched LaunchViewer(const std::string& level, const std::vector<std::string>& options = {},
+                         const std::string& program = VANTOR_VIEWER_PATH);
   // Runs vantor-tool to its end; the exit status, or -1 when it had to be killed.
   int RunTool(const std::vector<std::string>& args, std::string* output = nullptr);
   // `vantor-tool render LEVEL OUT.png extra...` read back; null (with a failure) when it fails.
