@@ -13,7 +13,6 @@
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
 #include "graphics/placeholder_sheet.h"
-#include "platform/input.h"
 #include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"

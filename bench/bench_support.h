@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 

@@ -26,7 +26,6 @@
 #include "formats/temp_folder.h"
 #include "graphics/frame_image.h"
 #include "graphics/sheets.h"
-#include "platform/input.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 #include "support/scripted_input.h"

@@ -24,7 +24,6 @@
 #include "formats/level_tiled.h"
 #include "formats/tiled_map.h"
 #include "graphics/placeholder_sheet.h"
-#include "platform/input.h"
 #include "platform/path.h"
 #include "platform/png.h"
 #include "support/temp_folder.h"

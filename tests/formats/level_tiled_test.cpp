@@ -12,7 +12,6 @@
 
 #include "formats/level_map.h"
 #include "formats/tiled_map.h"
-#include "platform/input.h"
 
 namespace vantor {
 namespace {

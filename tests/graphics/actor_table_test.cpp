@@ -12,7 +12,6 @@
 #include "formats/actor_info.h"
 #include "graphics/frame_fixture.h"
 #include "graphics/planar.h"
-#include "platform/input.h"
 #include "platform/path.h"
 #include "support/temp_folder.h"
 

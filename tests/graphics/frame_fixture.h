@@ -9,7 +9,6 @@
 
 #include "formats/actor_info.h"
 #include "graphics/planar.h"
-#include "platform/input.h"
 #include "platform/pixmap.h"
 #include "platform/stream.h"
 

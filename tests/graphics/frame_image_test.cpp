@@ -8,7 +8,6 @@
 
 #include "graphics/frame_fixture.h"
 #include "graphics/planar.h"
-#include "platform/input.h"
 
 namespace vantor {
 namespace {

@@ -10,7 +10,6 @@
 #include "formats/temp_folder.h"
 #include "graphics/actor_table.h"
 #include "graphics/sprites.h"
-#include "platform/input.h"
 
 namespace vantor {
 namespace {
