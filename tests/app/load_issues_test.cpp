@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/tool_commands.h"
-#include "formats/writers.h"
+#include "formats/actor_info.h"
+#include "formats/level_map.h"
 #include "support/scripted_input.h"
 #include "support/temp_folder.h"
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "formats/actor_info.h"
-#include "formats/writers.h"
 #include "graphics/frame_fixture.h"
 #include "graphics/planar.h"
 #include "platform/pixmap.h"
