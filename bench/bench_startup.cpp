@@ -77,7 +77,7 @@ void BM_LoadLevelGraphics(benchmark::State& state, const TStartupContext& ctx) {
       state.SkipWithError("the demo graphics did not load");
       break;
     }
-    benchmark::DoNotOptimize(graphics->ActorImages.data());
+    benchmark::DoNotOptimize(graphics->actorImages.data());
     state.PauseTiming();
     graphics.reset();
     state.ResumeTiming();

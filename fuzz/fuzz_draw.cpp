@@ -28,7 +28,7 @@ const TLevelGraphics& Graphics() {
     const TPixmapPtr sheet = BuildPlaceholderSheet();
     if (!sheet || !SavePng(*sheet, objects)) std::abort();
     auto loaded = LoadLevelGraphics(folder + "/", objects).value;
-    if (!loaded || !loaded->SolidTiles || !loaded->Placeholders) std::abort();
+    if (!loaded || !loaded->solidTiles || !loaded->placeholders) std::abort();
     return loaded;
   }();
   return *graphics;

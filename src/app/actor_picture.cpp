@@ -9,10 +9,10 @@
 namespace vantor {
 
 TActorPicture ActorPicture(uint16_t type, const TLevelGraphics& graphics, uint8_t mode) {
-  const TImage* sheet = graphics.Placeholders.get();
+  const TImage* sheet = graphics.placeholders.get();
   if (mode == kModeNumbers || sheet == nullptr || type >= kActorTypes) return {};
   if (mode == kModeSprites) {
-    if (const TImage* own = graphics.ActorImages[type].get()) {
+    if (const TImage* own = graphics.actorImages[type].get()) {
       return {TPictureKind::OwnImage, own, 0};
     }
   }

@@ -15,8 +15,8 @@ void DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewport& vie
   if (width == 0) return;
   const TCellRange cells = view.VisibleCells(width, DrawnRows(level));
 
-  const TImage* solid = graphics.SolidTiles.get();
-  const TImage* masked = graphics.MaskedTiles.get();
+  const TImage* solid = graphics.solidTiles.get();
+  const TImage* masked = graphics.maskedTiles.get();
   const int solidFrames = solid ? solid->FrameCount() : 0;
   const int maskedFrames = masked ? masked->FrameCount() : 0;
 

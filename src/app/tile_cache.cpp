@@ -35,8 +35,8 @@ void TTileCache::Build(const TVantorMap& level, const TLevelGraphics& graphics, 
   // Window pixel p of a cell at this size takes texel p * k + k / 2 of the tile (k = 8 / the
   // cell size): the pixel rules at scale 1/k, and texel p at 8 pixels a cell.
   const int k = kCellPixels / cellPixels;
-  const TImage* solid = graphics.SolidTiles.get();
-  const TImage* masked = graphics.MaskedTiles.get();
+  const TImage* solid = graphics.solidTiles.get();
+  const TImage* masked = graphics.maskedTiles.get();
   std::vector<TPixmapPtr> frames;
   frames.reserve(static_cast<size_t>(blocksAcross_) * blocksDown);
   for (int by = 0; by < blocksDown; ++by) {
@@ -106,8 +106,8 @@ bool TTileCache::DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TV
   // At most 64 MiB of blocks.
   if (int64_t{width} * rows * cellPixels * cellPixels > kMaxPixmapBytes / 4) return false;
 
-  const TImage* solid = graphics.SolidTiles.get();
-  const TImage* masked = graphics.MaskedTiles.get();
+  const TImage* solid = graphics.solidTiles.get();
+  const TImage* masked = graphics.maskedTiles.get();
   TKey key;
   key.solidId = solid ? solid->Id() : 0;
   key.solidVersion = solid ? solid->Version() : 0;

@@ -104,7 +104,7 @@ TTilesetStems TilesetStems(const TLevelGraphics& graphics, const TActorGeometrie
   stems.placeholders = grid(plain.placeholders, placeholders);
   uint32_t crc = Crc(0, WriteTsx(plain.actors));
   for (const TTiledTile& tile : plain.actors.tiles) {
-    crc = Crc(crc, &graphics.ActorImages[static_cast<size_t>(tile.id)]->Frame(0));
+    crc = Crc(crc, &graphics.actorImages[static_cast<size_t>(tile.id)]->Frame(0));
   }
   stems.actors = Stem(plain.actors.name.c_str(), crc);
   return stems;
@@ -113,16 +113,16 @@ TTilesetStems TilesetStems(const TLevelGraphics& graphics, const TActorGeometrie
 }  // namespace
 
 TPixmapPtr SolidTilesetPicture(const TLevelGraphics& graphics) {
-  return TileSheet(graphics.SolidTiles.get(), kSolidTiles, kSolidColumns);
+  return TileSheet(graphics.solidTiles.get(), kSolidTiles, kSolidColumns);
 }
 
 TPixmapPtr MaskedTilesetPicture(const TLevelGraphics& graphics) {
-  return TileSheet(graphics.MaskedTiles.get(), kMaskedTiles, kMaskedColumns);
+  return TileSheet(graphics.maskedTiles.get(), kMaskedTiles, kMaskedColumns);
 }
 
 TPixmapPtr PlaceholderTilesetPicture(const TLevelGraphics& graphics) {
-  if (graphics.Placeholders) {
-    return TileSheet(graphics.Placeholders.get(), kActorTypes, kPlaceholderTileColumns);
+  if (graphics.placeholders) {
+    return TileSheet(graphics.placeholders.get(), kActorTypes, kPlaceholderTileColumns);
   }
   // Without objects.png the sheet the build would have placed there.
   TPixmapPtr own = BuildPlaceholderSheet();
@@ -134,7 +134,7 @@ TPixmapPtr PlaceholderTilesetPicture(const TLevelGraphics& graphics) {
 TActorGeometries ActorGeometries(const TLevelGraphics& graphics) {
   TActorGeometries pictures;
   for (int type = 0; type < kActorTypes; ++type) {
-    const TImage* image = graphics.ActorImages[static_cast<size_t>(type)].get();
+    const TImage* image = graphics.actorImages[static_cast<size_t>(type)].get();
     if (image) {
       pictures[static_cast<size_t>(type)] =
           TActorGeometry{image->Width(), image->Height(), image->HandleX(), image->HandleY()};
@@ -165,7 +165,7 @@ bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
   }
   if (!tilesets.actors.tiles.empty()) {
     for (const TTiledTile& tile : tilesets.actors.tiles) {
-      const TImage& image = *graphics.ActorImages[static_cast<size_t>(tile.id)];
+      const TImage& image = *graphics.actorImages[static_cast<size_t>(tile.id)];
       if (!PngFile(tile.image, &image.Frame(0), out, problem)) return false;
     }
     out.tilesets.push_back(TextFile(tilesets.actors.source, WriteTsx(tilesets.actors)));

@@ -33,7 +33,7 @@ TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
     loaded.issues.push_back({TLoadIssueKind::TileSheetUnreadable, tilesPath});
     return loaded;
   }
-  graphics->SolidTiles = StripFrames(tileStrip.get(), kSolidTiles);
+  graphics->solidTiles = StripFrames(tileStrip.get(), kSolidTiles);
 
   const std::string maskedPath = folder + "MASKTILE.MNI";
   {
@@ -42,23 +42,23 @@ TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
       loaded.issues.push_back({TLoadIssueKind::TileSheetUnreadable, maskedPath});
       return loaded;
     }
-    graphics->MaskedTiles = StripFrames(maskedStrip.get(), kMaskedTiles);
+    graphics->maskedTiles = StripFrames(maskedStrip.get(), kMaskedTiles);
   }
 
   {
     TLoaded<TImage> placeholders = LoadPlaceholderSheet(objectsPng);
-    graphics->Placeholders = std::move(placeholders.value);
+    graphics->placeholders = std::move(placeholders.value);
     loaded.issues = std::move(placeholders.issues);
   }
 
   {
     TPixmapPtr fontStrip = LoadPlanarPixmap(ResolveGameFile(folder + "FONTS.MNI"), 1);
-    graphics->Font = StripFrames(fontStrip.get(), kFontGlyphs);
+    graphics->font = StripFrames(fontStrip.get(), kFontGlyphs);
   }
 
-  graphics->Composer = std::make_unique<TComposer>(graphics->Font.get());
+  graphics->composer = std::make_unique<TComposer>(graphics->font.get());
   const TLoadIssues tableIssues =
-      FillActorImageTable(graphics->ActorImages, *graphics->Composer, folder, tileStrip.get());
+      FillActorImageTable(graphics->actorImages, *graphics->composer, folder, tileStrip.get());
   loaded.issues.insert(loaded.issues.end(), tableIssues.begin(), tableIssues.end());
   loaded.value = std::move(graphics);
   return loaded;

@@ -16,12 +16,12 @@ namespace vantor {
 using TActorImageTable = std::array<TImagePtr, kActorTypes>;
 
 struct TLevelGraphics {
-  TImagePtr SolidTiles;    // 2000 frames of 8 x 8, or null
-  TImagePtr MaskedTiles;   // 1000 frames of 8 x 8, or null
-  TImagePtr Placeholders;  // 304 frames of 8 x 8 from objects.png, or null
-  TImagePtr Font;          // 100 frames of 8 x 8, or null
-  TActorImageTable ActorImages;
-  std::unique_ptr<TComposer> Composer;  // keeps the cached composite bases
+  TImagePtr solidTiles;    // 2000 frames of 8 x 8, or null
+  TImagePtr maskedTiles;   // 1000 frames of 8 x 8, or null
+  TImagePtr placeholders;  // 304 frames of 8 x 8 from objects.png, or null
+  TImagePtr font;          // 100 frames of 8 x 8, or null
+  TActorImageTable actorImages;
+  std::unique_ptr<TComposer> composer;  // keeps the cached composite bases
 };
 
 // Loads TILES.MNI, MASKTILE.MNI, the placeholder sheet at `objectsPng`, FONTS.MNI and the

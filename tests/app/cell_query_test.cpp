@@ -34,17 +34,17 @@ std::unique_ptr<TLevelGraphics> Graphics() {
   for (int y = 0; y < sheet.Height(); ++y) {
     for (int x = 0; x < 8; ++x) sheet.WritePixel(x, y, kOpaque);
   }
-  g->Placeholders = LoadImageFrames(sheet, 8, 8, 0, kActorTypes);
+  g->placeholders = LoadImageFrames(sheet, 8, 8, 0, kActorTypes);
   // 16 x 8 standing on its cell from 4 pixels left of it; texel column 1 transparent.
-  g->ActorImages[7] = Picture(16, 8, 4, 8, [](int x, int) { return x == 1 ? 0 : 255; });
+  g->actorImages[7] = Picture(16, 8, 4, 8, [](int x, int) { return x == 1 ? 0 : 255; });
   // 24 x 8 from the cell on; its middle 8 columns transparent.
-  g->ActorImages[9] = Picture(24, 8, 0, 0, [](int x, int) { return x >= 8 && x < 16 ? 0 : 255; });
+  g->actorImages[9] = Picture(24, 8, 0, 0, [](int x, int) { return x >= 8 && x < 16 ? 0 : 255; });
   // 9 x 9: only its last pixel drawn, which lies in the next cell across and down.
-  g->ActorImages[10] = Picture(9, 9, 0, 0, [](int x, int y) { return x == 8 && y == 8 ? 255 : 0; });
+  g->actorImages[10] = Picture(9, 9, 0, 0, [](int x, int y) { return x == 8 && y == 8 ? 255 : 0; });
   // 8 x 16: alpha 127 in the top cell, 128 in the bottom one.
-  g->ActorImages[11] = Picture(8, 16, 0, 0, [](int, int y) { return y < 8 ? 127 : 128; });
+  g->actorImages[11] = Picture(8, 16, 0, 0, [](int, int y) { return y < 8 ? 127 : 128; });
   // 32 x 8 reaching 24 pixels left of its cell.
-  g->ActorImages[12] = Picture(32, 8, 24, 0, [](int, int) { return 255; });
+  g->actorImages[12] = Picture(32, 8, 24, 0, [](int, int) { return 255; });
   return g;
 }
 
@@ -74,7 +74,7 @@ TEST(CellQueryTest, PlacedAndOverListsFollowTheDrawnPictures) {
   const TVantorMap level = Level();
   const auto graphics = Graphics();
   auto noSheet = Graphics();
-  noSheet->Placeholders.reset();
+  noSheet->placeholders.reset();
   struct TCase {
     uint8_t mode;
     bool sheet;

@@ -216,22 +216,22 @@ TEST_F(DemoGameTest, LevelGraphicsLoadCompletelyWithoutAnIssue) {
   const auto& graphics = loaded.value;
   ASSERT_TRUE(graphics);
   EXPECT_TRUE(loaded.issues.empty());
-  ASSERT_TRUE(graphics->SolidTiles);
-  ASSERT_TRUE(graphics->MaskedTiles);
-  ASSERT_TRUE(graphics->Font);
+  ASSERT_TRUE(graphics->solidTiles);
+  ASSERT_TRUE(graphics->maskedTiles);
+  ASSERT_TRUE(graphics->font);
   // Types 0 to 5 and 31 to 303 all have an image, 6 to 30 none.
   for (int t = 0; t < kActorTypes; ++t) {
-    EXPECT_EQ(graphics->ActorImages[static_cast<size_t>(t)] != nullptr, t <= 5 || t >= 31)
+    EXPECT_EQ(graphics->actorImages[static_cast<size_t>(t)] != nullptr, t <= 5 || t >= 31)
         << "type " << t;
   }
-  const TImage* platform = graphics->ActorImages[1].get();
+  const TImage* platform = graphics->actorImages[1].get();
   ASSERT_TRUE(platform);
   EXPECT_EQ(platform->Width(), 40);
   EXPECT_NE(platform->Frame(0).ReadPixel(0, 3), platform->Frame(0).ReadPixel(10, 3));
 
   // Every masked tile shows through somewhere and covers somewhere.
-  for (int k = 0; k < graphics->MaskedTiles->FrameCount(); ++k) {
-    const TPixmap& tile = graphics->MaskedTiles->Frame(k);
+  for (int k = 0; k < graphics->maskedTiles->FrameCount(); ++k) {
+    const TPixmap& tile = graphics->maskedTiles->Frame(k);
     int clear = 0;
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) clear += (tile.ReadPixel(x, y) >> 24) == 0;
@@ -247,7 +247,7 @@ TEST_F(DemoGameTest, LevelGraphicsLoadCompletelyWithoutAnIssue) {
   EXPECT_EQ(layout.substr(43, 26), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   std::set<std::string> glyphs;
   for (size_t g = 1; g < 69; ++g) {
-    const TPixmap& glyph = graphics->Font->Frame(static_cast<int>(g));
+    const TPixmap& glyph = graphics->font->Frame(static_cast<int>(g));
     EXPECT_TRUE(glyphs.insert(std::string(glyph.Data(), glyph.Data() + 256)).second)
         << "glyph " << g << " '" << layout[g] << "' repeats";
     EXPECT_NE(glyph, TPixmap(8, 8)) << "glyph " << g;

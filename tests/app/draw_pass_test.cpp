@@ -71,11 +71,11 @@ constexpr uint32_t kWide = Argb(255, 40, 50, 60);
 
 std::unique_ptr<TLevelGraphics> Graphics() {
   auto g = std::make_unique<TLevelGraphics>();
-  g->SolidTiles = Frames(2000, SolidTexel);
-  g->MaskedTiles = Frames(1000, MaskedTexel);
-  g->Placeholders = Frames(kActorTypes, PlaceholderTexel);
-  g->ActorImages[7] = ActorImage(16, 8, 4, 8, kActor7);
-  g->ActorImages[8] = ActorImage(48, 8, 0, 0, kWide);
+  g->solidTiles = Frames(2000, SolidTexel);
+  g->maskedTiles = Frames(1000, MaskedTexel);
+  g->placeholders = Frames(kActorTypes, PlaceholderTexel);
+  g->actorImages[7] = ActorImage(16, 8, 4, 8, kActor7);
+  g->actorImages[8] = ActorImage(48, 8, 0, 0, kWide);
   return g;
 }
 
@@ -178,8 +178,8 @@ TEST(DrawPassTest, MissingOrShortTileImagesDrawNothingForTheirCells) {
   SetCell(map, 3, 0, 16000 + 40 * 3);
   auto graphics = Graphics();
   // Images with too few frames for the high cells; an absent masked image.
-  graphics->SolidTiles = Frames(10, SolidTexel);
-  graphics->MaskedTiles.reset();
+  graphics->solidTiles = Frames(10, SolidTexel);
+  graphics->maskedTiles.reset();
   TScreen screen(map, 1);
   DrawLevel(screen.draw, map, screen.view, *graphics, kModeSprites);
   EXPECT_EQ(screen.Texel(0, 0, 0, 0), kClear);
@@ -229,7 +229,7 @@ TEST(DrawPassTest, DisplayModesChooseImagePlaceholderOrNumber) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << int{c.mode} << " sheet " << c.sheet);
     auto graphics = Graphics();
-    if (!c.sheet) graphics->Placeholders.reset();
+    if (!c.sheet) graphics->placeholders.reset();
     TScreen screen(map, 2);
     DrawLevel(screen.draw, map, screen.view, *graphics, c.mode);
     const TPixmap& px = screen.canvas.Pixels();

@@ -39,10 +39,10 @@ TImagePtr Solid(int w, int h, int count, uint32_t argb) {
 
 std::unique_ptr<TLevelGraphics> Graphics() {
   auto g = std::make_unique<TLevelGraphics>();
-  g->SolidTiles = Solid(8, 8, 2000, kTile);
-  g->Placeholders = Solid(8, 8, kActorTypes, Argb(255, 200, 0, 0));
-  g->ActorImages[7] = Solid(20, 12, 1, kActor);
-  g->ActorImages[7]->SetHandle(6, 4);
+  g->solidTiles = Solid(8, 8, 2000, kTile);
+  g->placeholders = Solid(8, 8, kActorTypes, Argb(255, 200, 0, 0));
+  g->actorImages[7] = Solid(20, 12, 1, kActor);
+  g->actorImages[7]->SetHandle(6, 4);
   return g;
 }
 

@@ -33,8 +33,8 @@ TImagePtr Tiles(int count, bool masked) {
 
 std::unique_ptr<TLevelGraphics> Graphics() {
   auto g = std::make_unique<TLevelGraphics>();
-  g->SolidTiles = Tiles(2000, false);
-  g->MaskedTiles = Tiles(1000, true);
+  g->solidTiles = Tiles(2000, false);
+  g->maskedTiles = Tiles(1000, true);
   return g;
 }
 

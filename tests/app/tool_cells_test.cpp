@@ -39,8 +39,8 @@ class ToolCellsTest : public ::testing::Test {
     // an actor of type 1 at (x, y) is drawn over cells x - 2 to x + 2 of its row.
     const auto graphics =
         LoadLevelGraphics(temp_.File("game") + "/", temp_.File("objects.png")).value;
-    ASSERT_TRUE(graphics && graphics->ActorImages[1]);
-    const TImage& wide = *graphics->ActorImages[1];
+    ASSERT_TRUE(graphics && graphics->actorImages[1]);
+    const TImage& wide = *graphics->actorImages[1];
     ASSERT_EQ(wide.Width(), 40);
     ASSERT_EQ(wide.Height(), 8);
     ASSERT_EQ(wide.HandleX(), 16);

@@ -245,7 +245,7 @@ TEST(ViewTest, CellAtPixelIsTheCellWhoseTileCoversIt) {
       }
     }
   }
-  g.SolidTiles = LoadImageFrames(strip, 8, 8, 0, 2000);
+  g.solidTiles = LoadImageFrames(strip, 8, 8, 0, 2000);
   const auto tileAt = [](const TScreen& s, int x, int y) {
     const uint32_t p = s.At(x, y);
     return static_cast<int>(((p >> 16) & 255) | (((p >> 8) & 255) << 8)) - 1;

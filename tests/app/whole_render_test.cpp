@@ -105,7 +105,7 @@ TEST_F(WholeRender, EveryPixelIsTheOneASingleDrawGives) {
   ASSERT_TRUE(manyColours);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.colourType == 6) std::swap(graphics_->Placeholders, manyColours);
+    if (c.colourType == 6) std::swap(graphics_->placeholders, manyColours);
     const auto level = Level(c.bytes);
     ASSERT_TRUE(level);
     const std::string path = temp_->File("whole.png");
@@ -120,7 +120,7 @@ TEST_F(WholeRender, EveryPixelIsTheOneASingleDrawGives) {
       ASSERT_TRUE(SaveWholeLevel(*level, *graphics_, c.mode, path, threads));
       EXPECT_EQ(fixtures::FileBytes(path), first) << threads << " threads";
     }
-    if (c.colourType == 6) std::swap(graphics_->Placeholders, manyColours);
+    if (c.colourType == 6) std::swap(graphics_->placeholders, manyColours);
   }
   const auto level = Level(demo);
   EXPECT_FALSE(SaveWholeLevel(*level, *graphics_, kModeSprites, temp_->File("no/such/w.png")));

@@ -85,29 +85,29 @@ TEST_F(LoadLevelGraphicsTest, BuildsEveryImageFromTheFolderAndTheProgramsSheet) 
   ASSERT_TRUE(graphics);
   EXPECT_TRUE(TileIssues().empty());
 
-  ASSERT_TRUE(graphics->SolidTiles);
-  EXPECT_EQ(graphics->SolidTiles->FrameCount(), 2000);
-  EXPECT_EQ(graphics->SolidTiles->Width(), 8);
-  EXPECT_EQ(graphics->SolidTiles->Frame(1999).ReadPixel(7, 7), Ega(1999 % 16));
+  ASSERT_TRUE(graphics->solidTiles);
+  EXPECT_EQ(graphics->solidTiles->FrameCount(), 2000);
+  EXPECT_EQ(graphics->solidTiles->Width(), 8);
+  EXPECT_EQ(graphics->solidTiles->Frame(1999).ReadPixel(7, 7), Ega(1999 % 16));
 
-  ASSERT_TRUE(graphics->MaskedTiles);
-  EXPECT_EQ(graphics->MaskedTiles->FrameCount(), 1000);
-  const TPixmap& masked = graphics->MaskedTiles->Frame(999);
+  ASSERT_TRUE(graphics->maskedTiles);
+  EXPECT_EQ(graphics->maskedTiles->FrameCount(), 1000);
+  const TPixmap& masked = graphics->maskedTiles->Frame(999);
   EXPECT_EQ(masked.ReadPixel(0, 0), Ega(999 % 16));
   EXPECT_EQ(masked.ReadPixel(7, 0) >> 24, 0u);
 
-  ASSERT_TRUE(graphics->Font);
-  EXPECT_EQ(graphics->Font->FrameCount(), 100);
-  EXPECT_EQ(graphics->Font->Frame(43).ReadPixel(0, 0), Ega(43 % 16));
-  EXPECT_EQ(graphics->Font->Frame(43).ReadPixel(4, 0) >> 24, 0u);  // flags 1 keeps the holes
+  ASSERT_TRUE(graphics->font);
+  EXPECT_EQ(graphics->font->FrameCount(), 100);
+  EXPECT_EQ(graphics->font->Frame(43).ReadPixel(0, 0), Ega(43 % 16));
+  EXPECT_EQ(graphics->font->Frame(43).ReadPixel(4, 0) >> 24, 0u);  // flags 1 keeps the holes
 
-  ASSERT_TRUE(graphics->Placeholders);
-  EXPECT_EQ(graphics->Placeholders->FrameCount(), kActorTypes);
+  ASSERT_TRUE(graphics->placeholders);
+  EXPECT_EQ(graphics->placeholders->FrameCount(), kActorTypes);
   TPixmapPtr sheet = BuildPlaceholderSheet();
-  EXPECT_EQ(graphics->Placeholders->Frame(303), *PixmapWindow(*sheet, 120, 144, 8, 8));
+  EXPECT_EQ(graphics->placeholders->Frame(303), *PixmapWindow(*sheet, 120, 144, 8, 8));
 
-  ASSERT_TRUE(graphics->Composer);
-  EXPECT_EQ(graphics->Composer->Font(), graphics->Font.get());
+  ASSERT_TRUE(graphics->composer);
+  EXPECT_EQ(graphics->composer->Font(), graphics->font.get());
 }
 
 TEST_F(LoadLevelGraphicsTest, AMissingTileFileEndsLoadingWithItsPath) {
@@ -134,12 +134,12 @@ TEST_F(LoadLevelGraphicsTest, ShortFilesGiveNoImageAndNoIssue) {
   auto graphics = Load();
   ASSERT_TRUE(graphics);
   EXPECT_TRUE(TileIssues().empty());
-  EXPECT_FALSE(graphics->SolidTiles);
-  EXPECT_FALSE(graphics->MaskedTiles);
-  EXPECT_FALSE(graphics->Font);
-  EXPECT_FALSE(graphics->Placeholders);  // no objects.png written
-  ASSERT_TRUE(graphics->Composer);
-  EXPECT_EQ(graphics->Composer->Font(), nullptr);
+  EXPECT_FALSE(graphics->solidTiles);
+  EXPECT_FALSE(graphics->maskedTiles);
+  EXPECT_FALSE(graphics->font);
+  EXPECT_FALSE(graphics->placeholders);  // no objects.png written
+  ASSERT_TRUE(graphics->composer);
+  EXPECT_EQ(graphics->composer->Font(), nullptr);
 }
 
 TEST_F(LoadLevelGraphicsTest, BytesAfterTheLastWholeRowAreIgnored) {
@@ -149,8 +149,8 @@ TEST_F(LoadLevelGraphicsTest, BytesAfterTheLastWholeRowAreIgnored) {
   Write("MASKTILE.MNI", StripFile(1000, 3, true));
   auto graphics = Load();
   ASSERT_TRUE(graphics);
-  ASSERT_TRUE(graphics->SolidTiles);
-  EXPECT_EQ(graphics->SolidTiles->FrameCount(), 2000);
+  ASSERT_TRUE(graphics->solidTiles);
+  EXPECT_EQ(graphics->solidTiles->FrameCount(), 2000);
 }
 
 TEST_F(LoadLevelGraphicsTest, ThePlaceholderSheetIsTakenFromTheGivenPathOnly) {
@@ -160,13 +160,13 @@ TEST_F(LoadLevelGraphicsTest, ThePlaceholderSheetIsTakenFromTheGivenPathOnly) {
   ASSERT_TRUE(SavePng(*sheet, folder_ + "objects.png"));
   auto without = Load();
   ASSERT_TRUE(without);
-  EXPECT_FALSE(without->Placeholders);
+  EXPECT_FALSE(without->placeholders);
 
   // A sheet under 304 cells gives no placeholder image either.
   ASSERT_TRUE(SavePng(*PixmapWindow(*sheet, 0, 0, 128, 144), objects_));
   auto small = Load();
   ASSERT_TRUE(small);
-  EXPECT_FALSE(small->Placeholders);
+  EXPECT_FALSE(small->placeholders);
 }
 
 // A placeholder sheet larger than one can be is not read: one issue, and the level is drawn
@@ -177,8 +177,8 @@ TEST_F(LoadLevelGraphicsTest, APlaceholderSheetLargerThanOneCanBeIsRefusedInOneI
   ASSERT_TRUE(fixtures::WriteSparseFile(objects_, fixtures::kHugeFileBytes));
   auto graphics = Load();
   ASSERT_TRUE(graphics);
-  EXPECT_FALSE(graphics->Placeholders);
-  ASSERT_TRUE(graphics->SolidTiles);
+  EXPECT_FALSE(graphics->placeholders);
+  ASSERT_TRUE(graphics->solidTiles);
   // The sheet's issue comes first; the actor table's about the missing player files follow.
   const TLoadIssue tooLarge{TLoadIssueKind::PlaceholderSheetTooLarge, objects_, 0,
                             kPlaceholderSheetMaxBytes};
