@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/text_fill.h"
 #include "app/view.h"
 #include "platform/events.h"
 #include "platform/key_repeat.h"
@@ -114,8 +115,6 @@ const std::vector<THelpLine>& HelpLines();
 std::string KeysUsage();
 // The items of the manual page's KEYS AND POINTER section, in roff.
 std::string ManualKeys();
-// `text`'s words in lines of at most `width` letters, each line ended by a line feed.
-std::string FillLines(std::string_view text, size_t width);
 
 // The keys of the viewer loop, from the window's key events alone.
 class TKeyInput {

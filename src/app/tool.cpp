@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/load_issues.h"
+#include "app/text_fill.h"
 #include "app/tool_commands.h"
 #include "app/version.h"
 #include "formats/game_folder.h"
@@ -265,33 +266,6 @@ std::string UsageLines(const TToolCommand& command) {
   return PrefixedLines(command.usage, "usage: vantor-tool ", "       vantor-tool ");
 }
 
-// Words of `paragraph` in lines of at most `width` characters (a longer word has a line of
-// its own).
-std::string Wrapped(std::string_view paragraph, size_t width) {
-  std::string text;
-  size_t lineLength = 0;
-  size_t at = 0;
-  while (at < paragraph.size()) {
-    const size_t start = paragraph.find_first_not_of(' ', at);
-    if (start == std::string_view::npos) break;
-    const size_t end = std::min(paragraph.find(' ', start), paragraph.size());
-    const std::string_view word = paragraph.substr(start, end - start);
-    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
-      text += '\n';
-      lineLength = 0;
-    }
-    if (lineLength > 0) {
-      text += ' ';
-      ++lineLength;
-    }
-    text += word;
-    lineLength += word.size();
-    at = end;
-  }
-  if (!text.empty()) text += '\n';
-  return text;
-}
-
 bool IsHelpWord(std::string_view word) {
   return word == "--help" || word == "-h";
 }
@@ -334,7 +308,7 @@ const TToolCommand* FindToolCommand(std::string_view name) {
 }
 
 std::string CommandHelp(const TToolCommand& command) {
-  std::string text = UsageLines(command) + "\n" + Wrapped(command.help, 79);
+  std::string text = UsageLines(command) + "\n" + FillLines(command.help, 79);
   if (!command.example.empty()) {
     text += "\nFor example:\n" + PrefixedLines(command.example, "  ", "  ");
   }
