@@ -39,24 +39,36 @@ bool PngChunksFit(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-TPixmapPtr LoadPng(const std::string& path, int64_t maxBytes, TPngProblem* problem) {
-  TPngProblem ignored = TPngProblem::Loaded;
-  TPngProblem& why = problem ? *problem : ignored;
+namespace {
+
+// The whole file at `path` when it is at most `maxBytes` long and its chunks lie within it;
+// false with `why` saying what kept it.
+bool ReadPngBytes(const std::string& path, int64_t maxBytes, TPngProblem& why,
+                  std::vector<uint8_t>& bytes) {
   why = TPngProblem::CannotOpen;
   TStreamPtr stream = OpenRead(path);
-  if (!stream) return nullptr;
+  if (!stream) return false;
   // The file is read whole, so its size is held to the caller's budget before anything is
   // read: a file of gigabytes would otherwise be asked for in memory at once.
   const int64_t size = stream->Size();
   why = TPngProblem::TooLarge;
-  if (size > maxBytes) return nullptr;
+  if (size > maxBytes) return false;
   why = TPngProblem::NotUsable;
-  if (size <= 0) return nullptr;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size <= 0) return false;
+  bytes.resize(static_cast<size_t>(size));
   bytes.resize(static_cast<size_t>(std::clamp<int64_t>(stream->Read(bytes.data(), size), 0, size)));
   // libpng allocates what a chunk's length says before it reads the chunk, so a file of a
   // few bytes could ask for gigabytes: only a file whose chunks lie within it is decoded.
-  if (!PngChunksFit(bytes)) return nullptr;
+  return PngChunksFit(bytes);
+}
+
+}  // namespace
+
+TPixmapPtr LoadPng(const std::string& path, int64_t maxBytes, TPngProblem* problem) {
+  TPngProblem ignored = TPngProblem::Loaded;
+  TPngProblem& why = problem ? *problem : ignored;
+  std::vector<uint8_t> bytes;
+  if (!ReadPngBytes(path, maxBytes, why, bytes)) return nullptr;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -74,6 +86,96 @@ TPixmapPtr LoadPng(const std::string& path, int64_t maxBytes, TPngProblem* probl
   }
   why = TPngProblem::Loaded;
   return pixmap;
+}
+
+namespace {
+
+// The libpng state of one picture being read from memory with the low-level interface.
+struct TSampleReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+  TPixmapPtr pixmap;
+  std::vector<png_bytep> rows;
+
+  ~TSampleReader() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
+  auto* reader = static_cast<TSampleReader*>(png_get_io_ptr(png));
+  if (length > reader->bytes.size() - reader->at) png_error(png, "the file ends early");
+  std::memcpy(out, reader->bytes.data() + reader->at, length);
+  reader->at += length;
+}
+
+// libpng's own handlers print to standard error; a damaged file is the caller's to report.
+[[noreturn]] void ReadError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+// No local of the function below changes after setjmp, so a jump back finds them intact;
+// everything with a destructor lives in the reader, made before.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wclobbered"
+#endif
+
+namespace {
+
+bool DecodeSamples(TSampleReader& r) {
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ReadError, IgnoreWarning);
+  if (!r.png) return false;
+  r.info = png_create_info_struct(r.png);
+  if (!r.info || setjmp(png_jmpbuf(r.png))) return false;
+  png_set_read_fn(r.png, &r, ReadFromMemory);
+  png_read_info(r.png, r.info);
+  const png_uint_32 width = png_get_image_width(r.png, r.info);
+  const png_uint_32 height = png_get_image_height(r.png, r.info);
+  if (width == 0 || height == 0 || !PixmapSizeAllowed(width, height)) return false;
+  const int type = png_get_color_type(r.png, r.info);
+  const bool hasTrns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+  png_set_strip_16(r.png);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
+  if (type == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(r.png);
+  if (hasTrns) png_set_tRNS_to_alpha(r.png);
+  if ((type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(r.png);
+  if ((type & PNG_COLOR_MASK_ALPHA) == 0 && !hasTrns) {
+    png_set_add_alpha(r.png, 0xFF, PNG_FILLER_AFTER);
+  }
+  png_set_interlace_handling(r.png);
+  png_read_update_info(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != size_t{width} * 4) return false;
+  r.pixmap = CreatePixmap(static_cast<int>(width), static_cast<int>(height));
+  if (!r.pixmap) return false;
+  r.rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) r.rows[y] = r.pixmap->Row(static_cast<int>(y));
+  png_read_image(r.png, r.rows.data());
+  png_read_end(r.png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+TPixmapPtr LoadPngSamples(const std::string& path, int64_t maxBytes, TPngProblem* problem) {
+  TPngProblem ignored = TPngProblem::Loaded;
+  TPngProblem& why = problem ? *problem : ignored;
+  std::vector<uint8_t> bytes;
+  if (!ReadPngBytes(path, maxBytes, why, bytes)) return nullptr;
+  TSampleReader reader;
+  reader.bytes = bytes;
+  if (!DecodeSamples(reader)) return nullptr;
+  why = TPngProblem::Loaded;
+  return std::move(reader.pixmap);
 }
 
 TPngPalette::TPngPalette() {
@@ -207,7 +309,7 @@ namespace {
 // an indexed picture. False on any failure.
 bool BeginPng(TPngRowWriter::TState& st, const TPngOptions& options) {
   const size_t n = st.palette ? st.palette->Colours().size() : 0;
-  st.depth = st.palette ? PngIndexDepth(n) : 8;
+  st.depth = !st.palette ? 8 : options.byteIndices ? 8 : PngIndexDepth(n);
   st.colours.resize(n);
   st.alphas.resize(n);
   bool anyAlpha = false;
@@ -278,6 +380,29 @@ bool TPngRowWriter::WriteRow(const uint8_t* rgba) {
     return false;
   }
   png_write_row(st.png, st.palette ? st.row.data() : const_cast<png_bytep>(rgba));
+  ++st.rows;
+  return true;
+}
+
+bool TPngRowWriter::WriteIndexRow(const uint8_t* indices) {
+  TState& st = *state_;
+  if (st.failed || st.rows >= st.height || !st.palette) {
+    st.failed = true;
+    return false;
+  }
+  const size_t colours = st.palette->Colours().size();
+  for (int x = 0; x < st.width; ++x) {
+    if (indices[x] >= colours) {
+      st.failed = true;
+      return false;
+    }
+  }
+  PackIndices(indices, st.width, st.depth, st.row.data());
+  if (setjmp(png_jmpbuf(st.png))) {
+    st.failed = true;
+    return false;
+  }
+  png_write_row(st.png, st.row.data());
   ++st.rows;
   return true;
 }
@@ -410,6 +535,22 @@ bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptio
   const auto writer = TPngRowWriter::CreateInMemory(out, pixmap.Width(), pixmap.Height(),
                                                     palette ? &*palette : nullptr, options);
   return WriteAllRows(writer.get(), pixmap);
+}
+
+bool EncodeIndexedPng(int width, int height, std::span<const uint8_t> indices,
+                      const TPngPalette& palette, std::vector<uint8_t>& out,
+                      const TPngOptions& options) {
+  out.clear();
+  if (width <= 0 || height <= 0 ||
+      indices.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return false;
+  }
+  const auto writer = TPngRowWriter::CreateInMemory(out, width, height, &palette, options);
+  if (!writer) return false;
+  for (int y = 0; y < height; ++y) {
+    if (!writer->WriteIndexRow(indices.data() + static_cast<size_t>(y) * width)) return false;
+  }
+  return writer->Finish();
 }
 
 bool SavePng(const TPixmap& pixmap, const std::string& path, const TPngOptions& options,

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,22 @@ enum class TPngProblem {
 TPixmapPtr LoadPng(const std::string& path, int64_t maxBytes = kMaxPngFileBytes,
                    TPngProblem* problem = nullptr);
 
+// Any PNG of at most `maxBytes` bytes as RGBA with the samples the file stores: no gamma or
+// colour space conversion (a file's gAMA, cHRM, sRGB and iCCP chunks are ignored), 16-bit
+// samples cut to their high byte, grey repeated in red, green and blue, alpha 255 where the
+// file has none, and every transparent pixel keeping the colour the file gives it. For
+// pictures whose exact colours are data, as the game's colour numbers are. Null as LoadPng.
+TPixmapPtr LoadPngSamples(const std::string& path, int64_t maxBytes = kMaxPngFileBytes,
+                          TPngProblem* problem = nullptr);
+
 struct TPngOptions {
   int compressionLevel = 6;  // zlib level 0..9
   // Write a palette PNG when the picture has at most 256 distinct colours (RGBA otherwise).
   bool allowPalette = false;
   // Fast settings for large pictures: no filtering and a run-length-friendly zlib strategy.
   bool fast = false;
+  // A palette PNG keeps 8 bits an index whatever the palette's size (fewer otherwise).
+  bool byteIndices = false;
 };
 
 // The distinct colours of pictures, as RGBA words (the bytes red, green, blue, alpha of a
@@ -93,6 +104,9 @@ class TPngRowWriter {
   // The next of the `height` rows: `width` RGBA pixels. False on any failure, and for a
   // colour the palette lacks.
   bool WriteRow(const uint8_t* rgba);
+  // The next row of an indexed picture as `width` palette indices. False on any failure, for
+  // an index the palette lacks, and for a writer without a palette.
+  bool WriteIndexRow(const uint8_t* indices);
   // After the last row: ends the file and closes it. False when anything failed or rows are
   // missing.
   bool Finish();
@@ -128,6 +142,13 @@ bool DeflatePngPiece(const std::vector<uint8_t>& scanlines, bool last, TPngPiece
 bool SaveIndexedPng(const std::string& path, int width, int height, const TPngPalette& palette,
                     const std::vector<TPngPiece>& pieces,
                     const TWriteCalls& calls = SystemWriteCalls());
+
+// The indexed PNG of a `width` x `height` picture whose pixels are `indices` (row by row,
+// each an index of `palette`), in memory. False on any failure: an empty size, too few
+// indices, an index the palette lacks.
+bool EncodeIndexedPng(int width, int height, std::span<const uint8_t> indices,
+                      const TPngPalette& palette, std::vector<uint8_t>& out,
+                      const TPngOptions& options = {});
 
 // The PNG file of `pixmap` in memory; false on any failure (an empty pixmap too).
 bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptions& options = {});
