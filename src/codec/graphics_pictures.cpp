@@ -1,0 +1,503 @@
+#include "codec/graphics_pictures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "formats/actor_info.h"
+#include "graphics/sheets.h"
+#include "graphics/sprites.h"
+#include "platform/input.h"
+#include "platform/path.h"
+#include "platform/stream.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr int64_t kBlockBytes = 65535;
+constexpr int64_t kFrameCellBytes = 40;
+// What one frame picture costs of the export's budget: its pixels and its file, as the
+// sprite export counts them.
+constexpr int64_t kPictureFileCost = 1024;
+constexpr int64_t kCellPixelBytes = 8 * 8 * 4;
+// The pictures of one import together may hold at most this many bytes of frames.
+constexpr int64_t kMaxImportFrameBytes = int64_t{64} * 1024 * 1024;
+
+class TQuietNotifier final : public TNotifier {
+ public:
+  void Notify(const std::string&) override {}
+};
+
+// The actor info as the reader reads it; null when it refuses the file.
+std::unique_ptr<TImageInfo> ReadInfo(const std::vector<uint8_t>& bytes) {
+  TMemoryStream stream(bytes.data(), bytes.size());
+  TQuietNotifier quiet;
+  return LoadImageInfo(stream, quiet);
+}
+
+using TFrameKey = std::tuple<int32_t, uint16_t, uint16_t>;  // offset, width, height
+
+std::string RowFrame(size_t row, size_t frame) {
+  return "row " + std::to_string(row) + " frame " + std::to_string(frame);
+}
+
+// Counts records left without a picture for one reason, for one note.
+struct TNoteCount {
+  int64_t count = 0;
+  std::string first;
+  void Add(size_t row, size_t frame) {
+    if (count++ == 0) first = RowFrame(row, frame);
+  }
+};
+
+void AddNote(TGraphicsExport& out, const std::string& file, const TNoteCount& count,
+             const std::string& why) {
+  if (count.count == 0) return;
+  out.notes.push_back({file, std::to_string(count.count) +
+                                 (count.count == 1 ? " frame has" : " frames have") +
+                                 " no picture: " + why + " (the first: " + count.first + ")"});
+}
+
+void ExportActorSet(const TActorSetFiles& set, TGraphicsExport& out) {
+  const std::unique_ptr<TImageInfo> info = ReadInfo(set.info.bytes);
+  if (!info) {
+    out.notes.push_back({set.info.name,
+                         "is not a usable actor info file (its length is odd), so the frames "
+                         "of " +
+                             set.graphics.name + " are not exported"});
+    return;
+  }
+  const std::vector<uint8_t>& graphics = set.graphics.bytes;
+  const int64_t size = static_cast<int64_t>(graphics.size());
+  TManifestActors manifest{set.info.name, set.graphics.name, {}};
+  std::map<TFrameKey, std::string> pictures;
+  int64_t left = SpriteExportBudget(size);
+  TNoteCount outside, tooLarge, overBudget;
+  for (size_t r = 0; r < info->FImageEntries.size(); ++r) {
+    std::vector<TManifestRecord>& row = manifest.rows.emplace_back();
+    for (size_t f = 0; f < info->FImageEntries[r].size(); ++f) {
+      const TVantorImageEntry& entry = info->FImageEntries[r][f];
+      TManifestRecord& record = row.emplace_back();
+      record = {entry.FHeight, entry.FWidth, entry.FOffset, {}};
+      if (entry.FWidth == 0 || entry.FHeight == 0) continue;
+      const TFrameKey key{entry.FOffset, entry.FWidth, entry.FHeight};
+      if (const auto it = pictures.find(key); it != pictures.end()) {
+        record.picture = it->second;
+        continue;
+      }
+      const int64_t position = FramePosition(entry.FOffset);
+      if (position < 0 || position > size) {
+        outside.Add(r, f);
+        continue;
+      }
+      if (!PixmapSizeAllowed(int64_t{entry.FWidth} * 8, int64_t{entry.FHeight} * 8)) {
+        tooLarge.Add(r, f);
+        continue;
+      }
+      const int64_t cost =
+          int64_t{entry.FWidth} * entry.FHeight * kCellPixelBytes + kPictureFileCost;
+      if (cost > left) {
+        overBudget.Add(r, f);
+        continue;
+      }
+      left -= cost;
+      const std::string name =
+          FramePictureName(set.folder, static_cast<int>(r), static_cast<int>(f));
+      const TIndexedPicture picture = FramePicture(graphics, position, entry.FWidth, entry.FHeight);
+      TGameFile file{name, {}};
+      if (!EncodeGamePicture(picture, true, file.bytes)) {
+        tooLarge.Add(r, f);
+        continue;
+      }
+      out.files.push_back(std::move(file));
+      pictures.emplace(key, name);
+      record.picture = name;
+    }
+  }
+  AddNote(out, set.graphics.name, outside, "they lie outside the file");
+  AddNote(out, set.graphics.name, tooLarge, "they are larger than a picture may be");
+  AddNote(out, set.graphics.name, overBudget,
+          "together the frames need far more pixels than the file holds");
+  out.manifest.actorSets.push_back(std::move(manifest));
+}
+
+// ---- import ----------------------------------------------------------------------------
+
+const TGameFile* FindFile(const std::vector<TGameFile>& game, const std::string& name) {
+  for (const TGameFile& file : game) {
+    if (file.name == name) return &file;
+  }
+  return nullptr;
+}
+
+bool Refuse(TImportRefusal& refusal, TImportRefusal::TWhere where, std::string name,
+            std::string text) {
+  refusal = {where, std::move(name), std::move(text)};
+  return false;
+}
+
+std::string Size(int width, int height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Loads picture `name` as colour numbers; false with the refusal.
+bool LoadPicture(TPictureSource& source, const std::string& name, bool masked,
+                 TIndexedPicture& picture, TImportRefusal& refusal) {
+  std::string problem;
+  const TPixmapPtr pixels = source.Load(name, problem);
+  if (!pixels) return Refuse(refusal, TImportRefusal::TWhere::Picture, name, problem);
+  TPixelRefusal pixel;
+  if (!PictureFromPixels(*pixels, masked, picture, pixel)) {
+    return Refuse(refusal, TImportRefusal::TWhere::Picture, name, pixel.Text());
+  }
+  return true;
+}
+
+bool ImportSheet(const TManifestSheet& sheet, size_t index, const std::vector<TGameFile>& game,
+                 TPictureSource& pictures, TGraphicsImport& out, TImportRefusal& refusal) {
+  const TGameFile* file = FindFile(game, sheet.file);
+  if (!file) return Refuse(refusal, TImportRefusal::TWhere::Game, sheet.file, "is not there");
+  const std::optional<TManifestSheet> now =
+      SheetOfFile(sheet.file, static_cast<int64_t>(file->bytes.size()));
+  const std::string where = "sheets[" + std::to_string(index) + "]";
+  if (!now || now->coding != sheet.coding) {
+    return Refuse(refusal, TImportRefusal::TWhere::Manifest, {},
+                  where + " says " + sheet.file + " is a sheet of another kind than it is");
+  }
+  if (now->cells != sheet.cells) {
+    return Refuse(refusal, TImportRefusal::TWhere::Manifest, {},
+                  where + " says " + sheet.file + " holds " + std::to_string(sheet.cells) +
+                      " cells, but it holds " + std::to_string(now->cells) + " now; export again");
+  }
+  TIndexedPicture picture;
+  if (!LoadPicture(pictures, sheet.picture, HasMask(sheet.coding), picture, refusal)) return false;
+  const int width = SheetWidth(sheet.cells);
+  const int height = SheetHeight(sheet.cells);
+  if (picture.width != width || picture.height != height) {
+    return Refuse(refusal, TImportRefusal::TWhere::Picture, sheet.picture,
+                  "is " + Size(picture.width, picture.height) + " pixels, but a sheet of " +
+                      std::to_string(sheet.cells) + " cells is " + Size(width, height));
+  }
+  std::vector<uint8_t> bytes = file->bytes;
+  PutCellSheet(picture, sheet.coding, sheet.cells, bytes);
+  if (bytes != file->bytes) out.changed.push_back({sheet.file, std::move(bytes)});
+  return true;
+}
+
+// One distinct frame picture of an actor set.
+struct TFramePicture {
+  std::string name;
+  TManifestRecord first;  // the first record that uses it
+  std::vector<uint8_t> bytes;
+  uint16_t width = 0;  // cells, as the picture has them
+  uint16_t height = 0;
+  int32_t newOffset = 0;
+};
+
+// Writes `value` over `file` at `at` where it differs from what `original` holds there
+// (bytes past its end count as 0), growing `file` as needed. False when a byte that an
+// earlier write changed would be changed to another value.
+bool PatchBytes(const std::vector<uint8_t>& original, std::vector<uint8_t>& file, int64_t at,
+                const std::vector<uint8_t>& value) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    const size_t p = static_cast<size_t>(at) + i;
+    const uint8_t old = p < original.size() ? original[p] : 0;
+    if (value[i] == old) continue;
+    if (p >= file.size()) file.resize(p + 1, 0);
+    if (file[p] != old && file[p] != value[i]) return false;
+    file[p] = value[i];
+  }
+  return true;
+}
+
+void PutWord(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+class TActorSetImport {
+ public:
+  TActorSetImport(const TManifestActors& set, size_t index, const std::vector<TGameFile>& game,
+                  TPictureSource& source, TImportRefusal& refusal)
+      : set_(set),
+        where_("actors[" + std::to_string(index) + "]"),
+        game_(game),
+        source_(source),
+        refusal_(refusal) {}
+
+  bool Run(TGraphicsImport& out, TManifestActors& relaid, bool& laidOut) {
+    info_ = FindFile(game_, set_.info);
+    graphics_ = FindFile(game_, set_.graphics);
+    if (!info_) return Refuse(refusal_, TImportRefusal::TWhere::Game, set_.info, "is not there");
+    if (!graphics_) {
+      return Refuse(refusal_, TImportRefusal::TWhere::Game, set_.graphics, "is not there");
+    }
+    reader_ = ReadInfo(info_->bytes);
+    if (!reader_) {
+      return Refuse(refusal_, TImportRefusal::TWhere::Game, set_.info,
+                    "is not a usable actor info file (its length is odd)");
+    }
+    if (!RecordsMatch() || !LoadPictures()) return false;
+    const bool resized = std::any_of(pictures_.begin(), pictures_.end(), [](const auto& p) {
+      return p.width != p.first.width || p.height != p.first.height;
+    });
+    laidOut = resized;
+    if (!resized) return PatchInPlace(out);
+    return LayOutAnew(out, relaid);
+  }
+
+ private:
+  // The manifest's records are the info file's, so its pictures are of these frames.
+  bool RecordsMatch() {
+    const auto& rows = reader_->FImageEntries;
+    if (rows.size() != set_.rows.size()) {
+      return Refuse(refusal_, TImportRefusal::TWhere::Manifest, {},
+                    where_ + " has " + std::to_string(set_.rows.size()) + " rows, but " +
+                        set_.info + " has " + std::to_string(rows.size()) + "; export again");
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (rows[r].size() != set_.rows[r].size()) {
+        return Refuse(refusal_, TImportRefusal::TWhere::Manifest, {},
+                      where_ + ".rows[" + std::to_string(r) + "] has " +
+                          std::to_string(set_.rows[r].size()) + " frames, but that row of " +
+                          set_.info + " has " + std::to_string(rows[r].size()) + "; export again");
+      }
+      for (size_t f = 0; f < rows[r].size(); ++f) {
+        const TVantorImageEntry& e = rows[r][f];
+        const TManifestRecord& m = set_.rows[r][f];
+        if (e.FHeight != m.height || e.FWidth != m.width || e.FOffset != m.offset) {
+          return Refuse(refusal_, TImportRefusal::TWhere::Manifest, {},
+                        where_ + ".rows[" + std::to_string(r) + "][" + std::to_string(f) + "] is " +
+                            Size(m.width, m.height) + " cells at offset " +
+                            std::to_string(m.offset) + ", but " + set_.info + " has " +
+                            Size(e.FWidth, e.FHeight) + " at " + std::to_string(e.FOffset) +
+                            "; export again");
+        }
+      }
+    }
+    return true;
+  }
+
+  bool LoadPictures() {
+    std::map<std::string, size_t> seen;
+    int64_t total = 0;
+    for (const auto& row : set_.rows) {
+      for (const TManifestRecord& record : row) {
+        if (record.picture.empty() || seen.count(record.picture)) continue;
+        seen.emplace(record.picture, pictures_.size());
+        TFramePicture& frame = pictures_.emplace_back();
+        frame.name = record.picture;
+        frame.first = record;
+        TIndexedPicture picture;
+        if (!LoadPicture(source_, record.picture, true, picture, refusal_)) return false;
+        if (picture.width % 8 != 0 || picture.height % 8 != 0 || picture.width / 8 > 65535 ||
+            picture.height / 8 > 65535) {
+          return Refuse(refusal_, TImportRefusal::TWhere::Picture, record.picture,
+                        "is " + Size(picture.width, picture.height) +
+                            " pixels; a frame is a multiple of 8 pixels in both directions "
+                            "(it was " +
+                            Size(record.width * 8, record.height * 8) + ")");
+        }
+        frame.width = static_cast<uint16_t>(picture.width / 8);
+        frame.height = static_cast<uint16_t>(picture.height / 8);
+        frame.bytes = FrameBytes(picture);
+        total += static_cast<int64_t>(frame.bytes.size());
+        if (total > kMaxImportFrameBytes) {
+          return Refuse(refusal_, TImportRefusal::TWhere::Picture, record.picture,
+                        "takes the frames of " + set_.graphics + " past " +
+                            std::to_string(kMaxImportFrameBytes >> 20) + " MiB");
+        }
+      }
+    }
+    return true;
+  }
+
+  bool PatchInPlace(TGraphicsImport& out) {
+    const std::vector<uint8_t>& original = graphics_->bytes;
+    std::vector<uint8_t> bytes = original;
+    for (const TFramePicture& frame : pictures_) {
+      const int64_t position = FramePosition(frame.first.offset);
+      if (position < 0 || position > static_cast<int64_t>(original.size())) {
+        return Refuse(refusal_, TImportRefusal::TWhere::Manifest, {},
+                      "the picture " + frame.name + " is of a frame at offset " +
+                          std::to_string(frame.first.offset) + ", which lies outside " +
+                          set_.graphics);
+      }
+      if (!PatchBytes(original, bytes, position, frame.bytes)) {
+        return Refuse(
+            refusal_, TImportRefusal::TWhere::Picture, frame.name,
+            "shares bytes of " + set_.graphics + " with another picture that was edited otherwise");
+      }
+    }
+    if (bytes != original) out.changed.push_back({set_.graphics, std::move(bytes)});
+    return true;
+  }
+
+  bool LayOutAnew(TGraphicsImport& out, TManifestActors& relaid) {
+    relaid = set_;
+    std::map<std::string, size_t> index;
+    for (size_t i = 0; i < pictures_.size(); ++i) index.emplace(pictures_[i].name, i);
+    std::vector<uint8_t> bytes;
+    std::vector<bool> placed(pictures_.size(), false);
+    for (size_t r = 0; r < relaid.rows.size(); ++r) {
+      for (size_t f = 0; f < relaid.rows[r].size(); ++f) {
+        TManifestRecord& record = relaid.rows[r][f];
+        if (record.picture.empty()) {
+          if (record.width != 0 && record.height != 0) {
+            return Refuse(refusal_, TImportRefusal::TWhere::Manifest, {},
+                          where_ + ".rows[" + std::to_string(r) + "][" + std::to_string(f) +
+                              "] has no picture (it was not exported), so " + set_.graphics +
+                              " cannot be laid out anew for the pictures of another size");
+          }
+          const int32_t offset = FrameOffset(static_cast<int64_t>(bytes.size()));
+          if (offset < 0) return TooLarge();
+          record.offset = offset;
+          continue;
+        }
+        TFramePicture& frame = pictures_[index.at(record.picture)];
+        if (!placed[index.at(record.picture)]) {
+          placed[index.at(record.picture)] = true;
+          if (!Place(frame, bytes)) return false;
+        }
+        record.width = frame.width;
+        record.height = frame.height;
+        record.offset = frame.newOffset;
+      }
+    }
+    std::vector<uint8_t> info = info_->bytes;
+    if (!RewriteRecords(relaid, info)) return false;
+    if (bytes != graphics_->bytes) out.changed.push_back({set_.graphics, std::move(bytes)});
+    if (info != info_->bytes) out.changed.push_back({set_.info, std::move(info)});
+    return true;
+  }
+
+  // Appends the frame where the block rule lets it start.
+  bool Place(TFramePicture& frame, std::vector<uint8_t>& bytes) {
+    const int64_t size = static_cast<int64_t>(frame.bytes.size());
+    if (size > kBlockBytes) {
+      return Refuse(refusal_, TImportRefusal::TWhere::Picture, frame.name,
+                    "is a frame of " + Size(frame.width, frame.height) + " cells, " +
+                        std::to_string(size) + " bytes, more than the " +
+                        std::to_string(kBlockBytes) + " bytes of one block of " + set_.graphics);
+    }
+    int64_t position = static_cast<int64_t>(bytes.size());
+    if (position % kBlockBytes + size > kBlockBytes) {
+      position = (position / kBlockBytes + 1) * kBlockBytes;
+    }
+    const int32_t offset = FrameOffset(position);
+    if (offset < 0 || position + size > FramePosition(INT32_MAX)) return TooLarge();
+    bytes.resize(static_cast<size_t>(position), 0);
+    bytes.insert(bytes.end(), frame.bytes.begin(), frame.bytes.end());
+    frame.newOffset = offset;
+    return true;
+  }
+
+  bool TooLarge() {
+    return Refuse(refusal_, TImportRefusal::TWhere::Game, set_.graphics,
+                  "would grow past the offsets an actor info file can give");
+  }
+
+  // Writes each record's height, width and offset where the info file holds it.
+  bool RewriteRecords(const TManifestActors& relaid, std::vector<uint8_t>& info) {
+    const std::vector<uint8_t>& original = info_->bytes;
+    for (size_t r = 0; r < relaid.rows.size(); ++r) {
+      const int64_t start = 2 * int64_t{reader_->FOffsets[r]};
+      for (size_t f = 0; f < relaid.rows[r].size(); ++f) {
+        const TManifestRecord& record = relaid.rows[r][f];
+        const int64_t at = start + 8 * static_cast<int64_t>(f);
+        std::vector<uint8_t> value;
+        PutWord(value, record.height, 2);
+        PutWord(value, record.width, 2);
+        PutWord(value, static_cast<uint32_t>(record.offset), 4);
+        const bool inside = at + 8 <= static_cast<int64_t>(original.size());
+        if (!inside || !PatchBytes(original, info, at, value)) {
+          return Refuse(refusal_, TImportRefusal::TWhere::Game, set_.info,
+                        "its " + RowFrame(r, f) +
+                            (inside ? " overlaps another record" : " lies partly past its end") +
+                            ", so it cannot be rewritten for the new layout");
+        }
+      }
+    }
+    return true;
+  }
+
+  const TManifestActors& set_;
+  std::string where_;
+  const std::vector<TGameFile>& game_;
+  TPictureSource& source_;
+  TImportRefusal& refusal_;
+  const TGameFile* info_ = nullptr;
+  const TGameFile* graphics_ = nullptr;
+  std::unique_ptr<TImageInfo> reader_;
+  std::vector<TFramePicture> pictures_;
+};
+
+}  // namespace
+
+bool IsBackdropName(std::string_view name) {
+  const std::string upper = UpperCase(name);
+  return upper.size() > 6 && upper.rfind("BD", 0) == 0 &&
+         upper.compare(upper.size() - 4, 4, ".MNI") == 0;
+}
+
+std::optional<TManifestSheet> SheetOfFile(std::string_view name, int64_t size) {
+  const std::string upper = UpperCase(name);
+  for (const TSheetKind& kind : kTileSheets) {
+    if (upper != kind.file) continue;
+    int cells = kind.cells;
+    if (cells == 0) {
+      cells = static_cast<int>(
+          std::min<int64_t>(std::max<int64_t>(size, 0) / CellBytes(kind.coding), 65535));
+    }
+    if (cells == 0) return std::nullopt;
+    return TManifestSheet{std::string(name), std::string(kind.picture), kind.coding, cells};
+  }
+  if (IsBackdropName(name)) {
+    return TManifestSheet{std::string(name), upper.substr(0, upper.size() - 4) + ".png",
+                          TCellCoding::Solid, kBackdropCells};
+  }
+  return std::nullopt;
+}
+
+std::string FramePictureName(std::string_view folder, int row, int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%03d-%02d.png", row, frame);
+  return std::string(folder) + "/" + name;
+}
+
+TGraphicsExport ExportGraphics(const TGraphicsSource& source) {
+  TGraphicsExport out;
+  for (const auto& [sheet, file] : source.sheets) {
+    const TIndexedPicture picture = CellSheetPicture(file.bytes, sheet.coding, sheet.cells);
+    TGameFile png{sheet.picture, {}};
+    if (!EncodeGamePicture(picture, HasMask(sheet.coding), png.bytes)) continue;
+    out.files.push_back(std::move(png));
+    out.manifest.sheets.push_back(sheet);
+  }
+  for (const TActorSetFiles& set : source.actorSets) ExportActorSet(set, out);
+  const std::string text = WriteGraphicsManifest(out.manifest);
+  out.files.push_back({kGraphicsManifestName, std::vector<uint8_t>(text.begin(), text.end())});
+  return out;
+}
+
+bool ImportGraphics(const TGraphicsManifest& manifest, const std::vector<TGameFile>& game,
+                    TPictureSource& pictures, TGraphicsImport& out, TImportRefusal& refusal) {
+  out = {};
+  for (size_t i = 0; i < manifest.sheets.size(); ++i) {
+    if (!ImportSheet(manifest.sheets[i], i, game, pictures, out, refusal)) return false;
+  }
+  TGraphicsManifest relaid = manifest;
+  bool anyLaidOut = false;
+  for (size_t i = 0; i < manifest.actorSets.size(); ++i) {
+    bool laidOut = false;
+    TActorSetImport set(manifest.actorSets[i], i, game, pictures, refusal);
+    if (!set.Run(out, relaid.actorSets[i], laidOut)) return false;
+    anyLaidOut = anyLaidOut || laidOut;
+  }
+  if (anyLaidOut) out.relaidOut = std::move(relaid);
+  return true;
+}
+
+}  // namespace vantor
