@@ -136,6 +136,39 @@ constexpr TToolCommand kCommands[] = {
      "as the RGBA PNG file Pix_<row>_<frame>.png into DIR, made if needed; row and frame count "
      "from 0. Frames that lie outside GRAPHICS are named on standard error and left out.",
      CmdSprites},
+    {"graphics",
+     "graphics export GAME OUTDIR\n"
+     "graphics import INDIR GAME",
+     "every picture of the game as PNG, and back",
+     "export writes every graphics file of the game folder GAME as pictures into the folder "
+     "OUTDIR, made if needed: solid.png (TILES.MNI), masked.png (MASKTILE.MNI) and font.png "
+     "(FONTS.MNI) as sheets of 8 x 8-pixel cells, 40 a row, cell k at x = 8 (k mod 40), "
+     "y = 8 (k div 40) (the sheets tmx export writes); BDNAME.png, 320 x 144 pixels, for each "
+     "backdrop BD*.MNI; and for every frame record of ACTRINFO.MNI and PLYRINFO.MNI the "
+     "picture actors/RRR-FF.png or players/RRR-FF.png (row and frame from 0, 3 and 2 digits), "
+     "8 x width by 8 x height pixels, records of one offset and size sharing one picture. "
+     "Every picture is an 8-bit palette PNG: index c (0 to 15) is colour c, and in pictures "
+     "with a mask index 16 + c is colour c transparent, so the colour under a mask is kept. "
+     "graphics.json beside them records which file each sheet holds and, for each actor "
+     "info file, its rows and their frame records (height, width, offset) in file order with "
+     "the picture of each. A file that already holds the same bytes is left as it is; frames "
+     "that have no picture (empty, or outside the graphics file) are named on standard "
+     "error. import reads the pictures named in INDIR/graphics.json (palette, RGBA or grey "
+     "PNGs; a pixel of alpha 128 or more must be one of the 16 colours, one below is "
+     "transparent and keeps the number of its colour, or 0) and rebuilds each graphics file "
+     "of GAME, writing only the files whose bytes change, each through a temporary file and "
+     "a rename. A frame picture of its recorded size is written back at its offset and "
+     "every other byte stays; one of another size (a multiple of 8 pixels both ways) changes "
+     "the record's width and height, and its graphics file is then laid out anew: frames in "
+     "the order of the records, none across a boundary of the 65535-byte blocks, offsets as "
+     "the reader counts them; the new records are written to INDIR/graphics.json too. A "
+     "colour outside the 16, a transparent pixel in a picture without a mask, a sheet of the "
+     "wrong size, a missing picture or a graphics.json that does not fit GAME is refused "
+     "with one line naming the file (and the pixel), and nothing is written.",
+     CmdGraphics,
+     "vantor-tool graphics export game work\n"
+     "(edit work/solid.png in an image editor and save it)\n"
+     "vantor-tool graphics import work game"},
     {"browse", "browse GRAPHICS INFO", "the interactive sprite browser",
      "Opens the sprite browser in a window (it needs a display) on the planar graphics file "
      "GRAPHICS and its actor info file INFO: Up and Down step through the rows, Left and Right "

@@ -75,6 +75,7 @@ int CmdAt(const TToolContext& ctx);
 int CmdCensus(const TToolContext& ctx);
 int CmdScan(const TToolContext& ctx);
 int CmdSprites(const TToolContext& ctx);
+int CmdGraphics(const TToolContext& ctx);
 int CmdBrowse(const TToolContext& ctx);
 // Library facilities.
 int CmdRle(const TToolContext& ctx);
