@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/report.h"
+#include "codec/game_pictures.h"
 #include "formats/game_folder.h"
 #include "graphics/placeholder_sheet.h"
 #include "platform/file_replace.h"
@@ -48,6 +49,21 @@ bool PngFile(std::string name, const TPixmap* picture, TTmxExport& out, std::str
   }
   out.tilesets.push_back(std::move(file));
   return true;
+}
+
+// A tile sheet, written as graphics export writes its sheets: colour numbers in the game's
+// palette, the 16 transparent ones too where the sheet has a transparent pixel.
+bool SheetPngFile(std::string name, const TPixmap* sheet, TTmxExport& out, std::string& problem) {
+  TExportFile file{std::move(name), {}};
+  if (sheet) {
+    const TIndexedPicture picture = PictureOfGamePixels(*sheet);
+    if (EncodeGamePicture(picture, HasTransparentPixels(picture), file.bytes)) {
+      out.tilesets.push_back(std::move(file));
+      return true;
+    }
+  }
+  problem = "the picture " + file.name + " cannot be encoded";
+  return false;
 }
 
 // The CRC-32 of content, continued from `crc`.
@@ -155,8 +171,8 @@ bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
   TTiledMap map;
   if (!LevelToTiledMap(level, tilesets, map, problem)) return false;
 
-  if (!PngFile(tilesets.solid.image, solid.get(), out, problem) ||
-      !PngFile(tilesets.masked.image, masked.get(), out, problem) ||
+  if (!SheetPngFile(tilesets.solid.image, solid.get(), out, problem) ||
+      !SheetPngFile(tilesets.masked.image, masked.get(), out, problem) ||
       !PngFile(tilesets.placeholders.image, placeholders.get(), out, problem)) {
     return false;
   }
