@@ -171,10 +171,16 @@ TPixmapPtr LoadPngSamples(const std::string& path, int64_t maxBytes, TPngProblem
   TPngProblem& why = problem ? *problem : ignored;
   std::vector<uint8_t> bytes;
   if (!ReadPngBytes(path, maxBytes, why, bytes)) return nullptr;
+  TPixmapPtr pixmap = DecodePngSamples(bytes);
+  if (pixmap) why = TPngProblem::Loaded;
+  return pixmap;
+}
+
+TPixmapPtr DecodePngSamples(std::span<const uint8_t> bytes) {
+  if (!PngChunksFit(bytes)) return nullptr;
   TSampleReader reader;
   reader.bytes = bytes;
   if (!DecodeSamples(reader)) return nullptr;
-  why = TPngProblem::Loaded;
   return std::move(reader.pixmap);
 }
 

@@ -40,6 +40,8 @@ TPixmapPtr LoadPng(const std::string& path, int64_t maxBytes = kMaxPngFileBytes,
 // pictures whose exact colours are data, as the game's colour numbers are. Null as LoadPng.
 TPixmapPtr LoadPngSamples(const std::string& path, int64_t maxBytes = kMaxPngFileBytes,
                           TPngProblem* problem = nullptr);
+// The same for a PNG file in memory; null when it is no usable picture.
+TPixmapPtr DecodePngSamples(std::span<const uint8_t> bytes);
 
 struct TPngOptions {
   int compressionLevel = 6;  // zlib level 0..9

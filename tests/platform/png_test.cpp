@@ -1,9 +1,12 @@
 #include "platform/png.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,246 @@ TEST(Png, AFileLargerThanItsBudgetIsRefusedUnread) {
     EXPECT_EQ(picture != nullptr, c.loads);
     EXPECT_EQ(problem, c.problem);
   }
+}
+
+// ---- pictures read with their stored samples ------------------------------------------
+
+// A PNG written with libpng's own interface, in any of its encodings: `rows` are the
+// scanlines' samples as the colour type and depth pack them.
+struct TRawPng {
+  int width = 3;
+  int height = 2;
+  int colourType = PNG_COLOR_TYPE_RGB;
+  int depth = 8;
+  std::vector<std::vector<uint8_t>> rows = {};
+  std::vector<png_color> palette = {};
+  std::vector<uint8_t> paletteAlpha = {};
+  std::optional<png_color_16> transparentColour = std::nullopt;
+  double gamma = 0;  // a gAMA chunk when not 0
+  bool interlaced = false;
+};
+
+void AppendBytes(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+std::vector<uint8_t> RawPngBytes(const TRawPng& raw) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    ADD_FAILURE() << "libpng could not write the fixture";
+    return {};
+  }
+  png_set_write_fn(png, &out, AppendBytes, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(raw.width), static_cast<png_uint_32>(raw.height),
+               raw.depth, raw.colourType, raw.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!raw.palette.empty()) {
+    png_set_PLTE(png, info, raw.palette.data(), static_cast<int>(raw.palette.size()));
+  }
+  if (!raw.paletteAlpha.empty()) {
+    png_set_tRNS(png, info, raw.paletteAlpha.data(), static_cast<int>(raw.paletteAlpha.size()),
+                 nullptr);
+  }
+  if (raw.transparentColour) {
+    png_color_16 colour = *raw.transparentColour;
+    png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
+  if (raw.gamma != 0) png_set_gAMA(png, info, raw.gamma);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows;
+  for (const auto& row : raw.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(PngSamples, EveryEncodingGivesTheSamplesItStores) {
+  using TRgba = std::array<uint8_t, 4>;
+  struct TCase {
+    const char* name;
+    TRawPng png;
+    std::vector<TRgba> pixels;  // row by row, 3 x 2
+  };
+  const std::vector<png_color> colours = {{0, 0, 0}, {0xAA, 0x55, 0x00}, {0x55, 0xFF, 0xFF}};
+  TRawPng palette8{.colourType = PNG_COLOR_TYPE_PALETTE,
+                   .rows = {{0, 1, 2}, {2, 1, 0}},
+                   .palette = colours,
+                   .paletteAlpha = {255, 0}};
+  TRawPng palette2 = palette8;
+  palette2.depth = 2;
+  palette2.paletteAlpha.clear();
+  palette2.rows = {{0b00011000}, {0b10010000}};
+  TRawPng grey{.colourType = PNG_COLOR_TYPE_GRAY, .rows = {{0, 0x55, 0xFF}, {1, 2, 3}}};
+  TRawPng grey2{
+      .colourType = PNG_COLOR_TYPE_GRAY, .depth = 2, .rows = {{0b00011000}, {0b11100100}}};
+  TRawPng greyAlpha{.colourType = PNG_COLOR_TYPE_GRAY_ALPHA,
+                    .rows = {{0x55, 0, 0x55, 127, 0x55, 128}, {0, 255, 0xAA, 1, 0xFF, 255}}};
+  TRawPng rgbKey{.rows = {{0xAA, 0x55, 0, 1, 2, 3, 0xAA, 0x55, 0}, {0, 0, 0, 0, 0, 0, 9, 9, 9}},
+                 .transparentColour = png_color_16{0, 0xAA, 0x55, 0, 0}};
+  TRawPng rgba16{.colourType = PNG_COLOR_TYPE_RGB_ALPHA,
+                 .depth = 16,
+                 .rows = {{0xAA, 0x01, 0x55, 0xFE, 0x00, 0x80, 0x00, 0x00, 0,    0,    0,    0,
+                           0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+                          std::vector<uint8_t>(24, 0x7F)}};
+  // A linear gamma, which a colour-managed reader would turn into other values.
+  TRawPng linear{
+      .rows = {{0x55, 0x55, 0x55, 0xAA, 0xAA, 0xAA, 0, 0, 0xAA}, std::vector<uint8_t>(9, 0x55)},
+      .gamma = 1.0};
+  TRawPng interlaced{.colourType = PNG_COLOR_TYPE_RGB_ALPHA, .interlaced = true};
+  for (int y = 0; y < 2; ++y) {
+    std::vector<uint8_t> row;
+    for (int x = 0; x < 3; ++x) {
+      const uint8_t v = static_cast<uint8_t>(0x55 * (x + y));
+      row.insert(row.end(),
+                 {v, 0, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(x == 1 ? 0 : 255)});
+    }
+    interlaced.rows.push_back(row);
+  }
+  const TCase cases[] = {
+      {"palette, transparent entry keeps its colour",
+       palette8,
+       {{0, 0, 0, 255},
+        {0xAA, 0x55, 0, 0},
+        {0x55, 0xFF, 0xFF, 255},
+        {0x55, 0xFF, 0xFF, 255},
+        {0xAA, 0x55, 0, 0},
+        {0, 0, 0, 255}}},
+      {"palette of 2 bits, no transparency",
+       palette2,
+       {{0, 0, 0, 255},
+        {0xAA, 0x55, 0, 255},
+        {0x55, 0xFF, 0xFF, 255},
+        {0x55, 0xFF, 0xFF, 255},
+        {0xAA, 0x55, 0, 255},
+        {0, 0, 0, 255}}},
+      {"grey",
+       grey,
+       {{0, 0, 0, 255},
+        {0x55, 0x55, 0x55, 255},
+        {255, 255, 255, 255},
+        {1, 1, 1, 255},
+        {2, 2, 2, 255},
+        {3, 3, 3, 255}}},
+      {"grey of 2 bits",
+       grey2,
+       {{0, 0, 0, 255},
+        {0x55, 0x55, 0x55, 255},
+        {0xAA, 0xAA, 0xAA, 255},
+        {255, 255, 255, 255},
+        {0xAA, 0xAA, 0xAA, 255},
+        {0x55, 0x55, 0x55, 255}}},
+      {"grey with alpha",
+       greyAlpha,
+       {{0x55, 0x55, 0x55, 0},
+        {0x55, 0x55, 0x55, 127},
+        {0x55, 0x55, 0x55, 128},
+        {0, 0, 0, 255},
+        {0xAA, 0xAA, 0xAA, 1},
+        {255, 255, 255, 255}}},
+      {"colour key",
+       rgbKey,
+       {{0xAA, 0x55, 0, 0},
+        {1, 2, 3, 255},
+        {0xAA, 0x55, 0, 0},
+        {0, 0, 0, 255},
+        {0, 0, 0, 255},
+        {9, 9, 9, 255}}},
+      {"16 bits a sample",
+       rgba16,
+       {{0xAA, 0x55, 0x00, 0x00},
+        {0, 0, 0, 0},
+        {0xFF, 0xFF, 0xFF, 0xFF},
+        {0x7F, 0x7F, 0x7F, 0x7F},
+        {0x7F, 0x7F, 0x7F, 0x7F},
+        {0x7F, 0x7F, 0x7F, 0x7F}}},
+      {"linear gamma is not applied",
+       linear,
+       {{0x55, 0x55, 0x55, 255},
+        {0xAA, 0xAA, 0xAA, 255},
+        {0, 0, 0xAA, 255},
+        {0x55, 0x55, 0x55, 255},
+        {0x55, 0x55, 0x55, 255},
+        {0x55, 0x55, 0x55, 255}}},
+      {"interlaced",
+       interlaced,
+       {{0, 0, 255, 255},
+        {0x55, 0, 0xAA, 0},
+        {0xAA, 0, 0x55, 255},
+        {0x55, 0, 0xAA, 255},
+        {0xAA, 0, 0x55, 0},
+        {0xFF, 0, 0, 255}}},
+  };
+  const fixtures::TTempFolder dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = RawPngBytes(c.png);
+    const TPixmapPtr fromMemory = DecodePngSamples(bytes);
+    const std::string path = dir.Write("raw.png", bytes);
+    TPngProblem problem = TPngProblem::CannotOpen;
+    const TPixmapPtr fromFile = LoadPngSamples(path, kMaxPngFileBytes, &problem);
+    ASSERT_TRUE(fromMemory && fromFile);
+    EXPECT_EQ(problem, TPngProblem::Loaded);
+    EXPECT_TRUE(*fromMemory == *fromFile);
+    ASSERT_EQ(fromMemory->Width(), 3);
+    ASSERT_EQ(fromMemory->Height(), 2);
+    for (int i = 0; i < 6; ++i) {
+      const uint8_t* p = fromMemory->Row(i / 3) + 4 * (i % 3);
+      EXPECT_EQ((TRgba{p[0], p[1], p[2], p[3]}), c.pixels[static_cast<size_t>(i)]) << "pixel " << i;
+    }
+  }
+}
+
+TEST(PngSamples, DamagedFilesGiveNothingAndSayNothing) {
+  TRawPng raw{.rows = {std::vector<uint8_t>(9, 1), std::vector<uint8_t>(9, 2)}};
+  const std::vector<uint8_t> whole = RawPngBytes(raw);
+  std::vector<uint8_t> badCrc = whole;
+  badCrc[40] ^= 0xFF;  // inside the image data: its chunk's check value no longer fits
+  const std::vector<uint8_t> cut(whole.begin(), whole.end() - 20);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(DecodePngSamples(whole));
+  EXPECT_FALSE(DecodePngSamples(badCrc));
+  EXPECT_FALSE(DecodePngSamples(cut));
+  EXPECT_FALSE(DecodePngSamples(std::vector<uint8_t>(100, 'x')));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  const fixtures::TTempFolder dir;
+  TPngProblem problem = TPngProblem::Loaded;
+  EXPECT_FALSE(LoadPngSamples(dir.Write("cut.png", cut), kMaxPngFileBytes, &problem));
+  EXPECT_EQ(problem, TPngProblem::NotUsable);
+  EXPECT_FALSE(LoadPngSamples(dir.File("missing.png"), kMaxPngFileBytes, &problem));
+  EXPECT_EQ(problem, TPngProblem::CannotOpen);
+}
+
+TEST(PngSamples, IndexedPicturesKeepEightBitsAnIndexAndTheirPalette) {
+  TPngPalette palette;
+  const uint8_t colours[3][4] = {{0, 0, 0, 255}, {0xAA, 0, 0, 255}, {0xAA, 0, 0, 0}};
+  for (const auto& c : colours) {
+    uint32_t word = 0;
+    std::memcpy(&word, c, 4);
+    palette.Insert(word);
+  }
+  const std::vector<uint8_t> indices = {0, 1, 2, 2, 1, 0};
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(EncodeIndexedPng(3, 2, indices, palette, png, {.byteIndices = true}));
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png[24], 8);  // bit depth
+  EXPECT_EQ(png[25], 3);  // palette
+  const TPixmapPtr back = DecodePngSamples(png);
+  ASSERT_TRUE(back);
+  for (int i = 0; i < 6; ++i) {
+    const uint8_t* p = back->Row(i / 3) + 4 * (i % 3);
+    EXPECT_EQ(std::memcmp(p, colours[indices[static_cast<size_t>(i)]], 4), 0) << "pixel " << i;
+  }
+  // Without the option the index takes the fewest bits the palette allows.
+  ASSERT_TRUE(EncodeIndexedPng(3, 2, indices, palette, png));
+  EXPECT_EQ(png[24], 2);
+  EXPECT_FALSE(EncodeIndexedPng(3, 2, std::vector<uint8_t>{0, 1, 3, 0, 0, 0}, palette, png));
+  EXPECT_FALSE(EncodeIndexedPng(3, 2, std::vector<uint8_t>{0, 1}, palette, png));
+  EXPECT_FALSE(EncodeIndexedPng(0, 2, indices, palette, png));
 }
 
 }  // namespace
