@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <tuple>
 
 #include "platform/path.h"
@@ -197,6 +198,23 @@ class TReader {
 // Every picture is used by one sheet, or by records of one actor set that agree on its
 // size and offset.
 bool PicturesAgree(const TGraphicsManifest& manifest, std::string& problem) {
+  // Every game file is named once, as the game matches names.
+  std::set<std::string> files;
+  auto named = [&files, &problem](const std::string& where, const std::string& file) {
+    if (files.insert(UpperCase(file)).second) return true;
+    problem = where + " " + Quoted(file) + " is named twice";
+    return false;
+  };
+  for (size_t i = 0; i < manifest.sheets.size(); ++i) {
+    if (!named("sheets[" + std::to_string(i) + "].file", manifest.sheets[i].file)) return false;
+  }
+  for (size_t i = 0; i < manifest.actorSets.size(); ++i) {
+    const std::string where = "actors[" + std::to_string(i) + "]";
+    if (!named(where + ".info", manifest.actorSets[i].info) ||
+        !named(where + ".graphics", manifest.actorSets[i].graphics)) {
+      return false;
+    }
+  }
   // picture -> (owner, height, width, offset); owner -1 for a sheet.
   std::map<std::string, std::tuple<int, int, int, int64_t>> uses;
   for (size_t i = 0; i < manifest.sheets.size(); ++i) {

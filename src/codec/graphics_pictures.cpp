@@ -53,12 +53,17 @@ struct TNoteCount {
   }
 };
 
+// "1 frame has no picture: it lies outside the file (row 3 frame 0)", or for more "N frames
+// have no picture: they lie ... (the first: row 3 frame 0)".
 void AddNote(TGraphicsExport& out, const std::string& file, const TNoteCount& count,
-             const std::string& why) {
+             const std::string& one, const std::string& many) {
   if (count.count == 0) return;
-  out.notes.push_back({file, std::to_string(count.count) +
-                                 (count.count == 1 ? " frame has" : " frames have") +
-                                 " no picture: " + why + " (the first: " + count.first + ")"});
+  const bool single = count.count == 1;
+  out.notes.push_back(
+      {file, std::to_string(count.count) +
+                 (single ? " frame has no picture: " + one + " (" + count.first
+                         : " frames have no picture: " + many + " (the first: " + count.first) +
+                 ")"});
 }
 
 void ExportActorSet(const TActorSetFiles& set, TGraphicsExport& out) {
@@ -117,9 +122,11 @@ void ExportActorSet(const TActorSetFiles& set, TGraphicsExport& out) {
       record.picture = name;
     }
   }
-  AddNote(out, set.graphics.name, outside, "they lie outside the file");
-  AddNote(out, set.graphics.name, tooLarge, "they are larger than a picture may be");
+  AddNote(out, set.graphics.name, outside, "it lies outside the file", "they lie outside the file");
+  AddNote(out, set.graphics.name, tooLarge, "it is larger than a picture may be",
+          "they are larger than a picture may be");
   AddNote(out, set.graphics.name, overBudget,
+          "together the frames need far more pixels than the file holds",
           "together the frames need far more pixels than the file holds");
   out.manifest.actorSets.push_back(std::move(manifest));
 }
@@ -196,22 +203,6 @@ struct TFramePicture {
   uint16_t height = 0;
   int32_t newOffset = 0;
 };
-
-// Writes `value` over `file` at `at` where it differs from what `original` holds there
-// (bytes past its end count as 0), growing `file` as needed. False when a byte that an
-// earlier write changed would be changed to another value.
-bool PatchBytes(const std::vector<uint8_t>& original, std::vector<uint8_t>& file, int64_t at,
-                const std::vector<uint8_t>& value) {
-  for (size_t i = 0; i < value.size(); ++i) {
-    const size_t p = static_cast<size_t>(at) + i;
-    const uint8_t old = p < original.size() ? original[p] : 0;
-    if (value[i] == old) continue;
-    if (p >= file.size()) file.resize(p + 1, 0);
-    if (file[p] != old && file[p] != value[i]) return false;
-    file[p] = value[i];
-  }
-  return true;
-}
 
 void PutWord(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -314,25 +305,76 @@ class TActorSetImport {
     return true;
   }
 
+  // Writes every edited picture over the file at its frame's position. Where two pictures
+  // share bytes (frames that overlap), an edit of one is taken when the other left those
+  // bytes as they were; two edits of shared bytes that disagree are refused.
   bool PatchInPlace(TGraphicsImport& out) {
     const std::vector<uint8_t>& original = graphics_->bytes;
-    std::vector<uint8_t> bytes = original;
+    const int64_t size = static_cast<int64_t>(original.size());
+    struct TEdit {
+      const TFramePicture* frame;
+      int64_t start;
+      int64_t end;
+    };
+    std::vector<TEdit> edits;
     for (const TFramePicture& frame : pictures_) {
       const int64_t position = FramePosition(frame.first.offset);
-      if (position < 0 || position > static_cast<int64_t>(original.size())) {
+      if (position < 0 || position > size) {
         return Refuse(refusal_, TImportRefusal::TWhere::Manifest, {},
                       "the picture " + frame.name + " is of a frame at offset " +
                           std::to_string(frame.first.offset) + ", which lies outside " +
                           set_.graphics);
       }
-      if (!PatchBytes(original, bytes, position, frame.bytes)) {
-        return Refuse(
-            refusal_, TImportRefusal::TWhere::Picture, frame.name,
-            "shares bytes of " + set_.graphics + " with another picture that was edited otherwise");
+      const int64_t end = position + static_cast<int64_t>(frame.bytes.size());
+      if (Differs(original, frame, position, position, end)) {
+        edits.push_back({&frame, position, end});
+      }
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](const TEdit& a, const TEdit& b) { return a.start < b.start; });
+    for (size_t i = 0; i < edits.size(); ++i) {
+      const TEdit& later = edits[i];
+      for (size_t j = 0; j < i; ++j) {
+        const TEdit& earlier = edits[j];
+        const int64_t from = later.start;
+        const int64_t to = std::min(earlier.end, later.end);
+        if (from >= to) continue;
+        if (Differs(original, *earlier.frame, earlier.start, from, to) &&
+            Differs(original, *later.frame, later.start, from, to) &&
+            !std::equal(earlier.frame->bytes.begin() + (from - earlier.start),
+                        earlier.frame->bytes.begin() + (to - earlier.start),
+                        later.frame->bytes.begin())) {
+          return Refuse(refusal_, TImportRefusal::TWhere::Picture, later.frame->name,
+                        "shares bytes of " + set_.graphics + " with " + earlier.frame->name +
+                            ", which was edited otherwise");
+        }
+      }
+    }
+    std::vector<uint8_t> bytes = original;
+    for (const TEdit& edit : edits) {
+      const std::vector<uint8_t>& value = edit.frame->bytes;
+      for (size_t k = 0; k < value.size(); ++k) {
+        const size_t p = static_cast<size_t>(edit.start) + k;
+        const uint8_t old = p < original.size() ? original[p] : 0;
+        if (value[k] == old) continue;
+        if (p >= bytes.size()) bytes.resize(p + 1, 0);
+        bytes[p] = value[k];
       }
     }
     if (bytes != original) out.changed.push_back({set_.graphics, std::move(bytes)});
     return true;
+  }
+
+  // True when the frame's bytes (placed at `start`) differ from the file's in [from, to);
+  // bytes past the file's end count as 0.
+  static bool Differs(const std::vector<uint8_t>& original, const TFramePicture& frame,
+                      int64_t start, int64_t from, int64_t to) {
+    for (int64_t p = from; p < to; ++p) {
+      const uint8_t old =
+          p < static_cast<int64_t>(original.size()) ? original[static_cast<size_t>(p)] : 0;
+      if (frame.bytes[static_cast<size_t>(p - start)] != old) return true;
+    }
+    return false;
   }
 
   bool LayOutAnew(TGraphicsImport& out, TManifestActors& relaid) {
@@ -399,9 +441,10 @@ class TActorSetImport {
                   "would grow past the offsets an actor info file can give");
   }
 
-  // Writes each record's height, width and offset where the info file holds it.
+  // Writes each record's height, width and offset where the info file holds it. Records of
+  // rows that overlap share their bytes; two that would write them differently are refused.
   bool RewriteRecords(const TManifestActors& relaid, std::vector<uint8_t>& info) {
-    const std::vector<uint8_t>& original = info_->bytes;
+    std::vector<bool> written(info.size(), false);
     for (size_t r = 0; r < relaid.rows.size(); ++r) {
       const int64_t start = 2 * int64_t{reader_->FOffsets[r]};
       for (size_t f = 0; f < relaid.rows[r].size(); ++f) {
@@ -411,8 +454,15 @@ class TActorSetImport {
         PutWord(value, record.height, 2);
         PutWord(value, record.width, 2);
         PutWord(value, static_cast<uint32_t>(record.offset), 4);
-        const bool inside = at + 8 <= static_cast<int64_t>(original.size());
-        if (!inside || !PatchBytes(original, info, at, value)) {
+        const bool inside = at + 8 <= static_cast<int64_t>(info.size());
+        bool agrees = inside;
+        for (size_t k = 0; agrees && k < value.size(); ++k) {
+          const size_t p = static_cast<size_t>(at) + k;
+          agrees = !written[p] || info[p] == value[k];
+          info[p] = value[k];
+          written[p] = true;
+        }
+        if (!agrees) {
           return Refuse(refusal_, TImportRefusal::TWhere::Game, set_.info,
                         "its " + RowFrame(r, f) +
                             (inside ? " overlaps another record" : " lies partly past its end") +
