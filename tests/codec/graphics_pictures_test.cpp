@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "formats/actor_info.h"
-#include "formats/writers.h"
 #include "graphics/planar.h"
 #include "graphics/sheets.h"
 #include "platform/input.h"
