@@ -2,19 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "app/draw_pass.h"
 #include "app/view.h"
 #include "draw/virtual_draw.h"
 #include "platform/draw_layer.h"
+#include "platform/parallel.h"
 #include "platform/png.h"
 
 namespace vantor {
@@ -24,7 +21,6 @@ namespace {
 // Rows of cells drawn at a time, and the piece of the picture's data they become: a band of
 // a 256-column map is 1 MiB of pixels. The bands, not the threads, decide the file's bytes.
 constexpr int kBandRows = 16;
-constexpr unsigned kMostThreads = 8;
 
 // A canvas of one band and its drawing state; one for each thread.
 class TBandPainter {
@@ -69,27 +65,6 @@ struct TBand {
   TPngPiece piece;
   bool compressed = false;
 };
-
-// Runs work(thread, item) for the items 0 to count - 1 on up to `threads` threads, this one
-// among them (0), each taking the next item left; fewer when no more can be started. An
-// exception of any work comes out here, after every thread has ended.
-void ForEachItem(size_t count, unsigned threads,
-                 const std::function<void(unsigned, size_t)>& work) {
-  std::atomic<size_t> next{0};
-  auto run = [&](unsigned thread) {
-    for (size_t i = next++; i < count; i = next++) work(thread, i);
-  };
-  std::vector<std::future<void>> helpers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      helpers.push_back(std::async(std::launch::async, run, t));
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  run(0);
-  for (std::future<void>& helper : helpers) helper.get();
-}
 
 // The band's pixels as indices into its own palette; false when it has more than 256 colours.
 bool IndexBand(TBand& band, const TPixmap& pixels) {
@@ -149,7 +124,7 @@ bool SaveWholeLevel(const TVantorMap& level, const TLevelGraphics& graphics, uin
   const int width = level.MapWidth * kCellPixels;
   if (width <= 0 || level.MapHeight <= 0) return false;
   std::vector<TBand> bands(static_cast<size_t>((level.MapHeight + kBandRows - 1) / kBandRows));
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  if (threads == 0) threads = DefaultWorkThreads();
   threads = static_cast<unsigned>(std::min<size_t>(threads, bands.size()));
 
   // Draw every band and index its pixels, a painter for each thread.

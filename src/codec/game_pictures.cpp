@@ -13,49 +13,56 @@ namespace {
 
 constexpr int kCell = 8;
 
+// Each byte's 8 bits spread over the 8 bytes of a word, the leftmost pixel (bit 7) in the
+// lowest byte: eight pixels' bits of one plane at once.
+constexpr std::array<uint64_t, 256> kSpread = [] {
+  std::array<uint64_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    for (int x = 0; x < 8; ++x) {
+      if ((v >> (7 - x)) & 1) table[static_cast<size_t>(v)] |= uint64_t{1} << (8 * x);
+    }
+  }
+  return table;
+}();
+
 // Decodes one cell (CellBytes(coding) bytes at `cell`) into `picture` at (x0, y0).
 void DecodeCell(const uint8_t* cell, TCellCoding coding, TIndexedPicture& picture, int x0, int y0) {
   const bool masked = HasMask(coding);
   const int rowBytes = masked ? 5 : 4;
   for (int y = 0; y < kCell; ++y) {
     const uint8_t* row = cell + y * rowBytes;
-    const uint8_t mask = masked ? row[0] : 0;
     const uint8_t* planes = masked ? row + 1 : row;
+    uint64_t pixels = kSpread[planes[0]] | (kSpread[planes[1]] << 1) | (kSpread[planes[2]] << 2) |
+                      (kSpread[planes[3]] << 3);
+    if (coding == TCellCoding::Masked) pixels |= kSpread[row[0]] << 4;
+    if (coding == TCellCoding::FontMask) pixels |= kSpread[static_cast<uint8_t>(~row[0])] << 4;
     uint8_t* out = picture.indices.data() + static_cast<size_t>(y0 + y) * picture.width + x0;
-    for (int x = 0; x < kCell; ++x) {
-      const int bit = 7 - x;
-      int colour = ((planes[0] >> bit) & 1) | (((planes[1] >> bit) & 1) << 1) |
-                   (((planes[2] >> bit) & 1) << 2) | (((planes[3] >> bit) & 1) << 3);
-      const bool maskBit = ((mask >> bit) & 1) != 0;
-      const bool transparent = (coding == TCellCoding::Masked && maskBit) ||
-                               (coding == TCellCoding::FontMask && !maskBit);
-      if (transparent) colour += kTransparentIndex;
-      out[x] = static_cast<uint8_t>(colour);
-    }
+    for (int x = 0; x < kCell; ++x) out[x] = static_cast<uint8_t>(pixels >> (8 * x));
   }
+}
+
+// The bit `bit` of each of 8 indices (packed in a word, the leftmost pixel in its lowest byte)
+// gathered into one byte, the leftmost pixel in bit 7: the positions 8k + 9m of the product
+// never meet, so nothing carries into the top byte.
+uint8_t GatherBits(uint64_t pixels, int bit) {
+  return static_cast<uint8_t>((((pixels >> bit) & 0x0101010101010101ULL) * 0x8040201008040201ULL) >>
+                              56);
 }
 
 // Encodes the cell of `picture` at (x0, y0) into CellBytes(coding) bytes at `cell`. An
 // index of 16 or more is its colour (index - 16) with the pixel transparent.
 void EncodeCell(const TIndexedPicture& picture, int x0, int y0, TCellCoding coding, uint8_t* cell) {
   const bool masked = HasMask(coding);
-  const int rowBytes = masked ? 5 : 4;
   for (int y = 0; y < kCell; ++y) {
-    uint8_t* row = cell + y * rowBytes;
-    uint8_t mask = 0;
-    uint8_t planes[4] = {0, 0, 0, 0};
     const uint8_t* in = picture.indices.data() + static_cast<size_t>(y0 + y) * picture.width + x0;
-    for (int x = 0; x < kCell; ++x) {
-      const uint8_t bit = static_cast<uint8_t>(0x80 >> x);
-      const bool transparent = in[x] >= kTransparentIndex;
-      const int colour = in[x] & 0x0F;
-      if (transparent == (coding == TCellCoding::Masked)) mask |= bit;
-      for (int j = 0; j < 4; ++j) {
-        if ((colour >> j) & 1) planes[j] |= bit;
-      }
+    uint64_t pixels = 0;
+    for (int x = 0; x < kCell; ++x)
+      pixels |= uint64_t{static_cast<uint8_t>(in[x] & 0x1F)} << (8 * x);
+    if (masked) {
+      const uint8_t transparent = GatherBits(pixels, 4);
+      *cell++ = coding == TCellCoding::Masked ? transparent : static_cast<uint8_t>(~transparent);
     }
-    if (masked) *row++ = mask;
-    std::memcpy(row, planes, 4);
+    for (int j = 0; j < 4; ++j) *cell++ = GatherBits(pixels, j);
   }
 }
 
@@ -67,14 +74,37 @@ TIndexedPicture BlankPicture(int width, int height, uint8_t fill) {
   return picture;
 }
 
-// The colour number of an RGB triple of the default palette; -1 for any other colour.
-int ColourNumber(uint8_t r, uint8_t g, uint8_t b) {
-  const uint32_t rgb = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-  const TPalette& palette = DefaultPalette();
-  for (int c = 0; c < kGameColours; ++c) {
-    if ((palette[static_cast<size_t>(c)] & 0x00FFFFFF) == rgb) return c;
+// The colour number of an RGB triple of the default palette; -1 for any other colour. Every
+// channel of the 16 colours is 0x00, 0x55, 0xAA or 0xFF, so a triple is looked up by the
+// 2-bit codes of its channels.
+struct TColourLookup {
+  std::array<uint8_t, 256> code{};  // 4: no channel value of the palette
+  std::array<int8_t, 64> colour{};
+  TColourLookup() {
+    code.fill(4);
+    code[0x00] = 0;
+    code[0x55] = 1;
+    code[0xAA] = 2;
+    code[0xFF] = 3;
+    colour.fill(-1);
+    const TPalette& palette = DefaultPalette();
+    for (int c = 0; c < kGameColours; ++c) {
+      const uint32_t argb = palette[static_cast<size_t>(c)];
+      const int r = code[(argb >> 16) & 0xFF], g = code[(argb >> 8) & 0xFF], b = code[argb & 0xFF];
+      if (r < 4 && g < 4 && b < 4)
+        colour[static_cast<size_t>(r * 16 + g * 4 + b)] = static_cast<int8_t>(c);
+    }
   }
-  return -1;
+  int Number(uint8_t r, uint8_t g, uint8_t b) const {
+    const int cr = code[r], cg = code[g], cb = code[b];
+    if ((cr | cg | cb) & 4) return -1;
+    return colour[static_cast<size_t>(cr * 16 + cg * 4 + cb)];
+  }
+};
+
+int ColourNumber(uint8_t r, uint8_t g, uint8_t b) {
+  static const TColourLookup lookup;
+  return lookup.Number(r, g, b);
 }
 
 TPngPalette BuildPalette(bool masked) {
@@ -174,7 +204,7 @@ const TPngPalette& GamePngPalette(bool masked) {
 }
 
 TPngOptions GamePngOptions() {
-  return TPngOptions{.compressionLevel = 6, .byteIndices = true};
+  return TPngOptions{.compressionLevel = 6, .fast = true, .byteIndices = true};
 }
 
 bool EncodeGamePicture(const TIndexedPicture& picture, bool masked, std::vector<uint8_t>& out) {

@@ -1,15 +1,18 @@
 #include "codec/graphics_pictures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 #include "formats/actor_info.h"
 #include "graphics/sheets.h"
 #include "graphics/sprites.h"
 #include "platform/input.h"
+#include "platform/parallel.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 
@@ -23,7 +26,9 @@ constexpr int64_t kFrameCellBytes = 40;
 // sprite export counts them.
 constexpr int64_t kPictureFileCost = 1024;
 constexpr int64_t kCellPixelBytes = 8 * 8 * 4;
-// The pictures of one import together may hold at most this many bytes of frames.
+// The pictures of one import together may hold at most this many pixels.
+constexpr int64_t kMaxImportPixels = int64_t{256} << 20;
+// The pictures of one actor set together may hold at most this many bytes of frames.
 constexpr int64_t kMaxImportFrameBytes = int64_t{64} * 1024 * 1024;
 
 class TQuietNotifier final : public TNotifier {
@@ -66,7 +71,30 @@ void AddNote(TGraphicsExport& out, const std::string& file, const TNoteCount& co
                  ")"});
 }
 
-void ExportActorSet(const TActorSetFiles& set, TGraphicsExport& out) {
+// One picture of an export, decoded and encoded on its own (on any thread).
+struct TPictureJob {
+  std::string name;
+  const std::vector<uint8_t>* file = nullptr;
+  bool sheet = false;
+  TCellCoding coding = TCellCoding::Masked;
+  int cells = 0;         // a sheet's
+  int64_t position = 0;  // a frame's
+  int width = 0;         // cells
+  int height = 0;
+};
+
+// The PNG file of the job's picture; empty when it cannot be encoded.
+std::vector<uint8_t> EncodeJob(const TPictureJob& job) {
+  const TIndexedPicture picture =
+      job.sheet ? CellSheetPicture(*job.file, job.coding, job.cells)
+                : FramePicture(*job.file, job.position, job.width, job.height);
+  std::vector<uint8_t> png;
+  if (!EncodeGamePicture(picture, HasMask(job.coding), png)) png.clear();
+  return png;
+}
+
+void ExportActorSet(const TActorSetFiles& set, TGraphicsExport& out,
+                    std::vector<TPictureJob>& jobs) {
   const std::unique_ptr<TImageInfo> info = ReadInfo(set.info.bytes);
   if (!info) {
     out.notes.push_back({set.info.name,
@@ -111,13 +139,8 @@ void ExportActorSet(const TActorSetFiles& set, TGraphicsExport& out) {
       left -= cost;
       const std::string name =
           FramePictureName(set.folder, static_cast<int>(r), static_cast<int>(f));
-      const TIndexedPicture picture = FramePicture(graphics, position, entry.FWidth, entry.FHeight);
-      TGameFile file{name, {}};
-      if (!EncodeGamePicture(picture, true, file.bytes)) {
-        tooLarge.Add(r, f);
-        continue;
-      }
-      out.files.push_back(std::move(file));
+      jobs.push_back({name, &set.graphics.bytes, false, TCellCoding::Masked, 0, position,
+                      entry.FWidth, entry.FHeight});
       pictures.emplace(key, name);
       record.picture = name;
     }
@@ -150,21 +173,68 @@ std::string Size(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// Loads picture `name` as colour numbers; false with the refusal.
-bool LoadPicture(TPictureSource& source, const std::string& name, bool masked,
-                 TIndexedPicture& picture, TImportRefusal& refusal) {
-  std::string problem;
-  const TPixmapPtr pixels = source.Load(name, problem);
-  if (!pixels) return Refuse(refusal, TImportRefusal::TWhere::Picture, name, problem);
-  TPixelRefusal pixel;
-  if (!PictureFromPixels(*pixels, masked, picture, pixel)) {
-    return Refuse(refusal, TImportRefusal::TWhere::Picture, name, pixel.Text());
+// Every picture a manifest names, read and turned into colour numbers on several threads
+// before the import looks at them in the manifest's order.
+class TLoadedPictures {
+ public:
+  TLoadedPictures(const TGraphicsManifest& manifest, TPictureSource& source, unsigned threads) {
+    for (const TManifestSheet& sheet : manifest.sheets) Want(sheet.picture, HasMask(sheet.coding));
+    for (const TManifestActors& set : manifest.actorSets) {
+      for (const auto& row : set.rows) {
+        for (const TManifestRecord& record : row) {
+          if (!record.picture.empty()) Want(record.picture, true);
+        }
+      }
+    }
+    std::atomic<int64_t> pixels{0};
+    ForEachItem(loads_.size(), threads == 0 ? DefaultWorkThreads() : threads,
+                [this, &source, &pixels](unsigned, size_t i) { Load(source, loads_[i], pixels); });
   }
-  return true;
-}
+
+  // The picture `name` as colour numbers (once); false with the refusal.
+  bool Take(const std::string& name, TIndexedPicture& picture, TImportRefusal& refusal) {
+    TLoad& load = loads_[index_.at(name)];
+    if (!load.problem.empty()) {
+      return Refuse(refusal, TImportRefusal::TWhere::Picture, name, load.problem);
+    }
+    picture = std::move(load.picture);
+    return true;
+  }
+
+ private:
+  struct TLoad {
+    std::string name;
+    bool masked = false;
+    TIndexedPicture picture;
+    std::string problem;
+  };
+
+  void Want(const std::string& name, bool masked) {
+    if (index_.emplace(name, loads_.size()).second) loads_.push_back({name, masked, {}, {}});
+  }
+
+  static void Load(TPictureSource& source, TLoad& load, std::atomic<int64_t>& pixels) {
+    const TPixmapPtr rgba = source.Load(load.name, load.problem);
+    if (!rgba) {
+      if (load.problem.empty()) load.problem = "cannot be read";
+      return;
+    }
+    const int64_t count = int64_t{rgba->Width()} * rgba->Height();
+    if (pixels.fetch_add(count) + count > kMaxImportPixels) {
+      load.problem = "takes the pictures of this import past " +
+                     std::to_string(kMaxImportPixels >> 20) + " million pixels";
+      return;
+    }
+    TPixelRefusal pixel;
+    if (!PictureFromPixels(*rgba, load.masked, load.picture, pixel)) load.problem = pixel.Text();
+  }
+
+  std::vector<TLoad> loads_;
+  std::map<std::string, size_t> index_;
+};
 
 bool ImportSheet(const TManifestSheet& sheet, size_t index, const std::vector<TGameFile>& game,
-                 TPictureSource& pictures, TGraphicsImport& out, TImportRefusal& refusal) {
+                 TLoadedPictures& pictures, TGraphicsImport& out, TImportRefusal& refusal) {
   const TGameFile* file = FindFile(game, sheet.file);
   if (!file) return Refuse(refusal, TImportRefusal::TWhere::Game, sheet.file, "is not there");
   const std::optional<TManifestSheet> now =
@@ -180,7 +250,7 @@ bool ImportSheet(const TManifestSheet& sheet, size_t index, const std::vector<TG
                       " cells, but it holds " + std::to_string(now->cells) + " now; export again");
   }
   TIndexedPicture picture;
-  if (!LoadPicture(pictures, sheet.picture, HasMask(sheet.coding), picture, refusal)) return false;
+  if (!pictures.Take(sheet.picture, picture, refusal)) return false;
   const int width = SheetWidth(sheet.cells);
   const int height = SheetHeight(sheet.cells);
   if (picture.width != width || picture.height != height) {
@@ -211,7 +281,7 @@ void PutWord(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 class TActorSetImport {
  public:
   TActorSetImport(const TManifestActors& set, size_t index, const std::vector<TGameFile>& game,
-                  TPictureSource& source, TImportRefusal& refusal)
+                  TLoadedPictures& source, TImportRefusal& refusal)
       : set_(set),
         where_("actors[" + std::to_string(index) + "]"),
         game_(game),
@@ -282,7 +352,7 @@ class TActorSetImport {
         frame.name = record.picture;
         frame.first = record;
         TIndexedPicture picture;
-        if (!LoadPicture(source_, record.picture, true, picture, refusal_)) return false;
+        if (!source_.Take(record.picture, picture, refusal_)) return false;
         if (picture.width % 8 != 0 || picture.height % 8 != 0 || picture.width / 8 > 65535 ||
             picture.height / 8 > 65535) {
           return Refuse(refusal_, TImportRefusal::TWhere::Picture, record.picture,
@@ -476,7 +546,7 @@ class TActorSetImport {
   const TManifestActors& set_;
   std::string where_;
   const std::vector<TGameFile>& game_;
-  TPictureSource& source_;
+  TLoadedPictures& source_;
   TImportRefusal& refusal_;
   const TGameFile* info_ = nullptr;
   const TGameFile* graphics_ = nullptr;
@@ -517,24 +587,50 @@ std::string FramePictureName(std::string_view folder, int row, int frame) {
   return std::string(folder) + "/" + name;
 }
 
-TGraphicsExport ExportGraphics(const TGraphicsSource& source) {
+TGraphicsExport ExportGraphics(const TGraphicsSource& source, unsigned threads) {
   TGraphicsExport out;
+  std::vector<TPictureJob> jobs;
   for (const auto& [sheet, file] : source.sheets) {
-    const TIndexedPicture picture = CellSheetPicture(file.bytes, sheet.coding, sheet.cells);
-    TGameFile png{sheet.picture, {}};
-    if (!EncodeGamePicture(picture, HasMask(sheet.coding), png.bytes)) continue;
-    out.files.push_back(std::move(png));
+    jobs.push_back({sheet.picture, &file.bytes, true, sheet.coding, sheet.cells, 0, 0, 0});
     out.manifest.sheets.push_back(sheet);
   }
-  for (const TActorSetFiles& set : source.actorSets) ExportActorSet(set, out);
+  for (const TActorSetFiles& set : source.actorSets) ExportActorSet(set, out, jobs);
+  out.files.resize(jobs.size());
+  ForEachItem(jobs.size(), threads == 0 ? DefaultWorkThreads() : threads,
+              [&jobs, &out](unsigned, size_t i) {
+                out.files[i] = {jobs[i].name, EncodeJob(jobs[i])};
+              });
+  // A picture that could not be encoded (memory ran out) is left out and named.
+  std::set<std::string> failed;
+  for (const TGameFile& file : out.files) {
+    if (file.bytes.empty()) failed.insert(file.name);
+  }
+  if (!failed.empty()) {
+    std::erase_if(out.files, [](const TGameFile& file) { return file.bytes.empty(); });
+    std::erase_if(out.manifest.sheets, [&failed](const TManifestSheet& sheet) {
+      return failed.count(sheet.picture) > 0;
+    });
+    for (TManifestActors& set : out.manifest.actorSets) {
+      for (auto& row : set.rows) {
+        for (TManifestRecord& record : row) {
+          if (failed.count(record.picture)) record.picture.clear();
+        }
+      }
+    }
+    for (const std::string& name : failed) {
+      out.notes.push_back({kGraphicsManifestName, "the picture " + name + " could not be made"});
+    }
+  }
   const std::string text = WriteGraphicsManifest(out.manifest);
   out.files.push_back({kGraphicsManifestName, std::vector<uint8_t>(text.begin(), text.end())});
   return out;
 }
 
 bool ImportGraphics(const TGraphicsManifest& manifest, const std::vector<TGameFile>& game,
-                    TPictureSource& pictures, TGraphicsImport& out, TImportRefusal& refusal) {
+                    TPictureSource& source, TGraphicsImport& out, TImportRefusal& refusal,
+                    unsigned threads) {
   out = {};
+  TLoadedPictures pictures(manifest, source, threads);
   for (size_t i = 0; i < manifest.sheets.size(); ++i) {
     if (!ImportSheet(manifest.sheets[i], i, game, pictures, out, refusal)) return false;
   }

@@ -85,8 +85,10 @@ struct TGraphicsExport {
 // The pictures and the manifest of `source`. A record gets no picture when its frame is
 // empty, lies outside the graphics file (as the reader finds it), is larger than a picture
 // may be, or would take the export past the budget of the sprite export; each such kind is
-// one note. An info file the reader refuses is one note and no actor set.
-TGraphicsExport ExportGraphics(const TGraphicsSource& source);
+// one note. An info file the reader refuses is one note and no actor set. The pictures are
+// encoded on up to `threads` threads (0: DefaultWorkThreads); the files are the same for any
+// number.
+TGraphicsExport ExportGraphics(const TGraphicsSource& source, unsigned threads = 0);
 
 // ---- import ----------------------------------------------------------------------------
 
@@ -95,7 +97,7 @@ class TPictureSource {
  public:
   virtual ~TPictureSource() = default;
   // The picture as RGBA samples (LoadPngSamples); null with `problem` in a few words ("no
-  // such file", "is not a PNG file or is damaged").
+  // such file", "is not a PNG file or is damaged"). Called from several threads at once.
   virtual TPixmapPtr Load(const std::string& name, std::string& problem) = 0;
 };
 
@@ -120,9 +122,11 @@ struct TGraphicsImport {
 
 // Rebuilds every file `manifest` names from its pictures. `game` holds the current bytes of
 // each file the manifest names, by those names (a missing one is a refusal). False, with
-// the first refusal, when any picture or record cannot be taken: then nothing is to be
-// written.
+// the first refusal in the manifest's order, when any picture or record cannot be taken:
+// then nothing is to be written. The pictures are read on up to `threads` threads (0:
+// DefaultWorkThreads).
 bool ImportGraphics(const TGraphicsManifest& manifest, const std::vector<TGameFile>& game,
-                    TPictureSource& pictures, TGraphicsImport& out, TImportRefusal& refusal);
+                    TPictureSource& pictures, TGraphicsImport& out, TImportRefusal& refusal,
+                    unsigned threads = 0);
 
 }  // namespace vantor

@@ -135,6 +135,13 @@ const TManifestActors& Actors(const TGraphicsExport& exported) {
 TEST(GraphicsPictures, UnchangedPicturesGiveBackEveryFile) {
   const TFixtureGame game;
   const TGraphicsExport exported = ExportGraphics(game.Source());
+  // The threads that encode the pictures change nothing of the files.
+  const TGraphicsExport alone = ExportGraphics(game.Source(), 1);
+  ASSERT_EQ(alone.files.size(), exported.files.size());
+  for (size_t i = 0; i < alone.files.size(); ++i) {
+    EXPECT_EQ(alone.files[i].name, exported.files[i].name);
+    EXPECT_TRUE(alone.files[i].bytes == exported.files[i].bytes) << alone.files[i].name;
+  }
   std::set<std::string> names;
   for (const TGameFile& file : exported.files) {
     names.insert(file.name);
