@@ -90,15 +90,15 @@ struct TColourLookup {
     const TPalette& palette = DefaultPalette();
     for (int c = 0; c < kGameColours; ++c) {
       const uint32_t argb = palette[static_cast<size_t>(c)];
-      const int r = code[(argb >> 16) & 0xFF], g = code[(argb >> 8) & 0xFF], b = code[argb & 0xFF];
-      if (r < 4 && g < 4 && b < 4)
-        colour[static_cast<size_t>(r * 16 + g * 4 + b)] = static_cast<int8_t>(c);
+      const size_t r = code[(argb >> 16) & 0xFF], g = code[(argb >> 8) & 0xFF],
+                   b = code[argb & 0xFF];
+      if (r < 4 && g < 4 && b < 4) colour[r * 16 + g * 4 + b] = static_cast<int8_t>(c);
     }
   }
   int Number(uint8_t r, uint8_t g, uint8_t b) const {
-    const int cr = code[r], cg = code[g], cb = code[b];
+    const size_t cr = code[r], cg = code[g], cb = code[b];
     if ((cr | cg | cb) & 4) return -1;
-    return colour[static_cast<size_t>(cr * 16 + cg * 4 + cb)];
+    return colour[cr * 16 + cg * 4 + cb];
   }
 };
 

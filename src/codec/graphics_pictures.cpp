@@ -21,7 +21,6 @@ namespace vantor {
 namespace {
 
 constexpr int64_t kBlockBytes = 65535;
-constexpr int64_t kFrameCellBytes = 40;
 // What one frame picture costs of the export's budget: its pixels and its file, as the
 // sprite export counts them.
 constexpr int64_t kPictureFileCost = 1024;

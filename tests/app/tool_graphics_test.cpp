@@ -73,7 +73,7 @@ std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
 // A game folder of random graphics in names of mixed case: tiles with bytes after the last
 // cell, a font of 37 cells, two backdrops, frames on both sides of the first block boundary.
 std::string WriteFixtureGame(const TTempFolder& dir) {
-  const std::string game = dir.Folder("mixed");
+  std::string game = dir.Folder("mixed");
   auto write = [&game](const std::string& name, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(WriteWholeFile(JoinPath(game, name), bytes));
   };
