@@ -11,7 +11,6 @@
 #include "formats/actor_info.h"
 #include "graphics/sheets.h"
 #include "graphics/sprites.h"
-#include "platform/input.h"
 #include "platform/parallel.h"
 #include "platform/path.h"
 #include "platform/stream.h"
