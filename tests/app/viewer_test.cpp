@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo.h"
 #include "app/draw_pass.h"
 #include "app/tool_commands.h"
 #include "app/view.h"
@@ -446,6 +447,29 @@ TEST_F(ViewerTest, TheWindowTakesTheKeyboardBackAfterEveryBox) {
   EXPECT_EQ(*run->Window().focusTaken, 3);
   // The boxes after the window opened carry the level's caption too.
   EXPECT_EQ(run->dialogs.shown.back().caption, std::string(kAppTitle) + " - SHORT.MNI");
+}
+
+// ---- graphics edited as pictures --------------------------------------------------------
+
+TEST_F(ViewerTest, AFrameThatGraphicsImportMadeLargerIsWhatTheViewerShows) {
+  std::string error;
+  ASSERT_TRUE(WriteDemoGame(temp_.File("game"), error)) << error;
+  ASSERT_EQ(CmdGraphics({{"export", "game", "pictures"}, temp_.Path(), {}}), 0);
+  // Actor type 31 shows frame 0 of row 0 with its bottom-left cell on the actor's cell.
+  const uint32_t magenta = DefaultPalette()[13];
+  TPixmap larger(32, 24);
+  FillPixmap(larger, magenta);
+  ASSERT_TRUE(SavePng(larger, temp_.File("pictures/actors/000-00.png")));
+  ASSERT_EQ(CmdGraphics({{"import", "pictures", "game"}, temp_.Path(), {}}), 0);
+  const std::string level = PutLevel("T1.MNI", GridLevel(64, {{31, 10, 20}}));
+  auto png = Render(level);
+  ASSERT_TRUE(png);
+  auto run = Run({level}, {Pass()});
+  const TPixmap& shown = run->Canvas().Pixels();
+  EXPECT_TRUE(*png == shown);
+  for (int y = 144; y < 168; ++y) {
+    for (int x = 80; x < 112; ++x) ASSERT_EQ(shown.ReadPixel(x, y), magenta) << x << "," << y;
+  }
 }
 
 TEST(ViewerArguments, RelativeArgumentsAreTakenFromTheStartFolder) {
