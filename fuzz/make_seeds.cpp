@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/graphics_pictures.h"
 #include "codec/rle.h"
 #include "formats/actor_info.h"
 #include "formats/archive.h"
@@ -104,6 +105,19 @@ int main(int argc, char** argv) {
   const auto graphics = Cells(4, 8, 3, 7);
   Put(root / "fuzz_frame", "frames", Join({info, graphics}));
   Put(root / "fuzz_sprites", "frames", Join({info, graphics}));
+
+  // A graphics export: its manifest, the frames and a masked tile file, then a picture.
+  {
+    TGraphicsSource source;
+    source.actorSets.push_back({{"ACTRINFO.MNI", info}, {"ACTORS.MNI", graphics}, "actors"});
+    const auto masked = Cells(1, 4, 3, 9);
+    source.sheets.emplace_back(*SheetOfFile("MASKTILE.MNI", static_cast<int64_t>(masked.size())),
+                               TGameFile{"MASKTILE.MNI", masked});
+    const TGraphicsExport exported = ExportGraphics(source, 1);
+    const std::vector<uint8_t>& manifest = exported.files.back().bytes;
+    Put(root / "fuzz_graphics", "export",
+        Join({manifest, info, graphics, masked, exported.files.front().bytes}));
+  }
 
   // Planar data: flags, width, height, start, then the bytes.
   for (const uint8_t flags : {0, 1, 3, 5}) {
