@@ -77,7 +77,7 @@ TGraphicsSource Source(const TGraphicsContext& ctx) {
   if (!game) return source;
   for (const std::string& name : game->Names()) {
     TGameFile file{name, {}};
-    if (!game->Read(name, kMaxGameFileBytes, file.bytes, problem)) continue;
+    if (!game->Read(game->Resolve(name), kMaxGameFileBytes, file.bytes, problem)) continue;
     if (const auto sheet = SheetOfFile(name, static_cast<int64_t>(file.bytes.size()))) {
       source.sheets.emplace_back(*sheet, std::move(file));
     }
@@ -85,8 +85,9 @@ TGraphicsSource Source(const TGraphicsContext& ctx) {
   for (const TActorSetKind& kind : kActorSets) {
     TActorSetFiles set{
         {std::string(kind.info), {}}, {std::string(kind.graphics), {}}, std::string(kind.folder)};
-    if (game->Read(set.info.name, kMaxGameFileBytes, set.info.bytes, problem) &&
-        game->Read(set.graphics.name, kMaxGameFileBytes, set.graphics.bytes, problem)) {
+    if (game->Read(game->Resolve(set.info.name), kMaxGameFileBytes, set.info.bytes, problem) &&
+        game->Read(game->Resolve(set.graphics.name), kMaxGameFileBytes, set.graphics.bytes,
+                   problem)) {
       source.actorSets.push_back(std::move(set));
     }
   }

@@ -1,7 +1,11 @@
 #include "app/game_files.h"
 
-#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
 
+#include "formats/archive_edit.h"
+#include "formats/game_folder.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 
@@ -9,30 +13,29 @@ namespace vantor {
 
 namespace {
 
-class TFolderGameFiles final : public TGameFiles {
+class TLookupGameFiles final : public TGameFiles {
  public:
-  explicit TFolderGameFiles(std::string folder) : folder_(std::move(folder)) {
-    names_ = FolderFileNames(folder_);
-    std::sort(names_.begin(), names_.end());
-  }
+  TLookupGameFiles(std::string root, std::vector<TGameListing> listing)
+      : root_(std::move(root)), listing_(std::move(listing)) {}
 
-  std::vector<std::string> Names() override { return names_; }
+  std::vector<std::string> Names() override {
+    std::vector<std::string> names;
+    names.reserve(listing_.size());
+    for (const TGameListing& entry : listing_) names.push_back(entry.name);
+    return names;
+  }
 
   std::string Resolve(const std::string& name) override {
-    if (std::binary_search(names_.begin(), names_.end(), name)) return name;
-    const std::string wanted = UpperCase(name);
-    for (const std::string& candidate : names_) {
-      if (UpperCase(candidate) == wanted) return candidate;
-    }
-    return {};
+    const std::string path = ResolveGameFile(JoinPath(root_, name));
+    return IsGameFile(path) ? path : std::string();
   }
 
-  bool Read(const std::string& name, int64_t maxBytes, std::vector<uint8_t>& bytes,
+  bool Read(const std::string& path, int64_t maxBytes, std::vector<uint8_t>& bytes,
             std::string& problem) override {
-    const std::string path = Shown(name);
-    TStreamPtr stream = OpenRead(path);
+    TStreamPtr stream = OpenGamePath(path);
     if (!stream) {
-      problem = FileOpenFailure(path);
+      problem = GamePathProblem(path);
+      if (problem.empty()) problem = "cannot be opened";
       return false;
     }
     const int64_t size = stream->Size();
@@ -49,31 +52,55 @@ class TFolderGameFiles final : public TGameFiles {
     return true;
   }
 
-  std::string Shown(const std::string& name) const override { return JoinPath(folder_, name); }
+  std::string Host(const std::string& path) override { return GameFileHost(path); }
 
   bool WriteAll(const std::vector<TGameFile>& files, const TWriteCalls& calls,
-                std::string& failedPath) override {
-    TFileBatch batch(calls);
+                std::string& failedPath, std::string& problem) override {
+    TFileBatch loose(calls);
+    std::map<std::string, std::vector<const TGameFile*>> archives;
     for (const TGameFile& file : files) {
-      if (batch.Stage(Shown(file.name), file.bytes, false) == TFileUpdate::Failed) {
-        failedPath = Shown(file.name);
+      const std::optional<TArchivePath> split =
+          FileType(file.name) == TFileType::None ? SplitArchivePath(file.name) : std::nullopt;
+      if (split) {
+        archives[split->archive].push_back(&file);
+      } else if (loose.Stage(file.name, file.bytes, false) == TFileUpdate::Failed) {
+        const int error = errno;
+        failedPath = file.name;
+        problem = FileWriteProblem(file.name, error);
         return false;
       }
     }
-    return batch.PublishAll(failedPath);
+    for (const auto& [archive, entries] : archives) {
+      std::vector<std::unique_ptr<TMemoryStream>> streams;
+      std::vector<TArchiveInput> inputs;
+      for (const TGameFile* file : entries) {
+        streams.push_back(std::make_unique<TMemoryStream>(file->bytes.data(), file->bytes.size()));
+        inputs.push_back({file->name, UpperCase(ExtractFile(file->name)), streams.back().get()});
+      }
+      const TArchiveProblem failed = PutArchiveEntries(archive, inputs, calls);
+      if (failed) {
+        failedPath = failed.path;
+        problem = failed.text;
+        return false;
+      }
+    }
+    if (loose.PublishAll(failedPath)) return true;
+    const int error = errno;
+    problem = FileWriteProblem(failedPath, error);
+    return false;
   }
 
  private:
-  std::string folder_;
-  std::vector<std::string> names_;
+  std::string root_;
+  std::vector<TGameListing> listing_;
 };
 
 }  // namespace
 
 std::unique_ptr<TGameFiles> OpenGameFiles(const std::string& path, std::string& problem) {
-  problem = FolderProblem(path);
-  if (!problem.empty()) return nullptr;
-  return std::make_unique<TFolderGameFiles>(path);
+  std::vector<TGameListing> listing;
+  if (!ListGameNames(path, listing, problem)) return nullptr;
+  return std::make_unique<TLookupGameFiles>(path, std::move(listing));
 }
 
 }  // namespace vantor

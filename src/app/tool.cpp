@@ -140,8 +140,9 @@ constexpr TToolCommand kCommands[] = {
      "graphics export GAME OUTDIR\n"
      "graphics import INDIR GAME",
      "every picture of the game as PNG, and back",
-     "export writes every graphics file of the game folder GAME as pictures into the folder "
-     "OUTDIR, made if needed: solid.png (TILES.MNI), masked.png (MASKTILE.MNI) and font.png "
+     "export writes every graphics file of GAME (a game folder, its loose files before its "
+     "archives' entries, or an archive) as pictures into the folder OUTDIR, made if needed: "
+     "solid.png (TILES.MNI), masked.png (MASKTILE.MNI) and font.png "
      "(FONTS.MNI) as sheets of 8 x 8-pixel cells, 40 a row, cell k at x = 8 (k mod 40), "
      "y = 8 (k div 40) (the sheets tmx export writes); BDNAME.png, 320 x 144 pixels, for each "
      "backdrop BD*.MNI; and for every frame record of ACTRINFO.MNI and PLYRINFO.MNI the "
@@ -157,7 +158,8 @@ constexpr TToolCommand kCommands[] = {
      "PNGs; a pixel of alpha 128 or more must be one of the 16 colours, one below is "
      "transparent and keeps the number of its colour, or 0) and rebuilds each graphics file "
      "of GAME, writing only the files whose bytes change, each through a temporary file and "
-     "a rename. A frame picture of its recorded size is written back at its offset and "
+     "a rename (a file in an archive is put into the archive). A frame picture of its recorded "
+     "size is written back at its offset and "
      "every other byte stays; one of another size (a multiple of 8 pixels both ways) changes "
      "the record's width and height, and its graphics file is then laid out anew: frames in "
      "the order of the records, none across a boundary of the 65535-byte blocks, offsets as "

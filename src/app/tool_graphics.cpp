@@ -26,36 +26,43 @@ bool IsAsciiName(const std::string& name) {
   return IsPlainFileName(name);
 }
 
-// Reads the file `name` of the game; the error line, and false, when it cannot be used.
-bool ReadGameFile(TGameFiles& game, const std::string& name, TGameFile& out) {
+// The paths of the game files read, by the names the manifest gives them.
+using TGamePaths = std::map<std::string, std::string>;
+
+// Reads the game file at `path` under its file name; the error line, and false, when it
+// cannot be used.
+bool ReadGameFile(TGameFiles& game, const std::string& path, TGameFile& out, TGamePaths& paths) {
   std::string problem;
-  out.name = name;
-  if (game.Read(name, kMaxGameFileBytes, out.bytes, problem)) return true;
-  InputError(game.Shown(name), problem);
+  out.name = ExtractFile(path);
+  paths[out.name] = path;
+  if (game.Read(path, kMaxGameFileBytes, out.bytes, problem)) return true;
+  InputError(path, problem);
   return false;
 }
 
 // The graphics files of the game, read; false after the error line.
-bool CollectSources(TGameFiles& game, TGraphicsSource& source) {
-  std::vector<std::string> sheetNames;
+bool CollectSources(TGameFiles& game, TGraphicsSource& source, TGamePaths& paths) {
+  std::vector<std::string> sheetPaths;
   for (const TSheetKind& kind : kTileSheets) {
-    const std::string name = game.Resolve(std::string(kind.file));
-    if (!name.empty()) sheetNames.push_back(name);
+    const std::string path = game.Resolve(std::string(kind.file));
+    if (!path.empty()) sheetPaths.push_back(path);
   }
   // One backdrop per name as the game matches names, in the order of their upper-case names.
-  std::map<std::string, std::string> backdrops;
+  std::set<std::string> backdrops;
   for (const std::string& name : game.Names()) {
-    if (IsBackdropName(name) && IsAsciiName(name))
-      backdrops.emplace(UpperCase(name), std::string());
+    if (IsBackdropName(name) && IsAsciiName(name)) backdrops.insert(UpperCase(name));
   }
-  for (auto& [upper, name] : backdrops) sheetNames.push_back(game.Resolve(upper));
-  for (const std::string& name : sheetNames) {
+  for (const std::string& upper : backdrops) {
+    const std::string path = game.Resolve(upper);
+    if (!path.empty() && IsAsciiName(ExtractFile(path))) sheetPaths.push_back(path);
+  }
+  for (const std::string& path : sheetPaths) {
     TGameFile file;
-    if (!ReadGameFile(game, name, file)) return false;
-    const auto sheet = SheetOfFile(name, static_cast<int64_t>(file.bytes.size()));
+    if (!ReadGameFile(game, path, file, paths)) return false;
+    const auto sheet = SheetOfFile(file.name, static_cast<int64_t>(file.bytes.size()));
     if (!sheet) {
       std::fprintf(stderr, "vantor-tool: %s: holds no whole cell; it has no picture\n",
-                   game.Shown(name).c_str());
+                   path.c_str());
       continue;
     }
     source.sheets.emplace_back(*sheet, std::move(file));
@@ -67,13 +74,13 @@ bool CollectSources(TGameFiles& game, TGraphicsSource& source) {
     if (info.empty() || graphics.empty()) {
       const std::string& there = info.empty() ? graphics : info;
       std::fprintf(stderr, "vantor-tool: %s: has no %s beside it; its frames are not exported\n",
-                   game.Shown(there).c_str(),
-                   std::string(info.empty() ? kind.info : kind.graphics).c_str());
+                   there.c_str(), std::string(info.empty() ? kind.info : kind.graphics).c_str());
       continue;
     }
     TActorSetFiles set;
     set.folder = kind.folder;
-    if (!ReadGameFile(game, info, set.info) || !ReadGameFile(game, graphics, set.graphics)) {
+    if (!ReadGameFile(game, info, set.info, paths) ||
+        !ReadGameFile(game, graphics, set.graphics, paths)) {
       return false;
     }
     source.actorSets.push_back(std::move(set));
@@ -100,7 +107,8 @@ int Export(const TToolContext& ctx) {
   const std::unique_ptr<TGameFiles> game = OpenGameFiles(gamePath, problem);
   if (!game) return InputError(gamePath, problem);
   TGraphicsSource source;
-  if (!CollectSources(*game, source)) return 1;
+  TGamePaths paths;
+  if (!CollectSources(*game, source, paths)) return 1;
   if (source.sheets.empty() && source.actorSets.empty()) {
     return InputError(gamePath,
                       "holds none of the game's graphics files (TILES.MNI, MASKTILE.MNI, "
@@ -111,11 +119,7 @@ int Export(const TToolContext& ctx) {
 
   std::vector<std::string> outputs, inputs;
   for (const TGameFile& file : result.files) outputs.push_back(JoinPath(outDir, file.name));
-  for (const auto& [sheet, file] : source.sheets) inputs.push_back(game->Shown(file.name));
-  for (const TActorSetFiles& set : source.actorSets) {
-    inputs.push_back(game->Shown(set.info.name));
-    inputs.push_back(game->Shown(set.graphics.name));
-  }
+  for (const auto& [name, path] : paths) inputs.push_back(game->Host(path));
   if (const int refused = RefuseInputAsOutput(outputs, inputs)) return refused;
   for (const std::string& folder : ExportFolders(outDir, result.files)) {
     if (FileType(folder) != TFileType::Folder && !CreateDir(folder)) {
@@ -135,7 +139,7 @@ int Export(const TToolContext& ctx) {
     }
   }
   for (const TGraphicsNote& note : result.notes) {
-    InputError(game->Shown(note.file), note.text);
+    InputError(paths.count(note.file) ? paths[note.file] : JoinPath(outDir, note.file), note.text);
   }
   return 0;
 }
@@ -195,18 +199,19 @@ int Import(const TToolContext& ctx) {
   if (!game) return InputError(gamePath, problem);
   // The game's files by the manifest's names, and the names the game holds them under.
   std::vector<TGameFile> files;
-  std::map<std::string, std::string> held;
+  TGamePaths held;
   auto read = [&](const std::string& name) {
     if (held.count(name)) return true;
     const std::string found = game->Resolve(name);
     if (found.empty()) {
-      InputError(game->Shown(name), "is not there, but " + manifestPath + " names it");
+      InputError(JoinPath(gamePath, name), "is not there, but " + manifestPath + " names it");
       return false;
     }
     TGameFile file;
-    if (!ReadGameFile(*game, found, file)) return false;
+    TGamePaths read;
+    if (!ReadGameFile(*game, found, file, read)) return false;
     file.name = name;
-    held.emplace(name, found);
+    held[name] = found;
     files.push_back(std::move(file));
     return true;
   };
@@ -227,14 +232,15 @@ int Import(const TToolContext& ctx) {
       case TImportRefusal::TWhere::Manifest:
         return InputError(manifestPath, refusal.text);
       case TImportRefusal::TWhere::Game:
-        return InputError(game->Shown(held.count(refusal.name) ? held[refusal.name] : refusal.name),
-                          refusal.text);
+        return InputError(
+            held.count(refusal.name) ? held[refusal.name] : JoinPath(gamePath, refusal.name),
+            refusal.text);
     }
   }
   for (TGameFile& file : result.changed) file.name = held.at(file.name);
   std::string failed;
-  if (!result.changed.empty() && !game->WriteAll(result.changed, *ctx.writes, failed)) {
-    return CannotWrite(failed);
+  if (!result.changed.empty() && !game->WriteAll(result.changed, *ctx.writes, failed, problem)) {
+    return InputError(failed, problem);
   }
   if (result.relaidOut) {
     const std::string updated = WriteGraphicsManifest(*result.relaidOut);

@@ -15,6 +15,8 @@
 #include "app/tool.h"
 #include "codec/game_pictures.h"
 #include "formats/actor_info.h"
+#include "formats/archive.h"
+#include "formats/game_folder.h"
 #include "formats/level_map.h"
 #include "graphics/planar.h"
 #include "platform/path.h"
@@ -274,6 +276,75 @@ TEST(GraphicsTool, ALargerFrameIsWhatSpritesActorsAndRenderShow) {
   for (int y = 144; y < 168; ++y) {
     for (int x = 80; x < 112; ++x) ASSERT_EQ(whole->ReadPixel(x, y), magenta) << x << "," << y;
   }
+}
+
+// The entries of an archive by name, with their bytes, in directory order.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ArchiveEntries(const std::string& path) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+  const TStreamPtr stream = OpenRead(path);
+  if (!stream) return entries;
+  for (const TArchiveName& entry : ArchiveNames(*stream)) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(entry.size));
+    stream->Seek(entry.offset);
+    if (entry.size > 0) stream->Read(bytes.data(), entry.size);
+    entries.emplace_back(entry.name, std::move(bytes));
+  }
+  return entries;
+}
+
+TEST(GraphicsTool, AGameInAnArchiveComesBackThroughTheArchive) {
+  const TTempFolder dir;
+  const std::string game = dir.Folder("packed");
+  std::vector<TArchiveFile> packed;
+  for (const TDemoFile& file : BuildDemoGame()) {
+    if (ExtractExt(file.name) != "MNI") continue;
+    if (file.name.rfind("A", 0) == 0) {
+      ASSERT_TRUE(WriteWholeFile(JoinPath(game, file.name), file.data));  // the levels loose
+    } else {
+      packed.push_back({file.name, file.data});
+    }
+  }
+  packed.push_back({"BDROCK.MNI", RandomBytes(23040, 21)});
+  const std::string archive = JoinPath(game, "GAME.STN");
+  ASSERT_TRUE(WriteWholeFile(archive, WriteArchive(packed, 200)));
+  const auto before = Snapshot(game);
+  for (const std::string& source : {game, archive}) {
+    SCOPED_TRACE(source);
+    const std::string out = dir.File("out-" + ExtractFile(source));
+    ASSERT_EQ(Tool({"graphics", "export", source, out}).status, 0);
+    EXPECT_TRUE(fs::exists(out + "/BDROCK.png"));
+    const TRun run = Tool({"graphics", "import", out, source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Snapshot(game) == before) << "the archive was written";
+  }
+
+  // One pixel of the masked tiles and a frame made larger, into the archive.
+  const std::string out = dir.File("out-packed");
+  TPixmapPtr masked = LoadPngSamples(out + "/masked.png");
+  masked->WritePixel(5, 6, DefaultPalette()[(PaletteIndex(masked->ReadPixel(5, 6)) + 3) & 15]);
+  SaveRgba(*masked, out + "/masked.png");
+  TPixmap larger(24, 16);
+  FillPixmap(larger, DefaultPalette()[12]);
+  SaveRgba(larger, out + "/actors/001-00.png");
+  const auto old = ArchiveEntries(archive);
+  const TRun run = Tool({"graphics", "import", out, game});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto now = ArchiveEntries(archive);
+  ASSERT_EQ(now.size(), old.size());
+  for (size_t i = 0; i < now.size(); ++i) {
+    SCOPED_TRACE(now[i].first);
+    EXPECT_EQ(now[i].first, old[i].first);  // the directory keeps its order
+    const bool edited = now[i].first == "MASKTILE.MNI" || now[i].first == "ACTORS.MNI" ||
+                        now[i].first == "ACTRINFO.MNI";
+    EXPECT_EQ(now[i].second != old[i].second, edited);
+  }
+  for (const char* level : {"A1.MNI", "A2.MNI", "A3.MNI"}) {
+    EXPECT_EQ(Snapshot(game).at(level), before.at(level)) << level;
+  }
+  // What the archive now holds exports as the edited pictures.
+  ASSERT_EQ(Tool({"graphics", "export", archive, dir.File("again")}).status, 0);
+  EXPECT_TRUE(*LoadPngSamples(dir.File("again/masked.png")) == *masked);
+  EXPECT_TRUE(*LoadPngSamples(dir.File("again/actors/001-00.png")) == larger);
 }
 
 TEST(GraphicsTool, TmxExportWritesTheSameSheets) {
