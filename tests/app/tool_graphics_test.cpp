@@ -298,7 +298,7 @@ TEST(GraphicsTool, AGameInAnArchiveComesBackThroughTheArchive) {
   std::vector<TArchiveFile> packed;
   for (const TDemoFile& file : BuildDemoGame()) {
     if (ExtractExt(file.name) != "MNI") continue;
-    if (file.name.rfind("A", 0) == 0) {
+    if (file.name.rfind('A', 0) == 0) {
       ASSERT_TRUE(WriteWholeFile(JoinPath(game, file.name), file.data));  // the levels loose
     } else {
       packed.push_back({file.name, file.data});
