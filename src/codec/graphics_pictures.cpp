@@ -29,16 +29,11 @@ constexpr int64_t kMaxImportPixels = int64_t{256} << 20;
 // The pictures of one actor set together may hold at most this many bytes of frames.
 constexpr int64_t kMaxImportFrameBytes = int64_t{64} * 1024 * 1024;
 
-class TQuietNotifier final : public TNotifier {
- public:
-  void Notify(const std::string&) override {}
-};
-
-// The actor info as the reader reads it; null when it refuses the file.
+// The actor info as the reader reads it (its issues are the viewer's to show); null when it
+// refuses the file.
 std::unique_ptr<TImageInfo> ReadInfo(const std::vector<uint8_t>& bytes) {
   TMemoryStream stream(bytes.data(), bytes.size());
-  TQuietNotifier quiet;
-  return LoadImageInfo(stream, quiet);
+  return LoadImageInfo(stream).value;
 }
 
 using TFrameKey = std::tuple<int32_t, uint16_t, uint16_t>;  // offset, width, height

@@ -14,7 +14,6 @@
 #include "formats/actor_info.h"
 #include "graphics/planar.h"
 #include "graphics/sheets.h"
-#include "platform/input.h"
 #include "platform/png.h"
 #include "platform/stream.h"
 
@@ -294,8 +293,7 @@ TEST(GraphicsPictures, ALargerFrameLaysTheActorFileOutAnew) {
   EXPECT_EQ(infoBytes->size(), WriteActorInfo(game.rows).size());
 
   TMemoryStream infoStream(*infoBytes);
-  TScriptedDialogs quiet;
-  const auto info = LoadImageInfo(infoStream, quiet);
+  const auto info = LoadImageInfo(infoStream).value;
   ASSERT_TRUE(info);
   const TManifestActors& relaid = run.result.relaidOut->actorSets.at(0);
   ASSERT_EQ(info->FImageEntries.size(), relaid.rows.size());
