@@ -154,6 +154,21 @@ TEST(BrowseSprites, WithoutRowsTheScreenStaysEmpty) {
   EXPECT_GT(run.windows.Opened()[0].canvas->Flips(), 1);
 }
 
+// A window system that opens its windows in another one, which outlives it.
+class TWindowsOf final : public TWindowSystem {
+ public:
+  explicit TWindowsOf(TWindowSystem& windows) : windows_(windows) {}
+  std::unique_ptr<TWindow> OpenWindow(const std::string& caption, int width, int height,
+                                      int hz) override {
+    return windows_.OpenWindow(caption, width, height, hz);
+  }
+  std::string Unavailable() override { return windows_.Unavailable(); }
+  std::string OpenError() const override { return windows_.OpenError(); }
+
+ private:
+  TWindowSystem& windows_;
+};
+
 // `vantor-tool browse` reads both sources before its window opens: an unusable one is one
 // line, and no window.
 TEST(BrowseSprites, TheToolOpensNoWindowForUnusableSources) {
@@ -166,14 +181,16 @@ TEST(BrowseSprites, TheToolOpensNoWindowForUnusableSources) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.graphics + " " + c.info);
-    THeadlessWindowSystem* made = nullptr;
+    // The command owns the window system it makes and ends it before it returns, so it
+    // gets one that opens its windows in a system the test keeps.
+    THeadlessWindowSystem headless;
+    bool made = false;
     TToolContext ctx;
     ctx.command = "browse";
     ctx.args = {c.graphics, c.info};
-    ctx.makeWindows = [&made](TClock&) {
-      auto windows = std::make_unique<THeadlessWindowSystem>();
-      made = windows.get();
-      return windows;
+    ctx.makeWindows = [&made, &headless](TClock&) -> std::unique_ptr<TWindowSystem> {
+      made = true;
+      return std::make_unique<TWindowsOf>(headless);
     };
     ::testing::internal::CaptureStderr();
     const int status = CmdBrowse(ctx);
@@ -182,7 +199,7 @@ TEST(BrowseSprites, TheToolOpensNoWindowForUnusableSources) {
     EXPECT_EQ(err.rfind(c.line, 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     ASSERT_TRUE(made);
-    EXPECT_TRUE(made->Opened().empty());
+    EXPECT_TRUE(headless.Opened().empty());
   }
 }
 
