@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/path.h"
 
 namespace vantor {
@@ -134,7 +135,7 @@ TFileReplacement::TFileReplacement(std::string path, std::string temp, int fd,
       temp_(std::move(temp)),
       fd_(fd),
       calls_(calls),
-      buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)) {}
+      buffer_(UninitialisedBytes(kBufferSize)) {}
 
 std::unique_ptr<TFileReplacement> TFileReplacement::Open(const std::string& path,
                                                          const TWriteCalls& calls) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/bytes.h"
+
 namespace vantor {
 
 void TStream::ReadExact(void* buffer, int64_t count) {
@@ -243,7 +245,7 @@ class TFileStream final : public TStream {
   size_t bufPos_ = 0;     // the next byte in the buffer
   size_t bufLen_ = 0;
   // Not cleared when made: only bytes that were read are ever looked at.
-  std::unique_ptr<uint8_t[]> buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
+  std::unique_ptr<uint8_t[]> buffer_ = UninitialisedBytes(kBufferSize);
 };
 
 }  // namespace
