@@ -38,7 +38,7 @@ std::string LevelReport(const TVantorMap& level) {
 
 void ShowLevelReport(const TVantorMap& level, TDialogs& dialogs, const std::string& caption,
                      TKeyRepeat& repeat, TKeyboard& keyboard) {
-  dialogs.Notify(caption, LevelReport(level));
+  dialogs.Report(caption, LevelReport(level));
   repeat.FlushAllKeys(keyboard);
 }
 

@@ -39,8 +39,8 @@ std::string MusicName(uint8_t number);
 // The report's text: eight lines separated by line feeds, the second one empty.
 std::string LevelReport(const TVantorMap& level);
 
-// Shows the report in a notification box captioned `caption`, then discards every key pressed
-// or held meanwhile and restarts the key repetition counters.
+// Shows the report (TDialogs::Report: a notification box captioned `caption` on the desktop),
+// then discards every key pressed or held meanwhile and restarts the key repetition counters.
 void ShowLevelReport(const TVantorMap& level, TDialogs& dialogs, const std::string& caption,
                      TKeyRepeat& repeat, TKeyboard& keyboard);
 

@@ -47,6 +47,7 @@ struct TViewerLoop {
   TOverlays overlays{};
   TFolderEnd captionNotice = TFolderEnd::None;  // the notice the caption says
   bool redraw = true;
+  const TFrameObserver* observer = nullptr;
 
   const TVantorMap& Level() const { return *shown.level; }
   const TLevelGraphics& Graphics() const { return *shown.graphics; }
@@ -78,6 +79,7 @@ void DrawFrame(TViewerLoop& v) {
     v.overlays.inspectRow = cell.row;
   }
   DrawViewerFrame(v.draw, v.Level(), v.view, v.Graphics(), v.mode, v.overlays, &v.tiles);
+  if (v.observer && *v.observer) (*v.observer)({v.shown.path, v.view, v.mode, v.overlays});
 }
 
 // A key was pressed: the end-of-folder notice, said until the next key, is over.
@@ -388,6 +390,10 @@ class TFocusReturningDialogs final : public TDialogs {
     dialogs_.Notify(caption, text);
     window_.TakeFocus();
   }
+  void Report(const std::string& caption, const std::string& text) override {
+    dialogs_.Report(caption, text);
+    window_.TakeFocus();
+  }
   bool Confirm(const std::string& caption, const std::string& text) override {
     const bool ok = dialogs_.Confirm(caption, text);
     window_.TakeFocus();
@@ -414,7 +420,7 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
-int RunViewer(TPlatform& platform) {
+int RunViewer(TPlatform& platform, const TFrameObserver& observer) {
   // Without a display neither the dialogs nor the window can be shown: say so at once
   // instead of waiting for answers no one can give.
   if (const std::string why = platform.windows.Unavailable(); !why.empty()) {
@@ -482,6 +488,7 @@ int RunViewer(TPlatform& platform) {
 
   TViewerLoop loop{shown,      draw, *window, platform.clock, boxes, platform.programFolder,
                    objectsPng, view};
+  loop.observer = &observer;
   RunMainLoop(loop);
   return 0;
 }

@@ -98,6 +98,10 @@ class TDialogs {
   virtual ~TDialogs() = default;
   // A notification box with an OK button; returns once it is closed.
   virtual void Notify(const std::string& caption, const std::string& text) = 0;
+  // The level's report (F1): a notification box unless the dialogs show reports otherwise.
+  virtual void Report(const std::string& caption, const std::string& text) {
+    Notify(caption, text);
+  }
   // OK/Cancel confirmation; true for OK.
   virtual bool Confirm(const std::string& caption, const std::string& text) = 0;
   // Open-file dialog; returns the chosen path or "" when cancelled. The filter string is
