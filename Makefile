@@ -58,18 +58,11 @@ fuzz: deps
 	@cmake --build --preset fuzz -j $(JOBS)
 
 # The viewer as a web page in build/web (index.html, vantor.js, vantor.wasm), built by
-# emscripten from the same libraries; its zlib and libpng from the sources Debian ships.
-# Debian's emscripten finds its node modules only through NODE_PATH.
-WEB       := build/web
-WEB_BUILD := build/web-cmake
-WEB_PORT  ?= 8025
+# emscripten from the same libraries (scripts/build-web).
+WEB      := build/web
+WEB_PORT ?= 8025
 web: deps
-	@scripts/web-sources build/web-sources
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Release -DVANTOR_WITH_WINDOW=OFF -DVANTOR_BUILD_TESTS=OFF \
-	  -DVANTOR_BUILD_BENCH=OFF -DVANTOR_WARNINGS_AS_ERRORS=ON \
-	  -DVANTOR_WEB_OUT=$(abspath $(WEB)) >/dev/null
-	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@JOBS=$(JOBS) scripts/build-web $(abspath $(WEB))
 
 # Serves build/web on this machine only, at the address it prints.
 web-serve: web

@@ -68,8 +68,7 @@
 
   let running = null;      // the promise of the viewer's run while it runs
   let waiter = null;       // the viewer's wait for events, while it waits
-  let busy = false;        // input or an open is not yet drawn
-  let idle = [];           // ready() promises waiting for the viewer to be idle
+  let idle = [];           // ready() promises waiting for the viewer to wait again
   let levelNames = [];
   let shownName = '';
   let opening = '';        // the name whose messages the line shows
@@ -78,8 +77,8 @@
   const timing = { lastOpenMs: null, lastInputMs: null };
   let openStart = null;
 
+  // The viewer waits for events (or has ended): every input before has been drawn.
   function settle() {
-    busy = false;
     const waiting = idle;
     idle = [];
     for (const resolve of waiting) resolve();
@@ -183,7 +182,6 @@
 
   function wakeViewer() {
     if (pendingSince === null) pendingSince = performance.now();
-    busy = true;
     if (waiter) waiter.wake();
   }
 
@@ -260,7 +258,6 @@
     showLine();
     const path = withString(name, (p) => m.UTF8ToString(m._vantor_level_path(p)));
     if (!path) return ready();
-    busy = true;
     openStart = performance.now();
     if (running) {
       if (withString(path, (p) => m._vantor_push_drop(p))) wakeViewer();
@@ -293,9 +290,10 @@
     return JSON.parse(module.UTF8ToString(module._vantor_state()));
   }
 
-  // Resolves once the frame for the last input has been drawn and the viewer waits again.
+  // Resolves once the frame for the last input has been drawn: the viewer waits for events
+  // again, or it does not run.
   function ready() {
-    if (!busy) return Promise.resolve();
+    if (!running || waiter) return Promise.resolve();
     return new Promise((resolve) => idle.push(resolve));
   }
 
