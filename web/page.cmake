@@ -23,7 +23,7 @@ set(web_suspending
 list(JOIN web_suspending "','" web_suspending_list)
 set(web_exports
     _vantor_setup _vantor_clear_game _vantor_read_game _vantor_levels _vantor_level_path
-    _vantor_run _vantor_running _vantor_push _vantor_push_drop _vantor_state _malloc _free)
+    _vantor_run _vantor_running _vantor_push _vantor_push_drop _vantor_state _vantor_bindings _malloc _free)
 list(JOIN web_exports "','" web_exports_list)
 target_link_options(vantor-web PRIVATE
   "SHELL:-s MODULARIZE=1" "SHELL:-s EXPORT_NAME=VantorModule"

@@ -59,12 +59,24 @@
   const folderInput = document.getElementById('open-folder');
 
   let module = null;
+  let bindings = [];  // the keys and wheel of the viewer's table: {gesture, code, need, refuse}
   const started = VantorModule({ print: () => {}, printErr: () => {} }).then((m) => {
     module = m;
     m.vantorPage = page;
     m._vantor_setup();
+    bindings = lines(m._vantor_bindings()).map((l) => {
+      const [gesture, code, need, refuse] = l.split(' ');
+      return { gesture, code: Number(code), need: Number(need), refuse: Number(refuse) };
+    });
     return m;
   });
+
+  // Whether the viewer's table binds the gesture (a key's code, or 0 for the wheel) with the
+  // modifiers held: the page then keeps it from the browser.
+  function bound(gesture, code, mods) {
+    return bindings.some((b) => b.gesture === gesture && b.code === code &&
+      (mods & b.need) === b.need && (mods & b.refuse) === 0);
+  }
 
   let running = null;      // the promise of the viewer's run while it runs
   let waiter = null;       // the viewer's wait for events, while it waits
@@ -86,7 +98,7 @@
 
   function showLine() {
     message.textContent = lineTexts.length
-      ? (opening ? opening + ': ' : '') + lineTexts.join('  ') : '';
+      ? (opening ? opening + ': ' : '') + lineTexts.join('; ') : '';
   }
 
   // What the viewer's platform asks of the page (web/library.js).
@@ -356,12 +368,11 @@
   canvas.addEventListener('keydown', (e) => {
     const key = virtualKey(e);
     if (key < 0 || key > 255) return;
-    // The page keeps the keys while the canvas has the focus, except the browser's shortcuts
-    // with Ctrl, Alt or the system key (Ctrl+O opens the viewer's file input), and F12.
-    if ((!e.ctrlKey && !e.altKey && !e.metaKey && key !== 123) || (e.ctrlKey && key === 79)) {
-      e.preventDefault();
-    }
-    push(EV.KeyDown, { key, repeat: e.repeat, mods: modifiers(e) });
+    // The page keeps the viewer's keys while the canvas has the focus (F5, Tab, Ctrl+O and
+    // the others of its table); every other key stays the browser's.
+    const mods = modifiers(e);
+    if (bound('key', key, mods)) e.preventDefault();
+    push(EV.KeyDown, { key, repeat: e.repeat, mods });
   });
   canvas.addEventListener('keyup', (e) => {
     const key = virtualKey(e);
@@ -407,8 +418,8 @@
     return n;
   }
   canvas.addEventListener('wheel', (e) => {
-    // The page keeps the wheel over the canvas (Ctrl+wheel would zoom the page).
-    e.preventDefault();
+    // The page keeps the viewer's wheel over the canvas (Ctrl+wheel would zoom the page).
+    if (bound('wheel', 0, modifiers(e))) e.preventDefault();
     const scale = e.deltaMode === 1 ? 33 : e.deltaMode === 2 ? 300 : 1;
     const wx = notches(e.deltaX * scale, 'x');
     const wy = notches(e.deltaY * scale, 'y');

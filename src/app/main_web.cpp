@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/level_folder.h"
 #include "app/viewer.h"
 #include "app/viewer_start.h"
@@ -295,6 +296,23 @@ EMSCRIPTEN_KEEPALIVE int vantor_push_drop(const char* path) {
   vantor::TWebEvents* events = Page().windows.Events();
   if (!events) return 0;
   return events->Push(vantor::TEvent::Drop(path)) ? 1 : 0;
+}
+
+// The keys and the wheel of the viewer's table of actions, which the page keeps from the
+// browser while the canvas has the focus: a line "key CODE NEED REFUSE" or "wheel 0 NEED
+// REFUSE" per row (the kMod* bits that must and must not be held).
+EMSCRIPTEN_KEEPALIVE const char* vantor_bindings() {
+  std::string& text = Page().text;
+  text.clear();
+  for (const vantor::TActionRow& row : vantor::ActionTable()) {
+    const char* gesture = row.gesture == vantor::TGesture::Key     ? "key"
+                          : row.gesture == vantor::TGesture::Wheel ? "wheel"
+                                                                   : nullptr;
+    if (!gesture) continue;
+    text += std::string(gesture) + " " + std::to_string(row.code) + " " + std::to_string(row.need) +
+            " " + std::to_string(row.refuse) + "\n";
+  }
+  return text.c_str();
 }
 
 // The state of the last frame shown, as JSON: {col, row, zoom, mode, width, height, level,
