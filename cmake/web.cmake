@@ -8,6 +8,9 @@ if(NOT EXISTS ${VANTOR_WEB_SOURCES}/zlib/zlib.h OR NOT EXISTS ${VANTOR_WEB_SOURC
                       "run scripts/web-sources ${VANTOR_WEB_SOURCES}")
 endif()
 
+# WebAssembly's 128-bit vectors, through which the software canvas's SSE2 path compiles.
+add_compile_options(-msimd128 -msse2)
+
 set(zlib_dir ${VANTOR_WEB_SOURCES}/zlib)
 add_library(web_zlib STATIC
   ${zlib_dir}/adler32.c ${zlib_dir}/compress.c ${zlib_dir}/crc32.c ${zlib_dir}/deflate.c

@@ -110,7 +110,9 @@
       }
       canvas.style.width = width + 'px';
       canvas.style.height = height + 'px';
-      context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+      // A view of the module's memory, no copy: putImageData copies the pixels itself.
+      const view = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+      context.putImageData(new ImageData(view, width, height), 0, 0);
       const now = performance.now();
       if (openStart !== null) {
         timing.lastOpenMs = now - openStart;
