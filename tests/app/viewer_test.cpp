@@ -788,6 +788,42 @@ TEST_F(ViewerTest, RenderMakesTheFrameTheViewerShows) {
   }
 }
 
+// Whoever watches the viewer is told of each frame once it is presented, with the state it
+// was drawn from: the state vantor-tool render draws the same frame from.
+TEST_F(ViewerTest, TheObserverIsToldTheStateOfEveryFramePresented) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(101, kActors));
+  THeadlessWindowSystem windows(
+      {Pass({}, {kKeyF6}), Pass({kKeyRight}), Pass(), Pass({}, {kKeyTab})});
+  TScriptedDialogs dialogs;
+  TFakeClock clock;
+  TPlatform platform{
+      dialogs, windows, clock, {temp_.Path() + "/vantor-viewer", level}, temp_.Path()};
+  struct TSeen {
+    std::string path, zoom;
+    int32_t col;
+    uint8_t mode;
+    int flips;  // frames presented when it was told
+  };
+  std::vector<TSeen> seen;
+  ASSERT_EQ(RunViewer(platform,
+                      [&](const TViewerFrame& f) {
+                        seen.push_back({f.path, ZoomText(f.view.Zoom()), f.view.ViewCol(), f.mode,
+                                        windows.Opened().at(0).canvas->Flips()});
+                      }),
+            0);
+  const TSoftwareCanvas& canvas = *windows.Opened().at(0).canvas;
+  ASSERT_EQ(seen.size(), static_cast<size_t>(canvas.Flips()));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].flips, static_cast<int>(i) + 1);
+  EXPECT_EQ(seen.front().zoom, "1");
+  EXPECT_EQ(seen.back().path, level);
+  EXPECT_EQ(seen.back().zoom, "2");
+  EXPECT_EQ(seen.back().col, 2);
+  EXPECT_EQ(seen.back().mode, 1);
+  auto png = Render(level, {"--zoom", "2", "--view", "2,0", "--mode", "1"});
+  ASSERT_TRUE(png);
+  EXPECT_TRUE(*png == canvas.Pixels());
+}
+
 // Events scripted per pass, against the render of the state the view arithmetic gives.
 TEST_F(ViewerTest, PointerWheelResizeAndZoomKeysGiveTheRendersFrame) {
   const std::string level = PutLevel("A1.MNI", GridLevel(101, kActors));  // 101 x 324 cells
