@@ -125,7 +125,7 @@ void OpenArchive(const fs::path& archive, std::vector<TListedLevel>& levels,
   }
   for (const std::string& entry : FolderLevelNames(folder.string())) {
     const std::string path = (folder / entry).string();
-    if (IsLevelFile(path)) levels.push_back({name + "/" + entry, path});
+    if (IsLevelFile(path)) levels.push_back({JoinPath(name, entry), path});
   }
 }
 
