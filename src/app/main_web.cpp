@@ -3,9 +3,9 @@
 // levels found, a level to show, the page's events, and the state of the frame shown.
 //
 // The game's files live in the module's in-memory file system under kGameRoot, which is the
-// current folder, so that every path the viewer names is the one the page lists. A level in
-// an archive is read from a folder of the archive's entries beside the other files of the
-// archive's folder.
+// current folder, so that every path the viewer names is the one the page lists; the game
+// folder's lookup (formats/game_folder.h) finds a level's files, and the levels inside
+// archives, as on the desktop.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -21,6 +21,7 @@
 #include "app/viewer.h"
 #include "app/viewer_start.h"
 #include "formats/archive.h"
+#include "formats/game_folder.h"
 #include "formats/level_map.h"
 #include "graphics/placeholder_sheet.h"
 #include "platform/events.h"
@@ -36,8 +37,6 @@ namespace vantor {
 namespace {
 
 constexpr const char* kGameRoot = "/game";
-// The archives' entries, each archive in the folder of its path under the game.
-constexpr const char* kArchiveRoot = "/archives";
 // The program's folder; its data (the placeholder sheet) lies in the installed data folder
 // beside it, as on the desktop.
 constexpr const char* kProgramFolder = "/vantor/bin";
@@ -64,17 +63,8 @@ TPage& Page() {
   return page;
 }
 
-bool IsExtension(const fs::path& path, std::string_view ext) {
-  return UpperCase(path.extension().string()) == ext;
-}
-
-std::string Relative(const fs::path& path, const fs::path& root) {
-  return path.lexically_relative(root).generic_string();
-}
-
-bool IsLevelFile(const std::string& path) {
-  TStreamPtr stream = OpenRead(path);
-  return stream && LevelSizeIsExact(*stream);
+bool IsExtension(std::string_view name, std::string_view ext) {
+  return name.size() > ext.size() && UpperCase(name.substr(name.size() - ext.size())) == ext;
 }
 
 std::string JsonText(std::string_view text) {
@@ -96,40 +86,14 @@ std::string JsonText(std::string_view text) {
   return out + "\"";
 }
 
-// The archive at `archive` (a path under the game) read into its folder under kArchiveRoot:
-// its entries, and links to the other files of its folder that it does not hold, except the
-// levels of the folder. Problems are one line each in `problems`.
-void OpenArchive(const fs::path& archive, std::vector<TListedLevel>& levels,
-                 std::vector<std::string>& problems) {
-  const std::string name = Relative(archive, kGameRoot);
-  TStreamPtr stream = OpenRead(archive.string());
-  if (!stream || !IsPlausibleArchive(*stream)) {
-    problems.push_back(name + ": is not an archive");
-    return;
-  }
-  const fs::path folder = fs::path(kArchiveRoot) / name;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  const std::vector<TVantorFileEntry> entries = ReadArchiveDirectory(*stream);
-  const TExtractResult result = ExtractEntries(*stream, entries, folder.string());
-  if (const std::string failure = ExtractFailureText(result); !failure.empty()) {
-    problems.push_back(name + ": " + failure);
-  }
-  std::vector<std::string> held = FolderFileNames(folder.string());
-  for (std::string& h : held) h = UpperCase(h);
-  for (const std::string& loose : FolderFileNames(archive.parent_path().string())) {
-    if (std::find(held.begin(), held.end(), UpperCase(loose)) != held.end()) continue;
-    const fs::path target = archive.parent_path() / loose;
-    if (IsExtension(target, ".MNI") && IsLevelFile(target.string())) continue;
-    fs::create_symlink(target, folder / loose, error);
-  }
-  for (const std::string& entry : FolderLevelNames(folder.string())) {
-    const std::string path = (folder / entry).string();
-    if (IsLevelFile(path)) levels.push_back({JoinPath(name, entry), path});
-  }
+// Whether the game file at `path` (loose, or an entry of an archive) has a level's size.
+bool IsLevelFile(const std::string& path) {
+  TStreamPtr stream = OpenGamePath(path);
+  return stream && LevelSizeIsExact(*stream);
 }
 
-// The levels of the game and the lines about files that are none of the game's.
+// The levels of the game and the lines about files that are none of the game's. A level in an
+// archive is listed by its path through the archive, which the viewer opens as it is.
 std::vector<std::string> ReadGame(std::vector<TListedLevel>& levels) {
   std::vector<std::string> problems;
   std::error_code error;
@@ -138,12 +102,20 @@ std::vector<std::string> ReadGame(std::vector<TListedLevel>& levels) {
     if (error) break;
     if (!it->is_regular_file(error)) continue;
     const fs::path& path = it->path();
-    const std::string name = Relative(path, kGameRoot);
-    if (IsArchivePath(name)) {
-      OpenArchive(path, levels, problems);
-    } else if (IsExtension(path, ".MNI")) {
-      if (IsLevelFile(path.string())) levels.push_back({name, name});
-    } else if (!(UpperCase(path.filename().string()) == UpperCase(kObjectsPng))) {
+    const std::string name = path.lexically_relative(kGameRoot).generic_string();
+    if (HasArchiveExtension(name)) {
+      TStreamPtr stream = OpenRead(name);
+      if (!stream || !IsPlausibleArchive(*stream)) {
+        problems.push_back(name + ": is not an archive");
+        continue;
+      }
+      for (const std::string& entry : ArchiveLevelCandidates(name)) {
+        const std::string inside = JoinPath(name, entry);
+        if (IsExtension(entry, ".MNI") && IsLevelFile(inside)) levels.push_back({inside, inside});
+      }
+    } else if (IsExtension(name, ".MNI")) {
+      if (IsLevelFile(name)) levels.push_back({name, name});
+    } else if (!CaseBlindEqual(path.filename().string(), kObjectsPng)) {
       problems.push_back(name +
                          ": is not a file of the game (a level, its graphics or an archive)");
     }
@@ -196,7 +168,6 @@ EMSCRIPTEN_KEEPALIVE void vantor_setup() {
   ::umask(022);
   std::error_code error;
   fs::create_directories(vantor::kGameRoot, error);
-  fs::create_directories(vantor::kArchiveRoot, error);
   fs::create_directories(vantor::kProgramFolder, error);
   const std::string data = vantor::InstalledDataFolder(vantor::kProgramFolder);
   fs::create_directories(data, error);
@@ -206,11 +177,11 @@ EMSCRIPTEN_KEEPALIVE void vantor_setup() {
   vantor::ChangeDir(vantor::kGameRoot);
 }
 
-// Empties the game: every file the page gave and every archive read.
+// Empties the game: every file the page gave.
 EMSCRIPTEN_KEEPALIVE void vantor_clear_game() {
   std::error_code error;
-  for (const char* root : {vantor::kGameRoot, vantor::kArchiveRoot}) {
-    for (const auto& entry : fs::directory_iterator(root, error)) fs::remove_all(entry, error);
+  for (const auto& entry : fs::directory_iterator(vantor::kGameRoot, error)) {
+    fs::remove_all(entry, error);
   }
   Page().levels.clear();
 }
@@ -242,8 +213,9 @@ EMSCRIPTEN_KEEPALIVE const char* vantor_level_path(const char* name) {
   for (const vantor::TListedLevel& l : Page().levels) {
     if (l.name == name) text = l.path;
   }
-  if (vantor::FileType(text) != vantor::TFileType::File) {
-    Page().dialogs.Notify(std::string(name) + ": " + vantor::FileOpenFailure(text));
+  if (!vantor::IsGameFile(text)) {
+    // The page's line begins with the name.
+    Page().dialogs.Notify(vantor::GamePathProblem(text));
     text.clear();
   }
   return text.c_str();

@@ -59,7 +59,7 @@ test('a damaged level and files of no game: one line each, and the shown level s
 
   // A name that is no file of the game.
   await b.open(page, 'NONE.MNI');
-  assert.match(await b.message(page), /^NONE\.MNI: NONE\.MNI: /);
+  assert.equal(await b.message(page), 'NONE.MNI: no such file');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -182,37 +182,10 @@ function decodePng(bytes) {
   return { width, height, data };
 }
 
-// The file vantor-tool reads for a level the page names: the game's file, or for a level in an
-// archive, the entry extracted beside the other files of the archive's folder that the archive
-// does not hold and that are not levels (as the page reads it).
-const extracted = new Map();
+// The file vantor-tool reads for a level the page names: its path in the game, through an
+// archive as through a folder.
 function levelFile(gameDir, name) {
-  const parts = name.split('/');
-  const archive = parts.findIndex((p) => /\.(stn|vol)$/i.test(p));
-  if (archive < 0 || archive === parts.length - 1) return path.join(gameDir, name);
-  const archivePath = path.join(gameDir, ...parts.slice(0, archive + 1));
-  if (!extracted.has(archivePath)) {
-    const dir = tempDir('archive');
-    execFileSync(TOOL, ['extract', archivePath, dir]);
-    const held = new Set(fs.readdirSync(dir).map((n) => n.toUpperCase()));
-    const folder = path.dirname(archivePath);
-    for (const loose of fs.readdirSync(folder)) {
-      const file = path.join(folder, loose);
-      if (held.has(loose.toUpperCase()) || !fs.statSync(file).isFile()) continue;
-      const isLevel = /\.mni$/i.test(loose) && isLevelSized(file);
-      if (!isLevel) fs.copyFileSync(file, path.join(dir, loose));
-    }
-    extracted.set(archivePath, dir);
-  }
-  return path.join(extracted.get(archivePath), parts.slice(archive + 1).join('/'));
-}
-
-// A level file's size: 4 header bytes, ActorSize words of actors, 32764 cell words.
-function isLevelSized(file) {
-  const bytes = fs.readFileSync(file);
-  if (bytes.length < 6) return false;
-  const actorSize = bytes.readUInt16LE(4);
-  return actorSize % 3 === 0 && bytes.length === 6 + 2 * actorSize + 2 * 32764;
+  return path.join(gameDir, name);
 }
 
 // vantor-tool render of the state the page reports, as RGBA pixels.
