@@ -87,7 +87,9 @@ std::string IssueWords(const TLoadIssue& issue) {
 }
 
 void ShowIssues(TDialogs& dialogs, const std::string& caption, const TLoadIssues& issues) {
-  for (const TLoadIssue& issue : issues) dialogs.Notify(caption, IssueBoxText(issue));
+  for (const TLoadIssue& issue : issues) {
+    dialogs.NotifyIssue(caption, IssueBoxText(issue), issue.file, IssueWords(issue));
+  }
 }
 
 }  // namespace vantor

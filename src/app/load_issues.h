@@ -15,7 +15,8 @@ std::string IssueBoxText(const TLoadIssue& issue);
 // What is wrong in plain words, for a line "vantor-tool: <file>: <words>".
 std::string IssueWords(const TLoadIssue& issue);
 
-// One box per issue, in order, each captioned `caption`.
+// One box per issue, in order, each captioned `caption` (TDialogs::NotifyIssue, with the
+// tool's words beside the box's).
 void ShowIssues(TDialogs& dialogs, const std::string& caption, const TLoadIssues& issues);
 
 }  // namespace vantor

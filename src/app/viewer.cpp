@@ -390,6 +390,11 @@ class TFocusReturningDialogs final : public TDialogs {
     dialogs_.Notify(caption, text);
     window_.TakeFocus();
   }
+  void NotifyIssue(const std::string& caption, const std::string& boxText, const std::string& file,
+                   const std::string& words) override {
+    dialogs_.NotifyIssue(caption, boxText, file, words);
+    window_.TakeFocus();
+  }
   void Report(const std::string& caption, const std::string& text) override {
     dialogs_.Report(caption, text);
     window_.TakeFocus();

@@ -98,6 +98,13 @@ class TDialogs {
   virtual ~TDialogs() = default;
   // A notification box with an OK button; returns once it is closed.
   virtual void Notify(const std::string& caption, const std::string& text) = 0;
+  // A box about what a reader found: `boxText` is the viewer's box, `words` the tool's plain
+  // words for it, about `file` ("" for the file being opened). A notification box unless the
+  // dialogs show findings otherwise.
+  virtual void NotifyIssue(const std::string& caption, const std::string& boxText,
+                           const std::string& /*file*/, const std::string& /*words*/) {
+    Notify(caption, boxText);
+  }
   // The level's report (F1): a notification box unless the dialogs show reports otherwise.
   virtual void Report(const std::string& caption, const std::string& text) {
     Notify(caption, text);
