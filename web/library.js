@@ -10,6 +10,9 @@ mergeInto(LibraryManager.library, {
   vantor_page_notify: function (text) {
     Module.vantorPage.notify(UTF8ToString(text));
   },
+  vantor_page_issue: function (file, words) {
+    Module.vantorPage.issue(UTF8ToString(file), UTF8ToString(words));
+  },
   vantor_page_report: function (title, text) {
     Module.vantorPage.report(UTF8ToString(title), UTF8ToString(text));
   },

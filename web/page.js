@@ -83,8 +83,8 @@
   let idle = [];           // ready() promises waiting for the viewer to wait again
   let levelNames = [];
   let shownName = '';
-  let opening = '';        // the name whose messages the line shows
-  let lineTexts = [];
+  let opening = '';        // the name being opened, which findings without a file are about
+  let lineTexts = [];      // the line's parts, each naming its file
   let pendingSince = null; // when the oldest input not yet drawn came
   const timing = { lastOpenMs: null, lastInputMs: null };
   let openStart = null;
@@ -97,8 +97,7 @@
   }
 
   function showLine() {
-    message.textContent = lineTexts.length
-      ? (opening ? opening + ': ' : '') + lineTexts.join('; ') : '';
+    message.textContent = lineTexts.join('; ');
   }
 
   // What the viewer's platform asks of the page (web/library.js).
@@ -128,6 +127,11 @@
     },
     notify(text) {
       lineTexts.push(text.replace(/\s*\n\s*/g, ' ').trim());
+      showLine();
+    },
+    // A reader's finding, as vantor-tool prints it (without the program's name).
+    issue(file, words) {
+      lineTexts.push((file || opening) + ': ' + words);
       showLine();
     },
     report(title, text) {

@@ -214,8 +214,8 @@ EMSCRIPTEN_KEEPALIVE const char* vantor_level_path(const char* name) {
     if (l.name == name) text = l.path;
   }
   if (!vantor::IsGameFile(text)) {
-    // The page's line begins with the name.
-    Page().dialogs.Notify(vantor::GamePathProblem(text));
+    Page().dialogs.Notify(vantor::kAppTitle,
+                          std::string(name) + ": " + vantor::GamePathProblem(text));
     text.clear();
   }
   return text.c_str();

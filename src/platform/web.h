@@ -46,16 +46,19 @@ class TWebEvents final : public TQueuedEvents {
   int minWidth_ = 1, minHeight_ = 1;
 };
 
-// The page's messages: a notification is one line on the page, the level's report an HTML
-// dialog; there is no file dialog (Ctrl+O opens the page's file input instead) and no
-// confirmation (an archive is never extracted in the browser).
+// The page's messages: a notification is one line on the page, a reader's finding the line
+// the tool prints for it ("<file>: <words>"), the level's report an HTML dialog; there is no file
+// dialog (Ctrl+O opens the page's file input instead) and no confirmation (an archive is never
+// extracted in the browser).
 class TWebDialogs final : public TDialogs {
  public:
-  void Notify(const std::string& text) override;
-  void Report(const std::string& text) override;
+  void Notify(const std::string& caption, const std::string& text) override;
+  void NotifyIssue(const std::string& caption, const std::string& boxText, const std::string& file,
+                   const std::string& words) override;
+  void Report(const std::string& caption, const std::string& text) override;
   std::string RequestFile(const std::string& title, const std::string& filter,
                           const std::string& initialPath) override;
-  bool Confirm(const std::string& text) override;
+  bool Confirm(const std::string& caption, const std::string& text) override;
 };
 
 // The one window of the page: its <canvas>. It opens at the size the page gives the canvas,

@@ -11,6 +11,8 @@ extern "C" {
 void vantor_page_present(const uint8_t* rgba, int width, int height);
 void vantor_page_caption(const char* text);
 void vantor_page_notify(const char* text);
+// A reader's finding about `file` ("" for the file being opened), in the tool's words.
+void vantor_page_issue(const char* file, const char* words);
 void vantor_page_report(const char* title, const char* text);
 // Opens the page's file input.
 void vantor_page_choose();
@@ -44,12 +46,18 @@ bool TWebEvents::Push(const TEvent& event) {
   return queue_.HasWaking();
 }
 
-void TWebDialogs::Notify(const std::string& text) {
+// The page's line is about the files the page was given, whatever the caption.
+void TWebDialogs::Notify(const std::string& /*caption*/, const std::string& text) {
   vantor_page_notify(text.c_str());
 }
 
-void TWebDialogs::Report(const std::string& text) {
-  vantor_page_report(AppTitle().c_str(), text.c_str());
+void TWebDialogs::NotifyIssue(const std::string& /*caption*/, const std::string& /*boxText*/,
+                              const std::string& file, const std::string& words) {
+  vantor_page_issue(file.c_str(), words.c_str());
+}
+
+void TWebDialogs::Report(const std::string& caption, const std::string& text) {
+  vantor_page_report(caption.c_str(), text.c_str());
 }
 
 std::string TWebDialogs::RequestFile(const std::string& /*title*/, const std::string& /*filter*/,
@@ -58,7 +66,7 @@ std::string TWebDialogs::RequestFile(const std::string& /*title*/, const std::st
   return {};
 }
 
-bool TWebDialogs::Confirm(const std::string& /*text*/) {
+bool TWebDialogs::Confirm(const std::string& /*caption*/, const std::string& /*text*/) {
   return false;
 }
 

@@ -16,14 +16,15 @@ after(async () => {
   await browser.close();
 });
 
-// The lines vantor-tool render prints on standard error for a level, but its own last one.
+// The lines vantor-tool render prints on standard error for a level, without the program's
+// name: what the readers found, then the line that says the level could not be drawn.
 function toolLines(level) {
   try {
     execFileSync(process.env.VANTOR_TOOL,
       ['render', path.basename(level), path.join(b.tempDir('err'), 'o.png')],
       { cwd: path.dirname(level), stdio: ['ignore', 'ignore', 'pipe'], encoding: 'latin1' });
   } catch (e) {
-    return e.stderr.split('\n').filter((l) => l && !l.startsWith('vantor-tool: '));
+    return e.stderr.split('\n').filter((l) => l).map((l) => l.replace(/^vantor-tool: /, ''));
   }
   assert.fail(`vantor-tool render ${level} did not fail`);
 }
@@ -38,8 +39,9 @@ test('a damaged level and files of no game: one line each, and the shown level s
 
   // Nothing is shown yet: the line says why, and nothing runs.
   await b.open(page, 'BROKEN.MNI');
-  assert.equal(await b.message(page),
-    'BROKEN.MNI: ' + toolLines(path.join(broken, 'BROKEN.MNI')).join('; '));
+  const brokenLines = toolLines(path.join(broken, 'BROKEN.MNI'));
+  assert.equal(brokenLines.length, 2);
+  assert.equal(await b.message(page), brokenLines[0]);
   assert.equal(await b.state(page), null);
 
   const good = await b.open(page, 'GOOD.MNI');
@@ -50,7 +52,8 @@ test('a damaged level and files of no game: one line each, and the shown level s
   // In the running viewer the damaged level is refused in the same words, GOOD.MNI stays shown
   // and takes keys.
   await b.open(page, 'BROKEN.MNI');
-  assert.match(await b.message(page), /^BROKEN\.MNI: ERROR: Map element 1079 is not 0 \(mod 8\)$/);
+  assert.equal(await b.message(page), brokenLines[0]);
+  assert.match(brokenLines[0], /^BROKEN\.MNI: cell word 1079 /);
   assert.equal((await b.state(page)).level, 'GOOD.MNI');
   await page.focus('#view');
   await page.keyboard.press('F6');
@@ -69,8 +72,9 @@ test('a game without its tile sheet: the line names the sheet, and another game 
   const page = await b.openPage(browser);
   assert.deepEqual(await b.loadGame(page, notiles), ['A1.MNI']);
   await b.open(page, 'A1.MNI');
-  assert.equal(await b.message(page), "A1.MNI: Error loading 'TILES.MNI' as pixmap!");
-  assert.deepEqual(toolLines(path.join(notiles, 'A1.MNI')), ["Error loading 'TILES.MNI' as pixmap!"]);
+  assert.deepEqual(toolLines(path.join(notiles, 'A1.MNI')), ['TILES.MNI: cannot be read as a tile sheet',
+    'A1.MNI: the graphics of its folder could not be loaded']);
+  assert.equal(await b.message(page), 'TILES.MNI: cannot be read as a tile sheet');
   assert.equal(await b.state(page), null);
 
   // The same page takes the next game and shows its levels.
