@@ -60,6 +60,32 @@ TEST(ShowIssues, OneBoxPerIssueInOrderUnderTheCaption) {
                                {"notify", "Title - A1.MNI", "Map width is 0"}}));
 }
 
+// Dialogs that show findings their own way get the tool's words and the file with each box.
+TEST(ShowIssues, DialogsThatShowFindingsGetTheToolsWordsAndTheFile) {
+  struct TFindings final : public TDialogs {
+    void Notify(const std::string& caption, const std::string& text) override {
+      seen.push_back({"notify", caption, text});
+    }
+    void NotifyIssue(const std::string& caption, const std::string& boxText,
+                     const std::string& file, const std::string& words) override {
+      seen.push_back({"issue", caption, boxText + "|" + file + "|" + words});
+    }
+    bool Confirm(const std::string&, const std::string&) override { return false; }
+    std::string RequestFile(const std::string&, const std::string&, const std::string&) override {
+      return {};
+    }
+    std::vector<TShownText> seen;
+  } dialogs;
+  const TLoadIssue sheet{TLoadIssueKind::TileSheetUnreadable, "game/TILES.MNI"};
+  const TLoadIssue width{TLoadIssueKind::MapWidthZero};
+  ShowIssues(dialogs, "Title - A1.MNI", {sheet, width});
+  EXPECT_EQ(
+      dialogs.seen,
+      (std::vector<TShownText>{
+          {"issue", "Title - A1.MNI", IssueBoxText(sheet) + "|game/TILES.MNI|" + IssueWords(sheet)},
+          {"issue", "Title - A1.MNI", IssueBoxText(width) + "||" + IssueWords(width)}}));
+}
+
 struct TRun {
   int status;
   std::string out, err;
