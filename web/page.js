@@ -60,7 +60,11 @@
 
   let module = null;
   let bindings = [];  // the keys and wheel of the viewer's table: {gesture, code, need, refuse}
-  const started = VantorModule({ print: () => {}, printErr: () => {} }).then((m) => {
+  // The viewer's own lines on standard error (one that could not start) go to the page's line.
+  const started = VantorModule({
+    print: () => {},
+    printErr: (text) => page.notify(String(text).replace(/^vantor-viewer: /, '')),
+  }).then((m) => {
     module = m;
     m.vantorPage = page;
     m._vantor_setup();
