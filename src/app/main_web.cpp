@@ -52,7 +52,7 @@ struct TPage {
   TWebClock clock;
   TWebDialogs dialogs;
   TWebWindowSystem windows{clock};
-  std::vector<TListedLevel> levels;
+  std::vector<TListedLevel> levels{};
   bool running = false;
   std::string state = "null";  // the last frame's state, as JSON
   std::string text;            // what the last call that gives text gave
