@@ -105,19 +105,38 @@ std::vector<TActionRow> MakeTable() {
            "Where the window is too narrow for the whole line, the fields that matter least "
            "are left\n"
            "out whole."}),
+      PlainKey('B', A::Backdrop,
+               {"B", "backdrop behind the map", "B the level's backdrop behind the map,", 12,
+                "Toggle the level's backdrop behind the map, repeated as the game repeats it and "
+                "scrolled\n"
+                "at half the map's speed where the level says so; solid tiles 0 to 9 are not "
+                "drawn, as\n"
+                "in the game.\n"
+                "Where the backdrop file is missing or too short, the clear colour stays, and the "
+                "inspector\n"
+                "line says why."}),
+      PlainKey('A', A::Attributes,
+               {"A", "tile attributes (marks below)", "A the tile attributes,", 13,
+                "Toggle the marks of the tile attributes of TILEATTR.MNI: a red line on each "
+                "edge the tile\n"
+                "blocks movement across (floor, ceiling, walls), and a square in a corner for "
+                "slippery (cyan,\n"
+                "top left), in front of actors (green, top right), sloped (orange, bottom left) "
+                "and can be\n"
+                "clung to (pink, bottom right)."}),
       PlainKey('G', A::Grid,
-               {"G", "grid", "G grid lines and", 12,
+               {"G", "grid", "G grid lines and", 14,
                 "Toggle the grid lines, and the 1-pixel line around the map that shows where it "
                 "ends."}),
       PlainKey('H', A::Help,
-               {"H", "this help", "H the list of every key, which Escape closes first.", 13,
+               {"H", "this help", "H the list of every key, which Escape closes first.", 15,
                 "Show the panel that lists these keys and pointer actions, and hide it again.\n"
                 "Where the window is too small for the whole panel, it shows in two columns, or in "
                 "pages:\n"
                 "H then shows the next page, and hides the panel after the last."}),
       PlainKey(kKeyPageDown, A::NextLevel,
                {"PageDown PageUp", "next, previous level of the folder",
-                "PageDown and PageUp open the next and previous level of the folder;", 14,
+                "PageDown and PageUp open the next and previous level of the folder;", 16,
                 "Open the next or the previous level of the current level's folder, or of its "
                 "archive for a\n"
                 "level inside one (every entry that loads as a level, in name order ignoring "
@@ -135,7 +154,7 @@ std::vector<TActionRow> MakeTable() {
        A::OpenFile,
        W::EachPress,
        {},
-       {"Ctrl+O", "open a file", "Ctrl+O, or a file dropped on the window, opens another file.", 15,
+       {"Ctrl+O", "open a file", "Ctrl+O, or a file dropped on the window, opens another file.", 17,
         "Open another level (or archive) with the file chooser."}},
       Pointer(G::Drop, 0, 0, 0, A::OpenDropped,
               {"Drop a file", "open it", "", 0, "Open the file dropped on the window."}),

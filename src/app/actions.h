@@ -45,6 +45,8 @@ enum class TAction : uint8_t {
   PreviousLevel,
   OpenFile,
   Inspector,
+  Backdrop,
+  Attributes,
   Grid,
   Help,
   // Pointer gestures.

@@ -11,6 +11,8 @@
 #include "formats/actor_info.h"
 #include "formats/archive.h"
 #include "formats/level_map.h"
+#include "formats/tile_attributes.h"
+#include "graphics/backdrop.h"
 #include "graphics/placeholder_sheet.h"
 #include "graphics/planar.h"
 #include "graphics/sheets.h"
@@ -207,6 +209,87 @@ std::vector<uint8_t> BuildMaskedTiles() {
   TPixmap strip(kCellPixels, kMaskedTiles * kCellPixels);
   for (int k = 0; k < kMaskedTiles; ++k) DrawMaskedTile(strip, k);
   return EncodePlanar(strip, kPlanarMask | kPlanarMaskInverted);
+}
+
+// ---- tile attributes -------------------------------------------------------------------
+
+// Each tile is met as its picture suggests: bricks, raised blocks and rivets are solid on
+// every side (rivets can be clung to), stripes are floors to stand on, checks are slippery
+// floors, diagonals slopes; ladders can be clung to; grass, balls and gems are drawn in front
+// of actors; ledges are floors and spikes block from above.
+std::vector<uint8_t> BuildTileAttributes() {
+  constexpr uint8_t kSolid = kAttrFloor | kAttrCeiling | kAttrWallLeft | kAttrWallRight;
+  TTileAttributes attributes;
+  for (int k = 0; k < kSolidTiles; ++k) {
+    static constexpr std::array<uint8_t, 10> kByPattern = {
+        kSolid,                          // bricks
+        kAttrFloor | kAttrSlippery,      // checks
+        kAttrFloor,                      // stripes
+        kAttrFloor | kAttrSlope,         // diagonals
+        kSolid,                          // raised block
+        kSolid | kAttrCling,             // rivets
+        kAttrFloor | kAttrCeiling,       // three bands
+        0,                               // cross: scenery
+        kSolid | kAttrSlippery,          // rough stone
+        kAttrWallLeft | kAttrWallRight,  // plain with a grid line
+    };
+    attributes.Solid(k) = kByPattern[static_cast<size_t>(k % 10)];
+  }
+  for (int k = 0; k < kMaskedTiles; ++k) {
+    static constexpr std::array<uint8_t, 8> kByShape = {
+        kAttrFront,                  // ball
+        kAttrFront,                  // gem
+        kAttrFront,                  // grass
+        kAttrCling,                  // ladder
+        kSolid,                      // window
+        kAttrFloor | kAttrCeiling,   // spike
+        kAttrFloor,                  // ledge with drips
+        kAttrCling | kAttrSlippery,  // mesh
+    };
+    attributes.Masked(k) = kByShape[static_cast<size_t>(k % 8)];
+  }
+  return WriteTileAttributes(attributes);
+}
+
+// ---- backdrops -------------------------------------------------------------------------
+
+// The backdrops the demo levels name, each seamless when repeated: a night sky with stars
+// and a moon, a wall of green pipes, and bands of rock.
+std::vector<uint8_t> BuildBackdrop(int kind) {
+  TPixmap p(kBackdropWidth, kBackdropHeight);
+  for (int y = 0; y < kBackdropHeight; ++y) {
+    for (int x = 0; x < kBackdropWidth; ++x) {
+      const uint32_t h = Mix(static_cast<uint32_t>(y * kBackdropWidth + x), 0x5EEDu + kind);
+      int c = 0;
+      switch (kind) {
+        case 0: {  // night sky
+          c = y < 48 ? 0 : 1;
+          if (h % 97 == 0) c = h % 3 == 0 ? 15 : 7;
+          const int dx = x - 240, dy = y - 40;
+          if (dx * dx + dy * dy <= 196) c = (dx + 4) * (dx + 4) + dy * dy <= 144 ? 14 : 15;
+          break;
+        }
+        case 1: {  // pipes
+          const int across = x % 40;
+          c = 8;
+          if (across >= 8 && across < 20)
+            c = across == 8 || across == 19 ? 2 : across < 11 ? 10 : 2;
+          if ((y + x / 40 * 24) % 72 < 6 && across >= 6 && across < 22) c = 7;
+          if (y % 24 == 23) c = c == 8 ? 0 : c;
+          break;
+        }
+        default: {  // rock bands
+          const int wave = static_cast<int>(Mix(static_cast<uint32_t>(x / 16), 77u) % 5);
+          const int band = ((y + wave) / 12) % 4;
+          c = std::array<int, 4>{6, 4, 8, 6}[static_cast<size_t>(band)];
+          if (h % 53 == 0) c = 0;
+          break;
+        }
+      }
+      p.WritePixel(x, y, Ega(c));
+    }
+  }
+  return WriteBackdrop(p);
 }
 
 // ---- font ------------------------------------------------------------------------------
@@ -665,10 +748,15 @@ std::vector<TDemoFile> BuildDemoGame() {
   TFrameFile players = BuildPlayers();
   files.push_back({"PLAYERS.MNI", std::move(players.data)});
   files.push_back({"PLYRINFO.MNI", WriteActorInfo(players.rows)});
+  files.push_back({"TILEATTR.MNI", BuildTileAttributes()});
+  // The backdrops of the three levels: numbers 0, 1 and 3.
+  files.push_back({"BDBLANK.MNI", BuildBackdrop(0)});
+  files.push_back({"BDPIPE.MNI", BuildBackdrop(1)});
+  files.push_back({"BDROCKTK.MNI", BuildBackdrop(2)});
 
   const std::array<TLevelPlan, 3> plans = {{
       {"A1.MNI", 0x00, 0x01, 64, true, 1},
-      {"A2.MNI", 0x21, 0x42, 128, false, 2},
+      {"A2.MNI", 0x61, 0x42, 128, false, 2},
       {"A3.MNI", 0x83, 0x07, 256, false, 3},
   }};
   std::vector<TArchiveFile> packed;

@@ -1,6 +1,7 @@
 // The demo game: a complete game folder drawn by the project's own planar encoder (tiles,
-// masked tiles, font, actor and player graphics with their info files, three levels and an
-// archive holding them), written by `vantor-tool make-demo DIR`.
+// masked tiles, font, actor and player graphics with their info files, the tile attributes,
+// three levels with their backdrops, and an archive holding the levels), written by
+// `vantor-tool make-demo DIR`.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/actor_picture.h"
+#include "app/attribute_view.h"
 #include "app/tile_cache.h"
 
 namespace vantor {
@@ -10,7 +11,7 @@ namespace vantor {
 namespace {
 
 void DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
-               const TLevelGraphics& graphics) {
+               const TLevelGraphics& graphics, bool backdrop) {
   const int32_t width = level.MapWidth;
   if (width == 0) return;
   const TCellRange cells = view.VisibleCells(width, DrawnRows(level));
@@ -24,6 +25,7 @@ void DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewport& vie
     const uint16_t* words = level.TileMap.data() + row * width;
     const auto y = static_cast<float>((row - view.ViewRow()) * kCellPixels);
     for (int64_t col = cells.col0; col < cells.col1; ++col) {
+      if (backdrop && BackdropShowsThrough(words[col])) continue;
       const TCellImage cell = DecodeCell(words[col]);
       const auto x = static_cast<float>((col - view.ViewCol()) * kCellPixels);
       if (cell.kind == TCellKind::Solid) {
@@ -59,17 +61,27 @@ int64_t DrawnRows(const TVantorMap& level) {
 }
 
 void DrawLevelScene(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
-                    const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles) {
+                    const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles,
+                    const TSceneViews& views) {
   draw.Layer().Cls();
-  if (!tiles || !tiles->DrawTiles(draw, level, view, graphics)) {
-    DrawTiles(draw, level, view, graphics);
+  TBackdropStrips strips;
+  if (views.backdrop) {
+    strips.backdrop = views.backdrop;
+    strips.origin = views.backdropOrigin.value_or(
+        BackdropOrigin(level.Backdrop, view.ViewCol(), view.ViewRow()));
+    DrawBackdrop(draw, *views.backdrop, strips.origin);
+  }
+  if (!tiles || !tiles->DrawTiles(draw, level, view, graphics, strips)) {
+    DrawTiles(draw, level, view, graphics, views.backdrop != nullptr);
   }
   DrawActors(draw, level, view, graphics, mode);
+  if (views.attributes) DrawAttributeMarks(draw, level, view, *views.attributes);
 }
 
 void DrawLevel(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
-               const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles) {
-  DrawLevelScene(draw, level, view, graphics, mode, tiles);
+               const TLevelGraphics& graphics, uint8_t mode, TTileCache* tiles,
+               const TSceneViews& views) {
+  DrawLevelScene(draw, level, view, graphics, mode, tiles, views);
   draw.Layer().Flip();
 }
 

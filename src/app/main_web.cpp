@@ -150,7 +150,8 @@ std::string StateJson(const TViewerFrame& frame) {
          ",\"highlight\":" + (o.highlight ? std::to_string(*o.highlight) : "null") +
          ",\"inspect\":" + inspect +
          ",\"help\":" + (o.help ? std::to_string(o.helpPage + 1) : "null") +
-         ",\"folderEnd\":" + folderEnd + "}";
+         ",\"folderEnd\":" + folderEnd + (frame.backdrop ? ",\"backdrop\":true" : "") +
+         (frame.attributes ? ",\"attributes\":true" : "") + "}";
 }
 
 }  // namespace

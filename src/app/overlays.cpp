@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/actor_picture.h"
+#include "app/attribute_view.h"
+#include "app/backdrop_view.h"
 #include "app/cell_query.h"
 #include "app/draw_pass.h"
 
@@ -222,7 +224,7 @@ std::string_view FolderEndText(TFolderEnd end) {
 std::vector<TBandField> BandFields(const TOverlayScene& scene, const TOverlays& overlays) {
   // The ranks: what the user just did or asked for, then where the pointer is, then what the
   // cell holds, then the highlighted type's count, then what the window shows anyway.
-  enum : int { kNotice, kCell, kWord, kTile, kActor, kCount, kZoom, kMode };
+  enum : int { kNotice, kCell, kWord, kTile, kAttributes, kActor, kCount, kBackdrop, kZoom, kMode };
   std::vector<TBandField> fields;
   if (!BandShown(overlays)) return fields;
   if (overlays.folderEnd != TFolderEnd::None) {
@@ -244,6 +246,10 @@ std::vector<TBandField> BandFields(const TOverlayScene& scene, const TOverlays& 
       } else {
         fields.push_back({{CellWordText(cell->word)}, kWord});
         fields.push_back({{TileText(cell->tile)}, kTile});
+        if (scene.views.attributes && cell->tile.kind != TCellKind::Empty) {
+          fields.push_back({{"attr " + AttributeNames(scene.views.attributes->OfWord(cell->word))},
+                            kAttributes});
+        }
         std::string actor = "no actor";
         if (const std::optional<size_t> first = cell->First()) {
           actor = "actor " + std::to_string(scene.level.Actors[*first].ActorType);
@@ -251,6 +257,9 @@ std::vector<TBandField> BandFields(const TOverlayScene& scene, const TOverlays& 
         }
         fields.push_back({{actor}, kActor});
       }
+    }
+    if (scene.views.backdrop && scene.views.backdrop->state != TBackdropState::Shown) {
+      fields.push_back({{BackdropLine(*scene.views.backdrop), "no backdrop"}, kBackdrop});
     }
     fields.push_back({{"zoom " + std::string(scene.zoom)}, kZoom});
     fields.push_back({{"mode " + std::to_string(scene.mode)}, kMode});
@@ -351,12 +360,25 @@ int WidestLine(const std::vector<std::string>& lines, const TFont& font) {
 
 }  // namespace
 
+std::vector<THelpLine> HelpPanelLines() {
+  std::vector<THelpLine> lines;
+  for (const TActionRow& row : ActionTable()) {
+    if (row.help.label.empty()) continue;
+    lines.push_back({row.help.label, row.help.effect});
+    if (row.action == TAction::Attributes) {
+      const std::vector<THelpLine>& legend = AttributeLegend();
+      lines.insert(lines.end(), legend.begin(), legend.end());
+    }
+  }
+  return lines;
+}
+
 std::vector<std::vector<std::string>> HelpPages(int width, int height, const TFont& font) {
   const int textWidth = width - 2 * (kHelpMargin + kHelpPadding);
   const int lineHeight = std::max(font.Height(), 1);
   const auto lineCount =
       static_cast<size_t>(std::max((height - 2 * (kHelpMargin + kHelpPadding)) / lineHeight, 0));
-  const std::vector<THelpLine>& help = HelpLines();
+  const std::vector<THelpLine> help = HelpPanelLines();
   const auto fits = [&](const std::vector<std::string>& lines) {
     return WidestLine(lines, font) <= textWidth && lines.size() <= lineCount;
   };
@@ -449,10 +471,10 @@ void DrawOverlays(TVirtualDraw& draw, const TOverlayScene& scene, const TOverlay
 
 void DrawViewerFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                      const TLevelGraphics& graphics, uint8_t mode, const TOverlays& overlays,
-                     TTileCache* tiles) {
-  DrawLevelScene(draw, level, view, graphics, mode, tiles);
+                     TTileCache* tiles, const TSceneViews& views) {
+  DrawLevelScene(draw, level, view, graphics, mode, tiles, views);
   const std::string zoom = ZoomText(view.Zoom());
-  DrawOverlays(draw, {level, graphics, view, mode, zoom}, overlays);
+  DrawOverlays(draw, {level, graphics, view, mode, zoom, views}, overlays);
   draw.Layer().Flip();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/actions.h"
+#include "app/draw_pass.h"
 #include "app/view.h"
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
@@ -44,7 +45,8 @@ struct TOverlayScene {
   const TLevelGraphics& graphics;
   const TViewport& view;
   uint8_t mode;
-  std::string_view zoom;  // the zoom as the inspector line names it: "1", "3", "1/8"
+  std::string_view zoom;   // the zoom as the inspector line names it: "1", "3", "1/8"
+  TSceneViews views = {};  // the backdrop and attribute views that are on
 };
 
 // Colours, 0xRRGGBB.
@@ -73,9 +75,11 @@ struct TBandField {
 };
 
 // The fields of the band, in the order they are shown: the end-of-folder notice; the
-// inspector's description of the cell (cell, word, tile, the first actor on it with "+N" for
-// the others, or that the pointer is outside the window; zoom, display mode) when the inspector
-// is on; then "type T: N in this level" when a type is highlighted. None when the band is off.
+// inspector's description of the cell (cell, word, tile, with the attribute view its
+// attributes, the first actor on it with "+N" for the others, or that the pointer is outside
+// the window; with the backdrop view and no backdrop shown, why; zoom, display mode) when the
+// inspector is on; then "type T: N in this level" when a type is highlighted. None when the
+// band is off.
 std::vector<TBandField> BandFields(const TOverlayScene& scene, const TOverlays& overlays);
 
 // The fields that fit in `width` pixels of `font`, each whole, joined by two spaces in their
@@ -86,9 +90,13 @@ std::string FitBand(const std::vector<TBandField>& fields, int width, const TFon
 // The band's whole text: every field in its longest form.
 std::string BandText(const TOverlayScene& scene, const TOverlays& overlays);
 
+// The lines of the help panel's table: HelpLines, with the attribute view's legend after the
+// key A.
+std::vector<THelpLine> HelpPanelLines();
+
 // The pages of the help panel in a window of width x height pixels, each its lines of text in
-// `font`, laid out so that the panel lies inside the window: the table of HelpLines under its
-// title when it fits; else the table in two columns side by side; else pages of the table, or
+// `font`, laid out so that the panel lies inside the window: the table of HelpPanelLines under
+// its title when it fits; else the table in two columns side by side; else pages of the table, or
 // of each action with its effect on the lines below, wrapped between words, each page ending
 // with a line that says what H does next (the next page, or closing the panel).
 std::vector<std::vector<std::string>> HelpPages(int width, int height, const TFont& font);
@@ -98,9 +106,10 @@ std::vector<std::vector<std::string>> HelpPages(int width, int height, const TFo
 void DrawOverlays(TVirtualDraw& draw, const TOverlayScene& scene, const TOverlays& overlays);
 
 // The frame the viewer shows, and `vantor-tool render` draws: the level's draw pass (from the
-// blocks of `tiles` when given), then the overlays that are on, then the frame is presented.
+// blocks of `tiles` when given) with the views that are on, then the overlays that are on,
+// then the frame is presented.
 void DrawViewerFrame(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                      const TLevelGraphics& graphics, uint8_t mode, const TOverlays& overlays,
-                     TTileCache* tiles = nullptr);
+                     TTileCache* tiles = nullptr, const TSceneViews& views = {});
 
 }  // namespace vantor

@@ -25,7 +25,7 @@ bool Whole(double v) {
 }  // namespace
 
 void TTileCache::Build(const TVantorMap& level, const TLevelGraphics& graphics, int cellPixels,
-                       int rows) {
+                       int rows, bool backdrop) {
   blockCols_ = std::min<int>(kBlockCells, level.MapWidth);
   blockRows_ = std::min(kBlockCells, rows);
   blocksAcross_ = (level.MapWidth + blockCols_ - 1) / blockCols_;
@@ -48,8 +48,10 @@ void TTileCache::Build(const TVantorMap& level, const TLevelGraphics& graphics, 
         for (int cx = 0; cx < blockCols_; ++cx) {
           const int col = bx * blockCols_ + cx;
           if (col >= level.MapWidth) break;
-          const TCellImage cell = DecodeCell(
-              level.TileMap[static_cast<size_t>(row) * level.MapWidth + static_cast<size_t>(col)]);
+          const uint16_t word =
+              level.TileMap[static_cast<size_t>(row) * level.MapWidth + static_cast<size_t>(col)];
+          if (backdrop && BackdropShowsThrough(word)) continue;
+          const TCellImage cell = DecodeCell(word);
           const TImage* image = cell.kind == TCellKind::Solid    ? solid
                                 : cell.kind == TCellKind::Masked ? masked
                                                                  : nullptr;
@@ -78,7 +80,7 @@ void TTileCache::Build(const TVantorMap& level, const TLevelGraphics& graphics, 
 }
 
 bool TTileCache::DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
-                           const TLevelGraphics& graphics) {
+                           const TLevelGraphics& graphics, const TBackdropStrips& strips) {
   const int32_t width = level.MapWidth;
   if (width == 0) return false;
   const auto rows = static_cast<int>(DrawnRows(level));
@@ -116,9 +118,10 @@ bool TTileCache::DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TV
   key.cellPixels = cellPixels;
   key.width = width;
   key.rows = rows;
+  key.backdrop = strips.backdrop != nullptr;
   // The blocks follow edits of the level and another level.
   if (!(key == key_) || level.TileMap != cells_ || !blocks_) {
-    Build(level, graphics, cellPixels, rows);
+    Build(level, graphics, cellPixels, rows, key.backdrop);
     key_ = key;
     cells_ = level.TileMap;
   }
@@ -141,22 +144,36 @@ bool TTileCache::DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TV
                       by * blocksAcross_ + bx);
     }
   }
-  // The cells past the whole ones in view are not drawn cell by cell: the clear colour there.
+  // The cells past the whole ones in view are not drawn cell by cell: the clear colour there,
+  // or the backdrop when it is drawn behind the cells.
+  const double right = (colLimit - viewCol) * cellX;
+  const double bottom = (rowLimit - viewRow) * cellY;
+  const bool stripRight = colLimit < width && right < layer.Width();
+  const bool stripBelow = rowLimit < rows && bottom < layer.Height();
+  const bool backdropStrips = strips.backdrop && strips.backdrop->picture;
   const TColor cls = layer.ClsColor();
   layer.SetColor(cls.r, cls.g, cls.b);
   layer.SetScale(1.0f, 1.0f);
-  const double right = (colLimit - viewCol) * cellX;
-  const double bottom = (rowLimit - viewRow) * cellY;
-  if (colLimit < width && right < layer.Width()) {
+  if (stripRight && !backdropStrips) {
     layer.DrawRect(static_cast<float>(right), 0, static_cast<float>(layer.Width() - right),
                    static_cast<float>(layer.Height()));
   }
-  if (rowLimit < rows && bottom < layer.Height()) {
+  if (stripBelow && !backdropStrips) {
     layer.DrawRect(0, static_cast<float>(bottom), static_cast<float>(layer.Width()),
                    static_cast<float>(layer.Height() - bottom));
   }
-  layer.SetColor(savedColour.r, savedColour.g, savedColour.b);
+  layer.SetColor(255, 255, 255);
   layer.SetScale(savedX, savedY);
+  if (backdropStrips) {
+    if (stripRight) {
+      DrawBackdropRightOf(draw, *strips.backdrop, strips.origin,
+                          (colLimit - viewCol) * kCellPixels);
+    }
+    if (stripBelow) {
+      DrawBackdropBelow(draw, *strips.backdrop, strips.origin, (rowLimit - viewRow) * kCellPixels);
+    }
+  }
+  layer.SetColor(savedColour.r, savedColour.g, savedColour.b);
   return true;
 }
 

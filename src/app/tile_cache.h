@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/backdrop_view.h"
 #include "app/view.h"
 #include "draw/virtual_draw.h"
 #include "formats/level_map.h"
@@ -13,6 +14,13 @@
 #include "platform/image.h"
 
 namespace vantor {
+
+// The backdrop view, which the draw pass has drawn behind the cells: the blocks then leave
+// out the tiles it shows through, and the strip past the whole cells shows it.
+struct TBackdropStrips {
+  const TLevelBackdrop* backdrop = nullptr;
+  TBackdropOrigin origin;
+};
 
 class TTileCache {
  public:
@@ -23,13 +31,13 @@ class TTileCache {
   static constexpr int kBlockCells = 64;
 
   // Draws the cells in view as the draw pass does cell by cell, from the blocks (made again
-  // when the level's cells, its tile images or the cell size changed), then covers the strip
-  // right of and below the whole cells in view with the clear colour, which is what the draw
-  // pass leaves there. False, with nothing drawn, when the view has kMinCells cells or fewer,
-  // or its scale is not one the blocks show exactly: 1/2, 1/4 or 1/8 across and down, or a
-  // whole number across and down.
+  // when the level's cells, its tile images, the cell size or the backdrop view changed),
+  // then covers the strip right of and below the whole cells in view with the clear colour,
+  // or the backdrop, which is what the draw pass leaves there. False, with nothing drawn,
+  // when the view has kMinCells cells or fewer, or its scale is not one the blocks show
+  // exactly: 1/2, 1/4 or 1/8 across and down, or a whole number across and down.
   bool DrawTiles(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
-                 const TLevelGraphics& graphics);
+                 const TLevelGraphics& graphics, const TBackdropStrips& strips = {});
 
   // The image of the blocks, for tests; null before the first use.
   const TImage* Blocks() const { return blocks_.get(); }
@@ -39,9 +47,11 @@ class TTileCache {
     uint64_t solidId = 0, solidVersion = 0, maskedId = 0, maskedVersion = 0;
     int cellPixels = 0;
     int width = 0, rows = 0;
+    bool backdrop = false;  // the tiles the backdrop shows through are left out
     bool operator==(const TKey&) const = default;
   };
-  void Build(const TVantorMap& level, const TLevelGraphics& graphics, int cellPixels, int rows);
+  void Build(const TVantorMap& level, const TLevelGraphics& graphics, int cellPixels, int rows,
+             bool backdrop);
 
   TKey key_;
   // The cell words the blocks show: comparing them is exact, and a frame costs one memory

@@ -23,8 +23,9 @@ namespace {
 // writes and prints, and gives the unit of every option and number it takes.
 constexpr TToolCommand kCommands[] = {
     {"render",
-     "render LEVEL OUT.png [--size W,H] [--zoom Z] [--mode 0..2] [--view COL,ROW] [OVERLAY...]\n"
-     "render LEVEL OUT.png --whole [--mode 0..2] [OVERLAY...]",
+     "render LEVEL OUT.png [--size W,H] [--zoom Z] [--mode 0..2] [--view COL,ROW] [VIEW...] "
+     "[OVERLAY...]\n"
+     "render LEVEL OUT.png --whole [--mode 0..2] [VIEW...] [OVERLAY...]",
      "the viewer's frame of a level as PNG",
      "Draws the frame the viewer shows for the level map LEVEL and writes it to OUT.png. "
      "--size is the window's size in pixels (default 640,480; 160,120 to 4096,4096); --zoom is "
@@ -34,6 +35,13 @@ constexpr TToolCommand kCommands[] = {
      "placeholder cells); --view is the view origin as the column and row, in cells of 8 x 8 "
      "pixels, of the top-left visible cell (default 0,0), clamped as the viewer clamps it. "
      "--whole draws the whole map at zoom 1 instead, MapWidth x 8 by MapHeight x 8 pixels. "
+     "Each VIEW is one of: --backdrop the level's backdrop behind the map, as the key B draws "
+     "it: repeated, and "
+     "scrolled at half the map's speed from the view origin where the level's header says so "
+     "(never with --whole), with solid tiles 0 to 9 left out; a backdrop file that is missing "
+     "or too short leaves the clear colour; --attributes the marks of the tile attributes of "
+     "TILEATTR.MNI over the level and its actors, as the key A draws them; without that file "
+     "it is an error. "
      "Each OVERLAY, drawn over the level as the viewer draws it, is one of: --inspect X,Y the "
      "inspector line (the key I) for map cell X,Y, or --inspect none for the pointer outside "
      "the window; --highlight TYPE (0 to 65535) a frame around every actor of that type and "
@@ -54,6 +62,12 @@ constexpr TToolCommand kCommands[] = {
      "Prints what cell X Y (column and row, in cells of 8 x 8 pixels from 0) of the level map "
      "LEVEL holds, one item a line: 'cell X Y'; 'word 0xWWWW', the cell word in hexadecimal; "
      "'tile solid F', 'tile masked F' or 'tile none', with the frame of the tile sheet; "
+     "when the cell holds a tile, 'attr NAMES', the bits TILEATTR.MNI sets for it by name in "
+     "bit order (floor, ceiling, wall-left, wall-right, slippery, front, slope, cling), 'attr "
+     "none' when it sets none and 'attr unknown' when the game folder has no TILEATTR.MNI; "
+     "'backdrop NAME', the backdrop file the level's header names, 'backdrop NAME not found' "
+     "when the game folder lacks it or it is too short, or 'backdrop none' for a number the "
+     "backdrop table has no name for; "
      "'actor T X Y' for each actor placed on the cell; then 'over T X Y' for each other actor "
      "whose picture in display mode 0 (its own image, else its placeholder cell) has a pixel "
      "drawn inside the cell at zoom 1; actors of type 304 and above count only where they are "

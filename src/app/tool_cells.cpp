@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "app/attribute_view.h"
+#include "app/backdrop_view.h"
 #include "app/cell_query.h"
 #include "app/draw_pass.h"
 #include "app/tool_commands.h"
@@ -58,6 +60,15 @@ int CmdAt(const TToolContext& ctx) {
       text += "tile none\n";
       break;
   }
+  const std::string folder = GraphicsFolder(path);
+  if (cell->tile.kind != TCellKind::Empty) {
+    const TGameAttributes attributes = LoadGameAttributes(folder);
+    text += "attr " +
+            (attributes.attributes ? AttributeNames(attributes.attributes->OfWord(cell->word))
+                                   : std::string("unknown")) +
+            "\n";
+  }
+  text += BackdropLine(LoadLevelBackdrop(folder, level->Backdrop)) + "\n";
   for (const size_t i : cell->placed) text += "actor " + Placement(level->Actors[i]) + "\n";
   for (const size_t i : cell->over) text += "over " + Placement(level->Actors[i]) + "\n";
   return PrintOut(text);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/attribute_view.h"
+#include "app/backdrop_view.h"
 #include "app/draw_pass.h"
 #include "app/overlays.h"
 #include "app/report.h"
@@ -63,6 +65,8 @@ struct TRenderOptions {
   int col = 0;
   int row = 0;
   bool whole = false;
+  bool backdrop = false;
+  bool attributes = false;
   TOverlays overlays;
 };
 
@@ -91,6 +95,10 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
     const bool hasValue = i + 1 < args.size();
     if (a == "--whole") {
       o.whole = true;
+    } else if (a == "--backdrop") {
+      o.backdrop = true;
+    } else if (a == "--attributes") {
+      o.attributes = true;
     } else if (a == "--zoom") {
       const std::optional<TZoom> zoom = hasValue ? ParseZoom(args[++i]) : std::nullopt;
       if (!zoom) {
@@ -187,10 +195,35 @@ int CmdRender(const TToolContext& ctx) {
                            "PLAYERS.MNI", "PLYRINFO.MNI"}) {
     inputs.push_back(GameFileHost(ResolveGameFile(GraphicsFolder(o.level) + name)));
   }
+  if (o.attributes) {
+    inputs.push_back(GameFileHost(ResolveGameFile(GraphicsFolder(o.level) + kTileAttributesFile)));
+  }
   if (const int refused = RefuseInputAsOutput({o.out}, inputs)) return refused;
 
   const std::unique_ptr<TVantorMap> level = LoadToolLevel(o.level);
   if (!level) return 1;
+
+  // The views asked for. A backdrop that is not there leaves the clear colour; tile
+  // attributes that are not there are an error.
+  TSceneViews views;
+  TLevelBackdrop backdrop;
+  if (o.backdrop) {
+    backdrop = LoadLevelBackdrop(GraphicsFolder(o.level), level->Backdrop);
+    if (!backdrop.name.empty()) {
+      const std::string file =
+          GameFileHost(ResolveGameFile(GraphicsFolder(o.level) + backdrop.name));
+      if (const int refused = RefuseInputAsOutput({o.out}, {file})) return refused;
+    }
+    views.backdrop = &backdrop;
+  }
+  TGameAttributes attributes;
+  if (o.attributes) {
+    attributes = LoadGameAttributes(GraphicsFolder(o.level));
+    if (!attributes.attributes) {
+      return InputError(GraphicsFolder(o.level) + kTileAttributesFile, attributes.problem);
+    }
+    views.attributes = attributes.attributes.get();
+  }
 
   const int64_t wholeWidth = int64_t{level->MapWidth} * kCellPixels;
   const int64_t wholeHeight = int64_t{level->MapHeight} * kCellPixels;
@@ -210,7 +243,7 @@ int CmdRender(const TToolContext& ctx) {
   const auto mode = static_cast<uint8_t>(o.mode);
   bool saved = false;
   if (o.whole && o.overlays == TOverlays{}) {
-    saved = SaveWholeLevel(*level, *graphics, mode, o.out);
+    saved = SaveWholeLevel(*level, *graphics, mode, o.out, 0, views);
   } else if (o.whole) {
     // Overlays are drawn over the finished frame of the whole map.
     const auto w = static_cast<int>(wholeWidth);
@@ -219,7 +252,7 @@ int CmdRender(const TToolContext& ctx) {
     TVirtualDraw draw(canvas);
     draw.SetClsColorPacked(kViewerClsColor);
     const TViewport view = TViewport::Cells(draw, 0, 0, level->MapWidth, level->MapHeight);
-    DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays);
+    DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays, nullptr, views);
     saved = SavePng(canvas.Pixels(), o.out, TPngOptions{.allowPalette = true, .fast = true},
                     *ctx.writes);
   } else {
@@ -228,7 +261,7 @@ int CmdRender(const TToolContext& ctx) {
     TViewport view(draw, o.width, o.height, o.zoom, *level);
     draw.SetClsColorPacked(kViewerClsColor);
     view.MoveTo(o.col, o.row);
-    DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays);
+    DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays, nullptr, views);
     saved = SavePng(canvas.Pixels(), o.out, {}, *ctx.writes);
   }
   if (!saved) return CannotWrite(o.out);

@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/actions.h"
+#include "app/attribute_view.h"
+#include "app/backdrop_view.h"
 #include "app/cell_query.h"
 #include "app/draw_pass.h"
 #include "app/extract.h"
@@ -45,6 +48,13 @@ struct TViewerLoop {
   TTileCache tiles{};
   uint8_t mode = kModeSprites;
   TOverlays overlays{};
+  // The backdrop view (B): on, and the shown level's backdrop once read.
+  bool backdropOn = false;
+  std::optional<TLevelBackdrop> backdrop{};
+  // The attribute view (A): on, and the tile attributes of the folder they were read from.
+  bool attributesOn = false;
+  std::unique_ptr<TTileAttributes> attributes{};
+  std::string attributesFolder{};
   TFolderEnd captionNotice = TFolderEnd::None;  // the notice the caption says
   bool redraw = true;
   const TFrameObserver* observer = nullptr;
@@ -55,9 +65,10 @@ struct TViewerLoop {
 
 // What the pass is to do once the events of the pass are taken.
 struct TPassRequests {
-  int levelSteps = 0;   // PageDown +1, PageUp -1 each
-  bool choose = false;  // Ctrl+O
-  std::string dropped;  // the last file dropped on the window
+  int levelSteps = 0;       // PageDown +1, PageUp -1 each
+  bool choose = false;      // Ctrl+O
+  bool attributes = false;  // A: the attribute view on or off
+  std::string dropped;      // the last file dropped on the window
 };
 
 // The window's centre, about which the keys zoom.
@@ -78,8 +89,31 @@ void DrawFrame(TViewerLoop& v) {
     v.overlays.inspectCol = cell.col;
     v.overlays.inspectRow = cell.row;
   }
-  DrawViewerFrame(v.draw, v.Level(), v.view, v.Graphics(), v.mode, v.overlays, &v.tiles);
-  if (v.observer && *v.observer) (*v.observer)({v.shown.path, v.view, v.mode, v.overlays});
+  TSceneViews views;
+  if (v.backdropOn) {
+    if (!v.backdrop) v.backdrop = LoadLevelBackdrop(v.shown.graphicsFolder, v.Level().Backdrop);
+    views.backdrop = &*v.backdrop;
+  }
+  if (v.attributesOn) views.attributes = v.attributes.get();
+  DrawViewerFrame(v.draw, v.Level(), v.view, v.Graphics(), v.mode, v.overlays, &v.tiles, views);
+  if (v.observer && *v.observer) {
+    (*v.observer)({v.shown.path, v.view, v.mode, v.overlays, v.backdropOn, v.attributesOn});
+  }
+}
+
+// The attribute view's tile attributes, read from the shown level's folder unless they came
+// from there; false after the box that says why there are none, and the view is off.
+bool ReadAttributes(TViewerLoop& v) {
+  if (v.attributes && v.attributesFolder == v.shown.graphicsFolder) return true;
+  TGameAttributes loaded = LoadGameAttributes(v.shown.graphicsFolder);
+  v.attributes = std::move(loaded.attributes);
+  v.attributesFolder = v.shown.graphicsFolder;
+  if (v.attributes) return true;
+  v.attributesOn = false;
+  v.dialogs.Notify(loaded.BoxText());
+  v.keys.Repeat().FlushAllKeys(v.window.Events());
+  v.keys.Forget();
+  return false;
 }
 
 // A key was pressed: the end-of-folder notice, said until the next key, is over.
@@ -136,6 +170,13 @@ void TakeKey(TViewerLoop& v, const TEvent& e, TPassRequests& requests) {
       v.overlays.inspector = !v.overlays.inspector;
       v.window.Events().SetMotionWakes(v.overlays.inspector);
       v.redraw = true;
+      break;
+    case TAction::Backdrop:
+      v.backdropOn = !v.backdropOn;
+      v.redraw = true;
+      break;
+    case TAction::Attributes:
+      requests.attributes = !requests.attributes;
       break;
     case TAction::Grid:
       v.overlays.grid = !v.overlays.grid;
@@ -195,6 +236,8 @@ void Shown(TViewerLoop& v) {
   v.captionNotice = TFolderEnd::None;
   v.view.Show(v.draw, v.Level());
   v.overlays.highlight.reset();
+  v.backdrop.reset();
+  if (v.attributesOn) ReadAttributes(v);
   v.redraw = true;
 }
 
@@ -228,6 +271,11 @@ void StepLevel(TViewerLoop& v, int steps) {
 // meanwhile counts no more afterwards, as after the report.
 void TakeRequests(TViewerLoop& v, const TPassRequests& requests) {
   TEventSource& kb = v.window.Events();
+  if (requests.attributes) {
+    v.attributesOn = !v.attributesOn;
+    if (v.attributesOn) ReadAttributes(v);
+    v.redraw = true;
+  }
   if (requests.levelSteps != 0) StepLevel(v, requests.levelSteps);
   if (requests.choose) {
     const std::string path =

@@ -15,13 +15,16 @@ namespace vantor {
 inline constexpr int kViewerHz = 60;
 inline constexpr int kIdleSleepMs = 50;
 
-// What one frame of the viewer shows: the level's file, the view, the display mode and the
-// overlays it was drawn with (the state `vantor-tool render` draws the same frame from).
+// What one frame of the viewer shows: the level's file, the view, the display mode, the
+// overlays and the views it was drawn with (the state `vantor-tool render` draws the same
+// frame from).
 struct TViewerFrame {
   const std::string& path;
   const TViewport& view;
   uint8_t mode;
   const TOverlays& overlays;
+  bool backdrop = false;    // B: render --backdrop
+  bool attributes = false;  // A: render --attributes
 };
 // Told of each frame as soon as it is presented.
 using TFrameObserver = std::function<void(const TViewerFrame&)>;

@@ -25,10 +25,12 @@ constexpr int kBandRows = 16;
 // A canvas of one band and its drawing state; one for each thread.
 class TBandPainter {
  public:
-  TBandPainter(const TVantorMap& level, const TLevelGraphics& graphics, uint8_t mode)
+  TBandPainter(const TVantorMap& level, const TLevelGraphics& graphics, uint8_t mode,
+               const TSceneViews& views)
       : level_(level),
         graphics_(graphics),
         mode_(mode),
+        views_(views),
         width_(level.MapWidth * kCellPixels),
         height_(std::min(kBandRows * kCellPixels, level.MapHeight * kCellPixels)),
         canvas_(width_, height_),
@@ -39,7 +41,9 @@ class TBandPainter {
   // Draws the band from map row `first` on; gives the number of its pixel rows in the map.
   int Draw(int first) {
     const TViewport view = TViewport::Cells(draw_, 0, first, level_.MapWidth, kBandRows);
-    DrawLevelScene(draw_, level_, view, graphics_, mode_);
+    TSceneViews views = views_;
+    views.backdropOrigin = TBackdropOrigin{0, int64_t{first} * kCellPixels};
+    DrawLevelScene(draw_, level_, view, graphics_, mode_, nullptr, views);
     return std::min(height_, (level_.MapHeight - first) * kCellPixels);
   }
   const TPixmap& Pixels() const { return canvas_.Pixels(); }
@@ -48,6 +52,7 @@ class TBandPainter {
   const TVantorMap& level_;
   const TLevelGraphics& graphics_;
   uint8_t mode_;
+  TSceneViews views_;
   int width_;
   int height_;
   TSoftwareCanvas canvas_;
@@ -102,12 +107,12 @@ bool CompressBand(TBand& band, int width, int depth, bool last) {
 
 // More than 256 colours: the rows as RGBA, drawn once more band by band.
 bool SaveWholeLevelRgba(const TVantorMap& level, const TLevelGraphics& graphics, uint8_t mode,
-                        const std::string& path) {
+                        const std::string& path, const TSceneViews& views) {
   const int width = level.MapWidth * kCellPixels;
   const auto writer = TPngRowWriter::Create(path, width, level.MapHeight * kCellPixels, nullptr,
                                             TPngOptions{.fast = true});
   if (!writer) return false;
-  TBandPainter painter(level, graphics, mode);
+  TBandPainter painter(level, graphics, mode, views);
   for (int first = 0; first < level.MapHeight; first += kBandRows) {
     const int rows = painter.Draw(first);
     for (int y = 0; y < rows; ++y) {
@@ -120,7 +125,7 @@ bool SaveWholeLevelRgba(const TVantorMap& level, const TLevelGraphics& graphics,
 }  // namespace
 
 bool SaveWholeLevel(const TVantorMap& level, const TLevelGraphics& graphics, uint8_t mode,
-                    const std::string& path, unsigned threads) {
+                    const std::string& path, unsigned threads, const TSceneViews& views) {
   const int width = level.MapWidth * kCellPixels;
   if (width <= 0 || level.MapHeight <= 0) return false;
   std::vector<TBand> bands(static_cast<size_t>((level.MapHeight + kBandRows - 1) / kBandRows));
@@ -131,7 +136,7 @@ bool SaveWholeLevel(const TVantorMap& level, const TLevelGraphics& graphics, uin
   std::vector<std::unique_ptr<TBandPainter>> painters(threads);
   ForEachItem(bands.size(), threads, [&](unsigned thread, size_t b) {
     std::unique_ptr<TBandPainter>& painter = painters[thread];
-    if (!painter) painter = std::make_unique<TBandPainter>(level, graphics, mode);
+    if (!painter) painter = std::make_unique<TBandPainter>(level, graphics, mode, views);
     bands[b].rows = painter->Draw(static_cast<int>(b) * kBandRows);
     bands[b].indexed = IndexBand(bands[b], painter->Pixels());
   });
@@ -140,11 +145,11 @@ bool SaveWholeLevel(const TVantorMap& level, const TLevelGraphics& graphics, uin
   // One palette in the order the colours first appear, as one pass over the picture gives.
   TPngPalette palette;
   for (TBand& band : bands) {
-    if (!band.indexed) return SaveWholeLevelRgba(level, graphics, mode, path);
+    if (!band.indexed) return SaveWholeLevelRgba(level, graphics, mode, path, views);
     const std::vector<uint32_t>& own = band.palette.Colours();
     for (size_t i = 0; i < own.size(); ++i) {
       const int index = palette.Insert(own[i]);
-      if (index < 0) return SaveWholeLevelRgba(level, graphics, mode, path);
+      if (index < 0) return SaveWholeLevelRgba(level, graphics, mode, path, views);
       band.remap[i] = static_cast<uint8_t>(index);
     }
   }

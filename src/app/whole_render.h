@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/draw_pass.h"
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
 
@@ -16,8 +17,9 @@ namespace vantor {
 // written as RGBA rows. No RGBA picture of the whole map is held. Every pixel is the one a
 // single draw of the whole map gives, as each takes the same draws in the same order, and
 // the file's bytes do not depend on the threads. False when the file cannot be written (or
-// the map has no rows).
+// the map has no rows). With the backdrop view, the backdrop lies as it does behind a view at
+// 0,0: the map's pixel (x, y) shows the backdrop's (x mod 320, y mod 144) wherever it shows.
 bool SaveWholeLevel(const TVantorMap& level, const TLevelGraphics& graphics, uint8_t mode,
-                    const std::string& path, unsigned threads = 0);
+                    const std::string& path, unsigned threads = 0, const TSceneViews& views = {});
 
 }  // namespace vantor

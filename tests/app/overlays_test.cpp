@@ -509,9 +509,9 @@ TEST(OverlaysTest, HelpPanelFitsTheWindowInColumnsOrPages) {
   const TCase cases[] = {
       {640, 480, 1},   // the table, as it always was
       {1024, 300, 1},  // two columns
-      {640, 240, 2},   // pages of the table
-      {320, 240, 4},   // pages of actions with their effects below
-      {320, 480, 2},  {160, 120, 14}, {kMinViewWidth, 4096, 1},
+      {640, 240, 3},   // pages of the table
+      {320, 240, 6},   // pages of actions with their effects below
+      {320, 480, 2},  {160, 120, 21}, {kMinViewWidth, 4096, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);

@@ -87,22 +87,27 @@ TEST_F(ToolCellsTest, AtPrintsTheWordTileAndActorsOnAndOverTheCell) {
     std::string out;
   };
   const TCase cases[] = {
-      {"0", "0", "cell 0 0\nword 0x0028\ntile solid 5\nactor 20 0 0\n"},
-      {"1", "0", "cell 1 0\nword 0x3EF8\ntile masked 3\n"},
-      {"2", "0", "cell 2 0\nword 0xDAC0\ntile none\n"},
+      {"0", "0",
+       "cell 0 0\nword 0x0028\ntile solid 5\nattr floor ceiling wall-left wall-right "
+       "cling\nbackdrop BDBLANK.MNI\nactor 20 0 0\n"},
+      {"1", "0", "cell 1 0\nword 0x3EF8\ntile masked 3\nattr cling\nbackdrop BDBLANK.MNI\n"},
+      {"2", "0", "cell 2 0\nword 0xDAC0\ntile none\nbackdrop BDBLANK.MNI\n"},
       // Placed actors in file order, the number of type 305 among them; then the picture of
       // type 1 at (11, 10) drawn over this cell.
       {"10", "10",
-       "cell 10 10\nword 0x0000\ntile none\nactor 1 10 10\nactor 305 10 10\nover 1 11 10\n"},
-      {"8", "10", "cell 8 10\nword 0x0000\ntile none\nover 1 10 10\n"},
-      {"13", "10", "cell 13 10\nword 0x0000\ntile none\nover 1 11 10\n"},
-      {"14", "10", "cell 14 10\nword 0x0000\ntile none\n"},
+       "cell 10 10\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\nactor 1 10 10\nactor 305 10 "
+       "10\nover 1 11 10\n"},
+      {"8", "10", "cell 8 10\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\nover 1 10 10\n"},
+      {"13", "10", "cell 13 10\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\nover 1 11 10\n"},
+      {"14", "10", "cell 14 10\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\n"},
       // Type 305 is a number: only where it is placed, though its digits reach further.
-      {"11", "10", "cell 11 10\nword 0x0000\ntile none\nactor 1 11 10\nover 1 10 10\n"},
+      {"11", "10",
+       "cell 11 10\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\nactor 1 11 10\nover 1 10 10\n"},
       // Placed outside the map, drawn into its last column.
-      {"63", "3", "cell 63 3\nword 0x0000\ntile none\nover 1 65 3\n"},
-      {"63", "511", "cell 63 511\nword 0x0000\ntile none\nactor 2 63 511\n"},
-      {"0x28", "0x29", "cell 40 41\nword 0x0000\ntile none\nactor 20 40 41\n"},
+      {"63", "3", "cell 63 3\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\nover 1 65 3\n"},
+      {"63", "511", "cell 63 511\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\nactor 2 63 511\n"},
+      {"0x28", "0x29",
+       "cell 40 41\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\nactor 20 40 41\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.x + " " + c.y);
@@ -120,10 +125,11 @@ TEST_F(ToolCellsTest, AtTakesThePlaceholderSheetFromTheInstalledDataFolder) {
   const std::string bin = temp_.Folder("usr/bin");
   const std::string data = InstalledDataFolder(bin);
   temp_.Folder(data.substr(temp_.Path().size() + 1));
-  const std::string over = "cell 8 10\nword 0x0000\ntile none\nover 1 10 10\n";
+  const std::string over =
+      "cell 8 10\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\nover 1 10 10\n";
   const TRun without = Run(CmdAt, {level_, "8", "10"}, bin);
   EXPECT_EQ(without.status, 0) << without.err;
-  EXPECT_EQ(without.out, "cell 8 10\nword 0x0000\ntile none\n");
+  EXPECT_EQ(without.out, "cell 8 10\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\n");
   std::filesystem::copy_file(temp_.File("objects.png"), data + "/objects.png");
   const TRun installed = Run(CmdAt, {level_, "8", "10"}, bin);
   EXPECT_EQ(installed.status, 0) << installed.err;

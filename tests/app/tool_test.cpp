@@ -135,11 +135,12 @@ TEST(ToolHelp, AUsageErrorNamesTheCommandAndShowsItsUsage) {
             "S]\n");
   const TRun render = Tool({"render", "A.MNI"});
   EXPECT_EQ(render.status, 2);
-  EXPECT_EQ(render.err,
-            "vantor-tool: render: takes LEVEL OUT.png\n"
-            "usage: vantor-tool render LEVEL OUT.png [--size W,H] [--zoom Z] [--mode 0..2] [--view "
-            "COL,ROW] [OVERLAY...]\n"
-            "       vantor-tool render LEVEL OUT.png --whole [--mode 0..2] [OVERLAY...]\n");
+  EXPECT_EQ(
+      render.err,
+      "vantor-tool: render: takes LEVEL OUT.png\n"
+      "usage: vantor-tool render LEVEL OUT.png [--size W,H] [--zoom Z] [--mode 0..2] [--view "
+      "COL,ROW] [VIEW...] [OVERLAY...]\n"
+      "       vantor-tool render LEVEL OUT.png --whole [--mode 0..2] [VIEW...] [OVERLAY...]\n");
 }
 
 // Every input error is one line: the path as it was typed, then what is wrong with it.

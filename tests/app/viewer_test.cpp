@@ -984,14 +984,14 @@ TEST_F(ViewerTest, OverlayKeysAndClicksGiveTheRendersFrame) {
       {"G at zoom 2", {"--zoom", "2", "--grid"}, {Pass({}, {kKeyF6}), Events({Press('G')})}},
       {"H", {"--keys"}, {Events({Press('H')})}},
       {"H twice", {}, {Events({Press('H')}), Events({Press('H')})}},
-      // At 320 x 240 the panel has 4 pages: H steps through them and closes it after the last.
+      // At 320 x 240 the panel has 6 pages: H steps through them and closes it after the last.
       {"H twice at 320 x 240: the second page",
        {"--size", "320,240", "--keys-page", "2"},
        {Events({TEvent::Resize(320, 240)}), Events({Press('H')}), Events({Press('H')})}},
-      {"H five times at 320 x 240: closed",
+      {"H seven times at 320 x 240: closed",
        {"--size", "320,240"},
-       {Events({TEvent::Resize(320, 240)}),
-        Events({Press('H'), Press('H'), Press('H'), Press('H'), Press('H')})}},
+       {Events({TEvent::Resize(320, 240)}), Events({Press('H'), Press('H'), Press('H'), Press('H'),
+                                                    Press('H'), Press('H'), Press('H')})}},
       {"the window shrinks under the panel: it is laid out again, from its first page",
        {"--size", "320,240", "--keys"},
        {Events({Press('H')}), Events({TEvent::Resize(320, 240)})}},
