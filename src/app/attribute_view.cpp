@@ -132,13 +132,13 @@ void DrawAttributeMarks(TVirtualDraw& draw, const TVantorMap& level, const TView
   layer.SetScale(savedX, savedY);
 }
 
-const std::vector<THelpLine>& AttributeLegend() {
-  static const std::vector<THelpLine> kLegend = {
-      {"  red edge", "blocks movement into the tile across it"},
-      {"  cyan, top left", "slippery"},
-      {"  green, top right", "in front of actors"},
-      {"  orange, bottom left", "sloped"},
-      {"  pink, bottom right", "can be clung to"},
+const std::vector<TAttributeLegendLine>& AttributeLegend() {
+  static const std::vector<TAttributeLegendLine> kLegend = {
+      {{"  red edge line", "blocks movement into the tile across it"}, kAttrEdgeColour},
+      {{"  cyan square", "top left: slippery"}, kAttrSlipperyColour},
+      {{"  green square", "top right: in front of actors"}, kAttrFrontColour},
+      {{"  orange square", "bottom left: sloped"}, kAttrSlopeColour},
+      {{"  pink square", "bottom right: can be clung to"}, kAttrClingColour},
   };
   return kLegend;
 }

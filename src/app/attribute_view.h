@@ -47,7 +47,12 @@ TGameAttributes LoadGameAttributes(const std::string& folder);
 void DrawAttributeMarks(TVirtualDraw& draw, const TVantorMap& level, const TViewport& view,
                         const TTileAttributes& attributes);
 
-// The help panel's lines about the marks: what each colour and place means.
-const std::vector<THelpLine>& AttributeLegend();
+// The help panel's lines about the marks: what each colour and place means. The panel draws
+// each label in its mark's colour.
+struct TAttributeLegendLine {
+  THelpLine line;
+  uint32_t colour = 0;
+};
+const std::vector<TAttributeLegendLine>& AttributeLegend();
 
 }  // namespace vantor

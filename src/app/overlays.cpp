@@ -196,10 +196,26 @@ void DrawHelp(TDrawLayer& layer, int page) {
   Outline(layer, {left + 1, left + width - 1}, {top + 1, top + height - 1}, 1);
   SetColour(layer, kBandColour);
   Rect(layer, left + 1, top + 1, width - 2, height - 2);
-  SetColour(layer, kBandText);
   for (size_t i = 0; i < lines.size(); ++i) {
-    layer.DrawText(lines[i], static_cast<float>(left + kHelpPadding),
-                   static_cast<float>(top + kHelpPadding + static_cast<int>(i) * lineHeight));
+    const auto x = static_cast<float>(left + kHelpPadding);
+    const auto y = static_cast<float>(top + kHelpPadding + static_cast<int>(i) * lineHeight);
+    std::string_view text = lines[i];
+    // A legend line begins with its label in the colour of its mark.
+    for (const TAttributeLegendLine& legend : AttributeLegend()) {
+      std::string_view label = legend.line.action;
+      if (!text.starts_with(label)) label.remove_prefix(label.find_first_not_of(' '));
+      if (!text.starts_with(label) || (text.size() > label.size() && text[label.size()] != ' ')) {
+        continue;
+      }
+      SetColour(layer, legend.colour);
+      layer.DrawText(label, x, y);
+      SetColour(layer, kBandText);
+      layer.DrawText(text.substr(label.size()), x + static_cast<float>(font.TextWidth(label)), y);
+      text = {};
+      break;
+    }
+    SetColour(layer, kBandText);
+    if (!text.empty()) layer.DrawText(text, x, y);
   }
 }
 
@@ -366,8 +382,7 @@ std::vector<THelpLine> HelpPanelLines() {
     if (row.help.label.empty()) continue;
     lines.push_back({row.help.label, row.help.effect});
     if (row.action == TAction::Attributes) {
-      const std::vector<THelpLine>& legend = AttributeLegend();
-      lines.insert(lines.end(), legend.begin(), legend.end());
+      for (const TAttributeLegendLine& legend : AttributeLegend()) lines.push_back(legend.line);
     }
   }
   return lines;
