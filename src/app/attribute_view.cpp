@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/draw_pass.h"
+#include "app/load_issues.h"
 #include "formats/game_folder.h"
 
 namespace vantor {
@@ -56,10 +57,9 @@ TGameAttributes LoadGameAttributes(const std::string& folder) {
     loaded.problem = "no such file in the game folder";
     return loaded;
   }
-  TTileAttributesRead read = ReadTileAttributes(*stream);
+  TLoaded<TTileAttributes> read = ReadTileAttributes(*stream, folder + name);
   if (!read.value) {
-    loaded.problem = std::to_string(read.size) + " bytes, fewer than the " +
-                     std::to_string(kTileAttributeBytes) + " of tile attributes";
+    loaded.problem = read.issues.empty() ? "cannot be read" : IssueWords(read.issues.front());
     return loaded;
   }
   loaded.attributes = std::move(read.value);

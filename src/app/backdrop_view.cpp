@@ -50,14 +50,14 @@ TLevelBackdrop LoadLevelBackdrop(const std::string& folder, uint8_t backdropByte
   backdrop.state = TBackdropState::NotFound;
   const TStreamPtr stream = OpenGameFile(folder + backdrop.name);
   if (!stream) return backdrop;
-  const TBackdropRead read = ReadBackdrop(*stream);
-  if (!read.picture) return backdrop;
+  const TLoaded<TPixmap> read = ReadBackdrop(*stream, folder + backdrop.name);
+  if (!read.value) return backdrop;
+  const TPixmap& picture = *read.value;
   backdrop.state = TBackdropState::Shown;
-  backdrop.picture = ImageFromPixmap(*read.picture);
+  backdrop.picture = ImageFromPixmap(picture);
   backdrop.columns =
-      Slices(*read.picture, kBackdropWidth / kBackdropScrollPixels, 8, kBackdropHeight, 1, 0);
-  backdrop.rows =
-      Slices(*read.picture, kBackdropHeight / kBackdropScrollPixels, kBackdropWidth, 8, 0, 1);
+      Slices(picture, kBackdropWidth / kBackdropScrollPixels, 8, kBackdropHeight, 1, 0);
+  backdrop.rows = Slices(picture, kBackdropHeight / kBackdropScrollPixels, kBackdropWidth, 8, 0, 1);
   return backdrop;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "formats/level_map.h"
+#include "formats/tile_attributes.h"
+#include "graphics/backdrop.h"
 
 namespace vantor {
 
@@ -49,6 +51,9 @@ std::string IssueBoxText(const TLoadIssue& issue) {
              "), so it is not read";
     case TLoadIssueKind::PlayerPictureMissing:
       return "error";
+    case TLoadIssueKind::BackdropTooShort:
+    case TLoadIssueKind::TileAttributesTooShort:
+      return file + ": " + IssueWords(issue);
   }
   return {};
 }
@@ -82,6 +87,12 @@ std::string IssueWords(const TLoadIssue& issue) {
              "), so it is not read";
     case TLoadIssueKind::PlayerPictureMissing:
       return "gives no player picture (row 0, frame 27, drawn from PLAYERS.MNI beside it)";
+    case TLoadIssueKind::BackdropTooShort:
+      return "holds " + std::to_string(issue.count) + " bytes, fewer than the " +
+             std::to_string(kBackdropBytes) + " of a backdrop";
+    case TLoadIssueKind::TileAttributesTooShort:
+      return "holds " + std::to_string(issue.count) + " bytes, fewer than the " +
+             std::to_string(kTileAttributeBytes) + " of the tile attributes";
   }
   return {};
 }

@@ -110,7 +110,7 @@ bool ReadAttributes(TViewerLoop& v) {
   v.attributesFolder = v.shown.graphicsFolder;
   if (v.attributes) return true;
   v.attributesOn = false;
-  v.dialogs.Notify(loaded.BoxText());
+  v.dialogs.Notify(LevelCaption(v.shown.path), loaded.BoxText());
   v.keys.Repeat().FlushAllKeys(v.window.Events());
   v.keys.Forget();
   return false;

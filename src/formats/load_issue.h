@@ -24,6 +24,9 @@ enum class TLoadIssueKind : uint8_t {
   TileSheetUnreadable,       // file: the tile file, which gives no picture
   PlaceholderSheetTooLarge,  // file: the sheet, count: the largest size read, in bytes
   PlayerPictureMissing,      // file: the player info; its frame for actor slot 0 gives nothing
+  // The backdrop and the tile attributes.
+  BackdropTooShort,        // file: the backdrop, count: its bytes (too few); it is refused
+  TileAttributesTooShort,  // file: the tile attributes, count: its bytes (too few); refused
 };
 
 struct TLoadIssue {

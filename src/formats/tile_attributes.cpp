@@ -4,13 +4,13 @@
 
 namespace vantor {
 
-TTileAttributesRead ReadTileAttributes(TStream& stream) {
-  TTileAttributesRead read;
+TLoaded<TTileAttributes> ReadTileAttributes(TStream& stream, const std::string& sourceName) {
+  TLoaded<TTileAttributes> read;
   std::vector<uint8_t> bytes;
   stream.ReadBytes(bytes, kTileAttributeBytes);
-  read.size = static_cast<int64_t>(bytes.size());
   if (bytes.size() < static_cast<size_t>(kTileAttributeBytes)) {
-    read.problem = TTileAttributesProblem::Short;
+    read.issues.push_back({TLoadIssueKind::TileAttributesTooShort, sourceName, 0,
+                           static_cast<int64_t>(bytes.size())});
     return read;
   }
   read.value = std::make_unique<TTileAttributes>();

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "formats/load_issue.h"
 #include "platform/stream.h"
 
 namespace vantor {
@@ -39,21 +41,9 @@ struct TTileAttributes {
   uint8_t& Masked(int tile) { return bytes[2000 + 5 * static_cast<size_t>(tile)]; }
 };
 
-// What the reader found wrong with a file.
-enum class TTileAttributesProblem : uint8_t {
-  None,
-  Short,  // fewer than kTileAttributeBytes bytes: refused
-};
-
-struct TTileAttributesRead {
-  std::unique_ptr<TTileAttributes> value;  // null when refused
-  TTileAttributesProblem problem = TTileAttributesProblem::None;
-  int64_t size = 0;  // the bytes the stream held from its position
-};
-
-// Reads the attributes from the stream's position. Bytes after the first kTileAttributeBytes
-// are not read.
-TTileAttributesRead ReadTileAttributes(TStream& stream);
+// Reads the attributes from the stream's position; bytes after the first kTileAttributeBytes
+// are not read. Fewer bytes are refused (TileAttributesTooShort, naming `sourceName`).
+TLoaded<TTileAttributes> ReadTileAttributes(TStream& stream, const std::string& sourceName = {});
 
 // The file's bytes.
 std::vector<uint8_t> WriteTileAttributes(const TTileAttributes& attributes);

@@ -7,19 +7,19 @@
 
 namespace vantor {
 
-TBackdropRead ReadBackdrop(TStream& stream) {
-  TBackdropRead read;
+TLoaded<TPixmap> ReadBackdrop(TStream& stream, const std::string& sourceName) {
+  TLoaded<TPixmap> read;
   std::vector<uint8_t> bytes;
   stream.ReadBytes(bytes, kBackdropBytes);
-  read.size = static_cast<int64_t>(bytes.size());
   if (bytes.size() < static_cast<size_t>(kBackdropBytes)) {
-    read.problem = TBackdropProblem::Short;
+    read.issues.push_back(
+        {TLoadIssueKind::BackdropTooShort, sourceName, 0, static_cast<int64_t>(bytes.size())});
     return read;
   }
   // The cells as one strip 8 pixels wide, as a tile file is decoded, then laid out.
   TMemoryStream cells(std::move(bytes));
   const TPixmapPtr strip = DecodePlanarPixmap(&cells, 0, 1, kBackdropCells * 8, -1);
-  read.picture = BuildCellSheet(strip.get(), 8, 8, kBackdropCellsDown, kBackdropCellsAcross);
+  read.value = BuildCellSheet(strip.get(), 8, 8, kBackdropCellsDown, kBackdropCellsAcross);
   return read;
 }
 

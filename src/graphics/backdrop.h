@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "formats/load_issue.h"
 #include "platform/pixmap.h"
 #include "platform/stream.h"
 
@@ -19,20 +21,10 @@ inline constexpr int kBackdropBytes = kBackdropCells * kBackdropCellBytes;  // 2
 inline constexpr int kBackdropWidth = kBackdropCellsAcross * 8;             // 320
 inline constexpr int kBackdropHeight = kBackdropCellsDown * 8;              // 144
 
-enum class TBackdropProblem : uint8_t {
-  None,
-  Short,  // fewer than kBackdropBytes bytes: refused
-};
-
-struct TBackdropRead {
-  TPixmapPtr picture;  // kBackdropWidth x kBackdropHeight, opaque; null when refused
-  TBackdropProblem problem = TBackdropProblem::None;
-  int64_t size = 0;  // the bytes the stream held from its position, up to kBackdropBytes
-};
-
-// Reads a backdrop from the stream's position; bytes after the first kBackdropBytes are not
-// read.
-TBackdropRead ReadBackdrop(TStream& stream);
+// Reads a backdrop from the stream's position: a kBackdropWidth x kBackdropHeight picture,
+// opaque. Bytes after the first kBackdropBytes are not read; fewer are refused
+// (BackdropTooShort, naming `sourceName`).
+TLoaded<TPixmap> ReadBackdrop(TStream& stream, const std::string& sourceName = {});
 
 // The file of a kBackdropWidth x kBackdropHeight picture in the palette's colours (the
 // nearest colour of each pixel); empty for a picture of another size.
