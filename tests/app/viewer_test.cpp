@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "app/view.h"
 #include "formats/archive.h"
 #include "formats/level_map.h"
+#include "formats/tile_attributes.h"
+#include "graphics/backdrop.h"
 #include "graphics/level_graphics.h"
 #include "graphics/planar.h"
 #include "platform/path.h"
@@ -1030,6 +1033,66 @@ TEST_F(ViewerTest, OverlayKeysAndClicksGiveTheRendersFrame) {
        {Events(Click(84, 36)), Events({Press('I'), Press('G'), Press('H')})}},
   };
   ExpectScriptsShowTheRender(level, cases);
+}
+
+// B and A against `vantor-tool render --backdrop` and `--attributes`, with the game folder's
+// BDCAVE.MNI and TILEATTR.MNI; off again, the frame is the plain one.
+TEST_F(ViewerTest, BackdropAndAttributeKeysGiveTheRendersFrame) {
+  TPixmap picture(kBackdropWidth, kBackdropHeight);
+  for (int y = 0; y < kBackdropHeight; ++y) {
+    for (int x = 0; x < kBackdropWidth; ++x) {
+      picture.WritePixel(x, y, DefaultPalette()[static_cast<size_t>((x / 3 + y / 5) % 16)]);
+    }
+  }
+  temp_.Write("game/BDCAVE.MNI", WriteBackdrop(picture));
+  TTileAttributes attributes;
+  for (size_t i = 0; i < attributes.bytes.size(); ++i) {
+    attributes.bytes[i] = static_cast<uint8_t>(i * 37);
+  }
+  temp_.Write("game/TILEATTR.MNI", WriteTileAttributes(attributes));
+  // Backdrop 5 scrolling across, and actors over the cells.
+  const std::string level = PutLevel("A1.MNI", GridLevel(101, kActors, 0x45));
+  const std::vector<TScriptCase> cases = {
+      {"B", {"--backdrop"}, {Events({Press('B')})}},
+      {"B twice", {}, {Events({Press('B')}), Events({Press('B')})}},
+      // Two steps of 2 cells: the backdrop moves 16 pixels.
+      {"B, then the view scrolls",
+       {"--backdrop", "--view", "4,0"},
+       {Events({Press('B')}), Pass({kKeyRight}), Pass({}), Pass({kKeyRight})}},
+      {"B at zoom 1/8 from the tile blocks",
+       {"--backdrop", "--zoom", "1/8"},
+       {Events({Press('B')}), Pass({}, {kKeyMinus}), Pass({}, {kKeyMinus}), Pass({}, {kKeyMinus})}},
+      {"A", {"--attributes"}, {Events({Press('A')})}},
+      {"A twice", {}, {Events({Press('A')}), Events({Press('A')})}},
+      {"A and B at zoom 2, with the inspector",
+       {"--zoom", "2", "--backdrop", "--attributes", "--inspect", "3,2"},
+       {Pass({}, {kKeyF6}), Events({TEvent::Motion(50, 40), Press('A'), Press('B'), Press('I')})}},
+  };
+  ExpectScriptsShowTheRender(level, cases);
+}
+
+// Without TILEATTR.MNI, A shows one box that says so and the view stays off; render refuses.
+TEST_F(ViewerTest, AttributesWithoutTheirFileAreOneBoxAndStayOff) {
+  const std::string level = PutLevel("A1.MNI", GridLevel(64));
+  auto png = Render(level);
+  ASSERT_TRUE(png);
+  auto run = Run({level}, {Events({Press('A')}), Pass(), Pass()});
+  // After the start-up's box about the players' picture this fixture lacks.
+  const std::vector<std::string> boxes = run->dialogs.Notifications();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), boxes.back()), 1);
+  EXPECT_EQ(boxes.back(), "TILEATTR.MNI: no such file in the game folder");
+  EXPECT_TRUE(*png == run->Canvas().Pixels());
+
+  ::testing::internal::CaptureStderr();
+  const std::string out = temp_.File("refused.png");
+  const int status = CmdRender({{level, out, "--attributes"}, temp_.Path(), {}});
+  EXPECT_EQ(status, 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("vantor-tool: game/TILEATTR.MNI: no such file in the game folder\n"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // While the inspector is on, plain pointer motion wakes the idle loop, so the line follows
