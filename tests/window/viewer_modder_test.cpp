@@ -80,7 +80,8 @@ TEST_F(ViewerModder, InspectorGridHelpAndAClickGiveTheRendersFrame) {
   SetUpFolder();
   ASSERT_FALSE(HasFailure());
   // Cell (9, 57) holds one actor, of type 2; cell (40, 30) none.
-  ASSERT_EQ(At("A1.MNI", 9, 57), "cell 9 57\nword 0x0000\ntile none\nactor 2 9 57\n");
+  ASSERT_EQ(At("A1.MNI", 9, 57),
+            "cell 9 57\nword 0x0000\ntile none\nbackdrop BDBLANK.MNI\nactor 2 9 57\n");
   ASSERT_EQ(At("A1.MNI", 40, 30).find("actor"), std::string::npos);
   const std::vector<std::string> plain;
   RunSteps({}, Level("A1.MNI"),
@@ -102,6 +103,36 @@ TEST_F(ViewerModder, InspectorGridHelpAndAClickGiveTheRendersFrame) {
                {"I with the highlight", Key("i"), {"--highlight", "2", "--inspect", "9,57"}},
                {"a click on an empty cell", Click(40 * 8 + 4, 30 * 8 + 4), {"--inspect", "40,30"}},
                {"I off", Key("i"), plain},
+           });
+}
+
+// The backdrop and the tile attributes in the real window, on A2, whose backdrop scrolls
+// across: each state as render draws it, down to zoom 1/8 (from the tile blocks); off again,
+// the frame the level had before.
+TEST_F(ViewerModder, BackdropAndAttributeKeysGiveTheRendersFrameAndOffGivesItBack) {
+  SetUpFolder();
+  ASSERT_FALSE(HasFailure());
+  const std::vector<std::string> both = {"--backdrop", "--attributes"};
+  const auto with = [&](std::vector<std::string> options) {
+    options.insert(options.end(), both.begin(), both.end());
+    return options;
+  };
+  RunSteps({}, Level("A2.MNI"),
+           {
+               {"start", nullptr, {}},
+               {"B", Key("b"), {"--backdrop"}},
+               {"Right: the backdrop moves half as far",
+                Arrow("Right"),
+                {"--backdrop", "--view", "2,0"}},
+               {"A", Key("a"), with({"--view", "2,0"})},
+               {"F6: zoom 2", Key("F6"), with({"--zoom", "2", "--view", "2,0"})},
+               {"F5: zoom 1", Key("F5"), with({"--view", "2,0"})},
+               {"-: zoom 1/2, the view held at the origin", Key("minus"), with({"--zoom", "1/2"})},
+               {"-: zoom 1/4", Key("minus"), with({"--zoom", "1/4"})},
+               {"-: zoom 1/8", Key("minus"), with({"--zoom", "1/8"})},
+               {"B: off", Key("b"), {"--zoom", "1/8", "--attributes"}},
+               {"A: off, the plain frame", Key("a"), {"--zoom", "1/8"}},
+               {"F5: zoom 1, the frame of the start", Key("F5"), {}},
            });
 }
 
