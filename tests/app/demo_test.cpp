@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/attribute_view.h"
+#include "app/backdrop_view.h"
+#include "app/level_folder.h"
 #include "app/tool_commands.h"
 #include "formats/actor_info.h"
 #include "formats/archive.h"
@@ -129,6 +132,40 @@ TEST_F(DemoGameTest, LevelsAreWellFormedAndVaried) {
   std::set<int> types;
   for (const TVantorActorStruct& a : first->Actors) types.insert(a.ActorType);
   for (int t = 0; t < kActorTypes; ++t) EXPECT_TRUE(types.count(t)) << "type " << t;
+}
+
+// Each level's backdrop is there, and they differ; the backdrop of A2 scrolls across, that of
+// A3 up and down; the tile attributes are there and mark what a level holds, every bit used.
+// None of these files is a level that PageDown would step to.
+TEST_F(DemoGameTest, EachLevelHasItsBackdropAndTheTilesTheirAttributes) {
+  struct TCase {
+    const char* level;
+    const char* backdrop;
+    uint8_t scroll;
+  };
+  std::vector<TImagePtr> pictures;
+  for (const TCase& c : {TCase{"A1.MNI", "BDBLANK.MNI", 0}, TCase{"A2.MNI", "BDPIPE.MNI", 0x40},
+                         TCase{"A3.MNI", "BDROCKTK.MNI", 0x80}}) {
+    SCOPED_TRACE(c.level);
+    const auto map = LoadMap(File(c.level)).value;
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->Backdrop & 0xC0, c.scroll);
+    TLevelBackdrop backdrop = LoadLevelBackdrop(folder_->Path() + "/game/", map->Backdrop);
+    EXPECT_EQ(backdrop.name, c.backdrop);
+    ASSERT_EQ(backdrop.state, TBackdropState::Shown);
+    for (const TImagePtr& other : pictures)
+      EXPECT_FALSE(other->Frame(0) == backdrop.picture->Frame(0));
+    pictures.push_back(std::move(backdrop.picture));
+    EXPECT_FALSE(LoadLevelQuietly(File(c.backdrop)));
+  }
+  const TGameAttributes attributes = LoadGameAttributes(folder_->Path() + "/game/");
+  ASSERT_TRUE(attributes.attributes) << attributes.problem;
+  EXPECT_FALSE(LoadLevelQuietly(File("TILEATTR.MNI")));
+  const auto map = LoadMap(File("A2.MNI")).value;
+  ASSERT_TRUE(map);
+  uint8_t seen = 0;
+  for (const uint16_t word : map->TileMap) seen |= attributes.attributes->OfWord(word);
+  EXPECT_EQ(seen, 0xFF);
 }
 
 TEST_F(DemoGameTest, ArchiveHoldsTheThreeLevels) {
