@@ -11,6 +11,7 @@
 
 #include "codec/game_pictures.h"
 #include "codec/graphics_manifest.h"
+#include "graphics/backdrop.h"
 #include "platform/pixmap.h"
 
 namespace vantor {
@@ -32,8 +33,8 @@ inline constexpr TSheetKind kTileSheets[] = {
     {"MASKTILE.MNI", "masked.png", TCellCoding::Masked, 1000},
     {"FONTS.MNI", "font.png", TCellCoding::FontMask, 0},
 };
-// A backdrop BD*.MNI: 720 solid cells, a picture of 40 x 18 cells.
-inline constexpr int kBackdropCells = 720;
+// A backdrop BD*.MNI is kBackdropCells solid cells (graphics/backdrop.h), a picture of 40 x 18
+// cells.
 
 // The actor info files with their graphics files and the folders of their frame pictures.
 struct TActorSetKind {
