@@ -1,6 +1,7 @@
 // The draw pass in a real window (the SDL renderer): draw calls per frame for the full view of
 // 80 x 60 non-empty cells and 300 actors, and the time of a frame; and a whole level of 32768
-// cells with its actors in a 1920 x 1080 window at zoom 1/8 (and 1/4, 1/2 for reference).
+// cells with its actors in a 1920 x 1080 window at zoom 1/8 (and 1/4, 1/2 for reference), also
+// with the backdrop view on.
 // And the viewer itself, on an X server of its own: its memory after 2,000 zoom and scroll
 // keys as a ratio to its memory at start-up.
 // Needs a display; without one it says so and measures nothing.
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/backdrop_view.h"
 #include "app/draw_pass.h"
 #include "app/tile_cache.h"
 #include "app/view.h"
@@ -44,6 +46,7 @@ struct TWindowContext {
   TBenchGame game;
   TFullView fullView;
   TFullView wholeLevel;
+  TLevelBackdrop backdrop;  // the whole level's
   TWindow* window = nullptr;
   TWindow* wide = nullptr;
 };
@@ -55,14 +58,15 @@ TZoom ZoomOf(int64_t code) {
 
 // Pixels of the window's last frame that differ from the same pass on the software canvas;
 // -1 when the frame cannot be read back.
-int PixelsDiffering(TWindow& window, const TFullView& level, TZoom zoom, uint8_t mode) {
+int PixelsDiffering(TWindow& window, const TFullView& level, TZoom zoom, uint8_t mode,
+                    const TSceneViews& views) {
   TDrawLayer& layer = window.Layer();
   const int w = layer.Width(), h = layer.Height();
   TSoftwareCanvas canvas(w, h);
   TVirtualDraw canvasDraw(canvas);
   const TViewport canvasView(canvasDraw, w, h, zoom, *level.level);
   canvasDraw.SetClsColorPacked(kViewerClsColor);
-  DrawLevel(canvasDraw, *level.level, canvasView, *level.graphics, mode);
+  DrawLevel(canvasDraw, *level.level, canvasView, *level.graphics, mode, nullptr, views);
   const TPixmapPtr shown = layer.Grab(0, 0, w, h);
   if (!shown) return -1;
   int differ = 0;
@@ -75,17 +79,17 @@ int PixelsDiffering(TWindow& window, const TFullView& level, TZoom zoom, uint8_t
 // Frames of `level` in `window` at a zoom and display mode. Presentation is not paced (the
 // clock is a fake one), so the time is that of building, submitting and showing the frame.
 void MeasureFrames(benchmark::State& state, TWindow& window, const TFullView& level, TZoom zoom,
-                   uint8_t mode) {
+                   uint8_t mode, const TSceneViews& views = {}) {
   TVirtualDraw draw(window.Layer());
   const TViewport view(draw, window.Layer().Width(), window.Layer().Height(), zoom, *level.level);
   draw.SetClsColorPacked(kViewerClsColor);
   // The viewer's tile blocks; the first frame makes them and the texture atlases.
   TTileCache tiles;
-  DrawLevel(draw, *level.level, view, *level.graphics, mode, &tiles);
-  for (auto _ : state) DrawLevel(draw, *level.level, view, *level.graphics, mode, &tiles);
+  DrawLevel(draw, *level.level, view, *level.graphics, mode, &tiles, views);
+  for (auto _ : state) DrawLevel(draw, *level.level, view, *level.graphics, mode, &tiles, views);
   state.counters["draw_calls"] = window.DrawCallsLastFrame();
   // Batching must not change a pixel.
-  state.counters["pixels_differing"] = PixelsDiffering(window, level, zoom, mode);
+  state.counters["pixels_differing"] = PixelsDiffering(window, level, zoom, mode, views);
   const int64_t cells = view.VisibleCells(level.level->MapWidth, level.level->MapHeight).Count();
   state.counters["image_draws"] =
       static_cast<double>(cells + static_cast<int64_t>(level.level->Actors.size()));
@@ -222,6 +226,13 @@ void BM_WindowWholeLevel(benchmark::State& state, const TWindowContext& ctx) {
   MeasureFrames(state, *ctx.wide, ctx.wholeLevel, ZoomOf(state.range(0)), kModeSprites);
 }
 
+// Argument: zoom; the whole level with its backdrop behind it, in the 1920 x 1080 window.
+void BM_WindowWholeLevelBackdrop(benchmark::State& state, const TWindowContext& ctx) {
+  TSceneViews views;
+  views.backdrop = &ctx.backdrop;
+  MeasureFrames(state, *ctx.wide, ctx.wholeLevel, ZoomOf(state.range(0)), kModeSprites, views);
+}
+
 std::vector<TFigure> Figures(const TResults& r) {
   const char* main = "BM_WindowDrawPass/1/0";
   const auto calls = r.Counter(main, "draw_calls");
@@ -275,6 +286,25 @@ std::vector<TFigure> Figures(const TResults& r) {
   }
   figures.push_back(t);
   figures.push_back(c);
+
+  // The same with the backdrop view on.
+  const char* backdrop = "BM_WindowWholeLevelBackdrop/-8";
+  const auto bSeconds = r.Seconds(backdrop);
+  const auto bCalls = r.Counter(backdrop, "draw_calls");
+  TFigure bt{"whole level at 1920 x 1080, zoom 1/8, backdrop on: one frame", Ms(bSeconds),
+             "<= 8 ms", "", std::nullopt};
+  if (bSeconds) bt.met = *bSeconds <= 0.008;
+  if (seconds) bt.reference = Ms(seconds) + " with the backdrop off";
+  TFigure bc{"whole level at 1920 x 1080, zoom 1/8, backdrop on: draw calls per frame",
+             bCalls ? Format("%.0f", *bCalls) : "-", "<= 4", "", std::nullopt};
+  if (bCalls) bc.met = *bCalls <= 4;
+  if (const auto d = r.Counter(backdrop, "pixels_differing")) {
+    bc.reference = Format("%.0f pixels differ from the software canvas", *d);
+  } else {
+    bc.reference = r.Error(backdrop);
+  }
+  figures.push_back(bt);
+  figures.push_back(bc);
   figures.push_back(MemoryFigure(r));
   return figures;
 }
@@ -317,6 +347,10 @@ int main(int argc, char** argv) {
         ->Arg(-8)
         ->Arg(-4)
         ->Arg(-2)
+        ->Unit(benchmark::kMicrosecond);
+    ctx.backdrop = LoadLevelBackdrop(ctx.game.Prefix(), ctx.wholeLevel.level->Backdrop);
+    Register("BM_WindowWholeLevelBackdrop", BM_WindowWholeLevelBackdrop, ctx)
+        ->Arg(-8)
         ->Unit(benchmark::kMicrosecond);
   }
 #ifdef VANTOR_WITH_XTEST

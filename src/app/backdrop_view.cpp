@@ -28,6 +28,28 @@ TImagePtr Slices(const TPixmap& picture, int count, int w, int h, int dx, int dy
   return std::make_unique<TImage>(std::move(frames));
 }
 
+// The picture as views at zoom 1/k show it with the phases (px, py) (TLevelBackdrop::shrunk).
+TImagePtr Shrunk(const TPixmap& picture, int k, int px, int py) {
+  TPixmapPtr frame = CreatePixmap(picture.Width(), picture.Height());
+  for (int y = 0; y < picture.Height(); ++y) {
+    const int sy = (k * y + k / 2 + py) % picture.Height();
+    for (int x = 0; x < picture.Width(); ++x) {
+      frame->WritePixel(x, y, picture.ReadPixel((k * x + k / 2 + px) % picture.Width(), sy));
+    }
+  }
+  std::vector<TPixmapPtr> frames;
+  frames.push_back(std::move(frame));
+  return std::make_unique<TImage>(std::move(frames));
+}
+
+// k when `scale` is exactly 1/k for k of 2, 4 or 8; 0 otherwise.
+int ShrinkOf(double scale) {
+  for (const int k : {2, 4, 8}) {
+    if (scale == 1.0 / k) return k;
+  }
+  return 0;
+}
+
 int64_t Wrap(int64_t v, int64_t m) {
   const int64_t r = v % m;
   return r < 0 ? r + m : r;
@@ -58,6 +80,13 @@ TLevelBackdrop LoadLevelBackdrop(const std::string& folder, uint8_t backdropByte
   backdrop.columns =
       Slices(picture, kBackdropWidth / kBackdropScrollPixels, 8, kBackdropHeight, 1, 0);
   backdrop.rows = Slices(picture, kBackdropHeight / kBackdropScrollPixels, kBackdropWidth, 8, 0, 1);
+  for (const int k : {2, 4, 8}) {
+    for (int py = 0; py < k; py += kBackdropScrollPixels) {
+      for (int px = 0; px < k; px += kBackdropScrollPixels) {
+        backdrop.shrunk.push_back({k, px, py, Shrunk(picture, k, px, py)});
+      }
+    }
+  }
   return backdrop;
 }
 
@@ -82,7 +111,26 @@ TBackdropOrigin BackdropOrigin(uint8_t backdropByte, int64_t viewCol, int64_t vi
 
 void DrawBackdrop(TVirtualDraw& draw, const TLevelBackdrop& backdrop, TBackdropOrigin origin) {
   if (!backdrop.picture) return;
-  const TDrawLayer& layer = draw.Layer();
+  TDrawLayer& layer = draw.Layer();
+  // Views at zoom 1/k draw the shrunk picture at scale 1: the same pixels, a few whole-pixel
+  // draws instead of thousands of shrinking ones.
+  const int k = ShrinkOf(draw.VirtualScaleX());
+  if (k != 0 && ShrinkOf(draw.VirtualScaleY()) == k) {
+    const int64_t px = Wrap(origin.x, k), py = Wrap(origin.y, k);
+    for (const TLevelBackdrop::TShrunk& shrunk : backdrop.shrunk) {
+      if (shrunk.k != k || shrunk.px != px || shrunk.py != py) continue;
+      const int64_t qx = (origin.x - px) / k, qy = (origin.y - py) / k;
+      const float savedX = layer.ScaleX(), savedY = layer.ScaleY();
+      layer.SetScale(1.0f, 1.0f);
+      for (int64_t y = -Wrap(qy, kBackdropHeight); y < layer.Height(); y += kBackdropHeight) {
+        for (int64_t x = -Wrap(qx, kBackdropWidth); x < layer.Width(); x += kBackdropWidth) {
+          layer.DrawImage(*shrunk.image, static_cast<float>(x), static_cast<float>(y), 0);
+        }
+      }
+      layer.SetScale(savedX, savedY);
+      return;
+    }
+  }
   Along(-Wrap(origin.y, kBackdropHeight), kBackdropHeight, layer.Height(), draw.VirtualScaleY(),
         [&](int64_t y) {
           Along(-Wrap(origin.x, kBackdropWidth), kBackdropWidth, layer.Width(),

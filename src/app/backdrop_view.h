@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "draw/virtual_draw.h"
 #include "platform/image.h"
@@ -42,6 +43,17 @@ struct TLevelBackdrop {
   // frame r of `rows` is the picture's width and 8 pixels high, from row 4 r on.
   TImagePtr columns;
   TImagePtr rows;
+  // The picture as a view at zoom 1/k shows it, for k of 2, 4 and 8, one window pixel a
+  // texel, so that those views draw it at scale 1 with few draws: window pixel (i, j) of
+  // such a view with the origin at (k qx + px, k qy + py) shows picture pixel
+  // ((k (i + qx) + k / 2 + px) mod 320, (k (j + qy) + k / 2 + py) mod 144), which is pixel
+  // ((i + qx) mod 320, (j + qy) mod 144) of the shrunk picture of (k, px, py). Phases px and
+  // py are multiples of 4 below k.
+  struct TShrunk {
+    int k = 0, px = 0, py = 0;
+    TImagePtr image;  // kBackdropWidth x kBackdropHeight
+  };
+  std::vector<TShrunk> shrunk;
 };
 
 // The backdrop of a level with `backdropByte` in its header, from the game folder `folder`
