@@ -191,8 +191,9 @@ void PaintMarks(TPixmap& frame, const TVantorMap& level, const TTileAttributes& 
   const int cols = std::min<int>(view.ViewCols(), level.MapWidth - view.ViewCol());
   const int rows = std::min<int>(view.ViewRows(), level.MapHeight - view.ViewRow());
   const auto bitsAt = [&](int vc, int vr) -> uint8_t {
-    const uint16_t word = level.TileMap[static_cast<size_t>((view.ViewRow() + vr) * level.MapWidth +
-                                                            view.ViewCol() + vc)];
+    const size_t at = (static_cast<size_t>(view.ViewRow()) + vr) * level.MapWidth +
+                      static_cast<size_t>(view.ViewCol()) + vc;
+    const uint16_t word = level.TileMap[at];
     if (word == 0 || word >= kNoTileWordBase) return 0;
     return attributes.bytes[word / 8];
   };
@@ -252,8 +253,8 @@ TEST_F(AttributeViewTest, TheMarksLieOverTheLevelAndItsActorsAsTheRuleSays) {
   views.attributes = &attributes_;
   struct TCase {
     TZoom zoom;
-    int cell;  // window pixels
-    int col, row;
+    int cell = 0;  // window pixels
+    int col = 0, row = 0;
   };
   for (const TCase& c : {TCase{{1, 1}, 8, 0, 0}, TCase{{2, 1}, 16, 3, 7}, TCase{{4, 1}, 32, 1, 1},
                          TCase{{1, 2}, 4, 0, 0}, TCase{{1, 4}, 2, 5, 5}, TCase{{1, 8}, 1, 0, 0}}) {

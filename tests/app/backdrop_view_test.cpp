@@ -179,11 +179,11 @@ class BackdropViewTest : public ::testing::Test {
 
 TEST_F(BackdropViewTest, TheViewFollowsTheRuleAtEveryOriginScrollBitAndZoom) {
   struct TCase {
-    const char* what;
+    const char* what = "";
     TZoom zoom;
-    int width, height;
-    int32_t col, row;
-    uint8_t backdrop;  // the header's byte
+    int width = 0, height = 0;
+    int32_t col = 0, row = 0;
+    uint8_t backdrop = 0;  // the header's byte
     uint16_t mapWidth = 128;
   };
   const TZoom z1{1, 1}, z3{3, 1}, z4{4, 1}, half{1, 2}, quarter{1, 4}, eighth{1, 8};

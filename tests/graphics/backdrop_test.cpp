@@ -33,8 +33,8 @@ TEST(Backdrop, CellsAreLaidOutFortyToARow) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.cell);
     Bytes file(kBackdropBytes, 0);
-    file[static_cast<size_t>(c.cell * kBackdropCellBytes + c.row * 4 + c.plane)] =
-        static_cast<uint8_t>(1 << c.bit);
+    file[static_cast<size_t>(c.cell) * kBackdropCellBytes + static_cast<size_t>(c.row) * 4 +
+         static_cast<size_t>(c.plane)] = static_cast<uint8_t>(1 << c.bit);
     const TLoaded<TPixmap> read = Read(file);
     ASSERT_TRUE(read.value);
     ASSERT_EQ(read.value->Width(), 320);
