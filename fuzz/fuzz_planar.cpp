@@ -1,5 +1,8 @@
-// The planar decoder with fuzzed flags, sizes and start, and the whole-file strip load.
+// The planar decoder with fuzzed flags, sizes and start, the whole-file strip load, and the
+// backdrop and tile attribute readers on the same bytes.
+#include "formats/tile_attributes.h"
 #include "fuzz/fuzz_util.h"
+#include "graphics/backdrop.h"
 #include "graphics/planar.h"
 #include "graphics/sheets.h"
 
@@ -18,5 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteWholeFile(path, std::span<const uint8_t>(data + 6, size - 6))) std::abort();
   auto strip = LoadPlanarPixmap(path, flags);
   if (strip && strip->Width() != 8) std::abort();
+
+  // A picture of exactly the backdrop's size, or a refusal with the size read.
+  TMemoryStream backdropBytes(data + 6, size - 6);
+  const TLoaded<TPixmap> backdrop = ReadBackdrop(backdropBytes);
+  if (backdrop.value && (backdrop.value->Width() != kBackdropWidth ||
+                         backdrop.value->Height() != kBackdropHeight || !backdrop.issues.empty()))
+    std::abort();
+  if (!backdrop.value &&
+      (backdrop.issues.size() != 1 || backdrop.issues[0].count >= kBackdropBytes))
+    std::abort();
+  TMemoryStream attributeBytes(data + 6, size - 6);
+  const TLoaded<TTileAttributes> attributes = ReadTileAttributes(attributeBytes);
+  if (!attributes.value == (size - 6 >= static_cast<size_t>(kTileAttributeBytes))) std::abort();
   return 0;
 }
