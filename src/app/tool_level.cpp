@@ -209,7 +209,7 @@ int CmdRender(const TToolContext& ctx) {
   TLevelBackdrop backdrop;
   if (o.backdrop) {
     backdrop = LoadLevelBackdrop(GraphicsFolder(o.level), level->Backdrop);
-    if (!backdrop.name.empty()) {
+    if (backdrop.state == TBackdropState::Shown) {
       const std::string file =
           GameFileHost(ResolveGameFile(GraphicsFolder(o.level) + backdrop.name));
       if (const int refused = RefuseInputAsOutput({o.out}, {file})) return refused;
