@@ -1,6 +1,7 @@
 // vantor-tool render and info: the viewer's frame or the whole map as PNG, and the level
 // report, made by the viewer's own code.
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
 #include "platform/draw_layer.h"
+#include "platform/indexed_canvas.h"
+#include "platform/parallel.h"
 #include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"
@@ -181,6 +184,24 @@ std::optional<TRenderOptions> ParseRenderArgs(const std::vector<std::string>& ar
   return o;
 }
 
+// Draws a frame of `width` x `height` with `drawFrame` straight into palette indices and
+// writes it as an indexed PNG; a frame of more than 256 colours is drawn once more in RGBA and
+// written as such. False when the file cannot be written.
+bool SaveFrame(int width, int height, const std::string& path, const TWriteCalls& writes,
+               const std::function<void(TDrawLayer&)>& drawFrame) {
+  {
+    TIndexedCanvas canvas(width, height);
+    drawFrame(canvas);
+    if (!canvas.Overflowed()) {
+      return SaveIndexedPixels(path, width, height, canvas.Indices(), canvas.Palette(),
+                               DefaultWorkThreads(), writes);
+    }
+  }
+  TSoftwareCanvas canvas(width, height);
+  drawFrame(canvas);
+  return SavePng(canvas.Pixels(), path, TPngOptions{.allowPalette = true, .fast = true}, writes);
+}
+
 }  // namespace
 
 int CmdRender(const TToolContext& ctx) {
@@ -248,21 +269,20 @@ int CmdRender(const TToolContext& ctx) {
     // Overlays are drawn over the finished frame of the whole map.
     const auto w = static_cast<int>(wholeWidth);
     const auto h = static_cast<int>(wholeHeight);
-    TSoftwareCanvas canvas(w, h);
-    TVirtualDraw draw(canvas);
-    draw.SetClsColorPacked(kViewerClsColor);
-    const TViewport view = TViewport::Cells(draw, 0, 0, level->MapWidth, level->MapHeight);
-    DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays, nullptr, views);
-    saved = SavePng(canvas.Pixels(), o.out, TPngOptions{.allowPalette = true, .fast = true},
-                    *ctx.writes);
+    saved = SaveFrame(w, h, o.out, *ctx.writes, [&](TDrawLayer& canvas) {
+      TVirtualDraw draw(canvas);
+      draw.SetClsColorPacked(kViewerClsColor);
+      const TViewport view = TViewport::Cells(draw, 0, 0, level->MapWidth, level->MapHeight);
+      DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays, nullptr, views);
+    });
   } else {
-    TSoftwareCanvas canvas(o.width, o.height);
-    TVirtualDraw draw(canvas);
-    TViewport view(draw, o.width, o.height, o.zoom, *level);
-    draw.SetClsColorPacked(kViewerClsColor);
-    view.MoveTo(o.col, o.row);
-    DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays, nullptr, views);
-    saved = SavePng(canvas.Pixels(), o.out, {}, *ctx.writes);
+    saved = SaveFrame(o.width, o.height, o.out, *ctx.writes, [&](TDrawLayer& canvas) {
+      TVirtualDraw draw(canvas);
+      TViewport view(draw, o.width, o.height, o.zoom, *level);
+      draw.SetClsColorPacked(kViewerClsColor);
+      view.MoveTo(o.col, o.row);
+      DrawViewerFrame(draw, *level, view, *graphics, mode, o.overlays, nullptr, views);
+    });
   }
   if (!saved) return CannotWrite(o.out);
   return 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "app/view.h"
 #include "draw/virtual_draw.h"
 #include "platform/draw_layer.h"
+#include "platform/indexed_canvas.h"
 #include "platform/parallel.h"
 #include "platform/png.h"
 
@@ -22,7 +22,9 @@ namespace {
 // a 256-column map is 1 MiB of pixels. The bands, not the threads, decide the file's bytes.
 constexpr int kBandRows = 16;
 
-// A canvas of one band and its drawing state; one for each thread.
+// A canvas of one band, drawn as palette indices or, with more than 256 colours, as RGBA; and
+// its drawing state. One for each thread.
+template <typename Canvas>
 class TBandPainter {
  public:
   TBandPainter(const TVantorMap& level, const TLevelGraphics& graphics, uint8_t mode,
@@ -46,7 +48,7 @@ class TBandPainter {
     DrawLevelScene(draw_, level_, view, graphics_, mode_, nullptr, views);
     return std::min(height_, (level_.MapHeight - first) * kCellPixels);
   }
-  const TPixmap& Pixels() const { return canvas_.Pixels(); }
+  const Canvas& Target() const { return canvas_; }
 
  private:
   const TVantorMap& level_;
@@ -55,40 +57,31 @@ class TBandPainter {
   TSceneViews views_;
   int width_;
   int height_;
-  TSoftwareCanvas canvas_;
+  Canvas canvas_;
   TVirtualDraw draw_;
 };
 
-// One band: its pixels as indices into its own palette, the indices of that palette in the
-// picture's, then its piece of the file.
+// One band: its pixels as indices into the palette of the canvas it was drawn on (the
+// colours that palette held then), which of those its pixels use, then its piece of the file.
 struct TBand {
   int rows = 0;
   std::vector<uint8_t> indices;
-  TPngPalette palette;
+  std::vector<uint32_t> colours;
+  std::array<bool, TPngPalette::kMaxColours> used{};
   bool indexed = false;  // false: more than 256 colours
   std::array<uint8_t, TPngPalette::kMaxColours> remap{};
   TPngPiece piece;
   bool compressed = false;
 };
 
-// The band's pixels as indices into its own palette; false when it has more than 256 colours.
-bool IndexBand(TBand& band, const TPixmap& pixels) {
-  const size_t width = static_cast<size_t>(pixels.Width());
-  band.indices.resize(width * static_cast<size_t>(band.rows));
-  const uint8_t* p = pixels.Data();
-  uint32_t last = 0;
-  int lastIndex = -1;
-  for (size_t i = 0; i < band.indices.size(); ++i, p += 4) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    if (lastIndex < 0 || v != last) {
-      lastIndex = band.palette.Insert(v);
-      if (lastIndex < 0) return false;
-      last = v;
-    }
-    band.indices[i] = static_cast<uint8_t>(lastIndex);
-  }
-  return true;
+// Takes the band's pixels and colours from the canvas it was drawn on.
+void TakeBand(TBand& band, const TIndexedCanvas& canvas) {
+  band.indexed = !canvas.Overflowed();
+  if (!band.indexed) return;
+  const size_t count = static_cast<size_t>(canvas.Width()) * static_cast<size_t>(band.rows);
+  band.indices.assign(canvas.Indices().begin(), canvas.Indices().begin() + count);
+  band.colours = canvas.Palette().Colours();
+  for (const uint8_t index : band.indices) band.used[index] = true;
 }
 
 // The band's scanlines in the picture's palette, compressed; its indices are let go.
@@ -112,11 +105,11 @@ bool SaveWholeLevelRgba(const TVantorMap& level, const TLevelGraphics& graphics,
   const auto writer = TPngRowWriter::Create(path, width, level.MapHeight * kCellPixels, nullptr,
                                             TPngOptions{.fast = true});
   if (!writer) return false;
-  TBandPainter painter(level, graphics, mode, views);
+  TBandPainter<TSoftwareCanvas> painter(level, graphics, mode, views);
   for (int first = 0; first < level.MapHeight; first += kBandRows) {
     const int rows = painter.Draw(first);
     for (int y = 0; y < rows; ++y) {
-      if (!writer->WriteRow(painter.Pixels().Row(y))) return false;
+      if (!writer->WriteRow(painter.Target().Pixels().Row(y))) return false;
     }
   }
   return writer->Finish();
@@ -132,25 +125,36 @@ bool SaveWholeLevel(const TVantorMap& level, const TLevelGraphics& graphics, uin
   if (threads == 0) threads = DefaultWorkThreads();
   threads = static_cast<unsigned>(std::min<size_t>(threads, bands.size()));
 
-  // Draw every band and index its pixels, a painter for each thread.
-  std::vector<std::unique_ptr<TBandPainter>> painters(threads);
+  // Draw every band straight into palette indices, a painter for each thread.
+  std::vector<std::unique_ptr<TBandPainter<TIndexedCanvas>>> painters(threads);
   ForEachItem(bands.size(), threads, [&](unsigned thread, size_t b) {
-    std::unique_ptr<TBandPainter>& painter = painters[thread];
-    if (!painter) painter = std::make_unique<TBandPainter>(level, graphics, mode, views);
+    auto& painter = painters[thread];
+    if (!painter)
+      painter = std::make_unique<TBandPainter<TIndexedCanvas>>(level, graphics, mode, views);
     bands[b].rows = painter->Draw(static_cast<int>(b) * kBandRows);
-    bands[b].indexed = IndexBand(bands[b], painter->Pixels());
+    TakeBand(bands[b], painter->Target());
   });
   painters.clear();
 
-  // One palette in the order the colours first appear, as one pass over the picture gives.
-  TPngPalette palette;
-  for (TBand& band : bands) {
+  // One palette of the colours the picture uses, in the order of their words: the painters'
+  // own palettes depend on which bands each thread drew, the file's does not.
+  std::vector<uint32_t> used;
+  for (const TBand& band : bands) {
     if (!band.indexed) return SaveWholeLevelRgba(level, graphics, mode, path, views);
-    const std::vector<uint32_t>& own = band.palette.Colours();
-    for (size_t i = 0; i < own.size(); ++i) {
-      const int index = palette.Insert(own[i]);
-      if (index < 0) return SaveWholeLevelRgba(level, graphics, mode, path, views);
-      band.remap[i] = static_cast<uint8_t>(index);
+    for (size_t i = 0; i < band.colours.size(); ++i) {
+      if (band.used[i]) used.push_back(band.colours[i]);
+    }
+  }
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  if (used.size() > TPngPalette::kMaxColours) {
+    return SaveWholeLevelRgba(level, graphics, mode, path, views);
+  }
+  TPngPalette palette;
+  for (const uint32_t colour : used) palette.Insert(colour);
+  for (TBand& band : bands) {
+    for (size_t i = 0; i < band.colours.size(); ++i) {
+      if (band.used[i]) band.remap[i] = static_cast<uint8_t>(palette.IndexOf(band.colours[i]));
     }
   }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/parallel.h"
 #include "platform/stream.h"
 
 namespace vantor {
@@ -332,10 +333,12 @@ bool BeginPng(TPngRowWriter::TState& st, const TPngOptions& options) {
   st.info = png_create_info_struct(st.png);
   if (!st.info || setjmp(png_jmpbuf(st.png))) return false;
   png_set_write_fn(st.png, &st, WriteBytes, NoFlush);
-  png_set_compression_level(st.png, options.compressionLevel);
   if (options.fast) {
+    png_set_compression_level(st.png, kFastPngLevel);
     png_set_filter(st.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_strategy(st.png, Z_RLE);
+    png_set_compression_strategy(st.png, Z_DEFAULT_STRATEGY);
+  } else {
+    png_set_compression_level(st.png, options.compressionLevel);
   }
   png_set_IHDR(st.png, st.info, static_cast<png_uint_32>(st.width),
                static_cast<png_uint_32>(st.height), st.depth,
@@ -500,7 +503,9 @@ bool DeflatePngPiece(const std::vector<uint8_t>& scanlines, bool last, TPngPiece
       adler32(adler32(0, nullptr, 0), scanlines.data(), static_cast<uInt>(scanlines.size())));
   z_stream z{};
   // Raw deflate: the stream's header and check value are written around the joined pieces.
-  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return false;
+  if (deflateInit2(&z, kFastPngLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    return false;
+  }
   piece.deflated.resize(deflateBound(&z, static_cast<uLong>(scanlines.size())) + 16);
   z.next_in = const_cast<Bytef*>(scanlines.data());
   z.avail_in = static_cast<uInt>(scanlines.size());
@@ -534,6 +539,61 @@ bool WriteAllRows(TPngRowWriter* writer, const TPixmap& pixmap) {
 }
 
 }  // namespace
+
+bool SaveIndexedPixels(const std::string& path, int width, int height,
+                       std::span<const uint8_t> indices, const TPngPalette& palette,
+                       unsigned threads, const TWriteCalls& calls) {
+  const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
+  const size_t h = height > 0 ? static_cast<size_t>(height) : 0;
+  if (w == 0 || h == 0 || indices.size() < w * h) return false;
+  // The colours the pixels use, in the order of their words.
+  const std::vector<uint32_t>& colours = palette.Colours();
+  std::array<bool, TPngPalette::kMaxColours> used{};
+  for (size_t i = 0; i < w * h; ++i) used[indices[i]] = true;
+  std::vector<std::pair<uint32_t, size_t>> order;
+  for (size_t c = 0; c < used.size(); ++c) {
+    if (!used[c]) continue;
+    if (c >= colours.size()) return false;
+    order.emplace_back(colours[c], c);
+  }
+  std::sort(order.begin(), order.end());
+  TPngPalette written;
+  std::array<uint8_t, TPngPalette::kMaxColours> remap{};
+  for (const auto& [colour, c] : order) remap[c] = static_cast<uint8_t>(written.Insert(colour));
+  const int depth = PngIndexDepth(written.Colours().size());
+
+  // Pieces of at least 128 rows (and 64 KiB): the compressor's start-up and the flush that
+  // ends each piece stay small beside its work.
+  const size_t rowsPerPiece = std::max<size_t>(128, (size_t{1} << 16) / w + 1);
+  std::vector<TPngPiece> pieces((h + rowsPerPiece - 1) / rowsPerPiece);
+  std::vector<char> compressed(pieces.size(), 0);
+  ForEachItem(pieces.size(), static_cast<unsigned>(std::min<size_t>(threads, pieces.size())),
+              [&](unsigned, size_t p) {
+                const size_t first = p * rowsPerPiece;
+                const size_t last = std::min(h, first + rowsPerPiece);
+                std::vector<uint8_t> row(w);
+                std::vector<uint8_t> scanlines;
+                scanlines.reserve((last - first) * (w + 1));
+                for (size_t y = first; y < last; ++y) {
+                  const uint8_t* in = indices.data() + y * w;
+                  for (size_t x = 0; x < w; ++x) row[x] = remap[in[x]];
+                  AppendPngScanline(row.data(), width, depth, scanlines);
+                }
+                compressed[p] = DeflatePngPiece(scanlines, p + 1 == pieces.size(), pieces[p]);
+              });
+  if (std::find(compressed.begin(), compressed.end(), 0) != compressed.end()) return false;
+  return SaveIndexedPng(path, width, height, written, pieces, calls);
+}
+
+bool PngFileShows(const std::string& path, const TPixmap& picture) {
+  // A file of this picture holds at most 8 bytes a pixel (16-bit RGBA) and a filter byte a
+  // row, stored; anything larger is not read.
+  const int64_t w = picture.Width();
+  const int64_t h = picture.Height();
+  const int64_t most = 2 * (w * h * 8 + h) + (int64_t{1} << 16);
+  const TPixmapPtr shown = LoadPngSamples(path, std::min(most, kMaxPngFileBytes));
+  return shown && *shown == picture;
+}
 
 bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptions& options) {
   out.clear();

@@ -47,11 +47,19 @@ struct TPngOptions {
   int compressionLevel = 6;  // zlib level 0..9
   // Write a palette PNG when the picture has at most 256 distinct colours (RGBA otherwise).
   bool allowPalette = false;
-  // Fast settings for large pictures: no filtering and a run-length-friendly zlib strategy.
+  // The fast setting, kFastPngLevel without filtering, instead of compressionLevel with the
+  // adaptive filters: what render and the Tiled tilesets write.
   bool fast = false;
   // A palette PNG keeps 8 bits an index whatever the palette's size (fewer otherwise).
   bool byteIndices = false;
 };
+
+// The zlib level of the fast setting, with the default strategy and no filtering. Measured on
+// the game's pictures (a 1024 x 2048 map, a 640 x 480 view) against level 6 with the
+// run-length strategy: files a fifth smaller in four fifths of the time; libdeflate's level 1
+// is faster still on one thread, but its streams cannot be joined from pieces compressed at
+// the same time, which large pictures are.
+inline constexpr int kFastPngLevel = 1;
 
 // The distinct colours of pictures, as RGBA words (the bytes red, green, blue, alpha of a
 // pixmap's pixel), in the order they are first seen; at most 256.
@@ -137,7 +145,7 @@ struct TPngPiece {
 int PngIndexDepth(size_t colours);
 // Appends the scanline of `width` 8-bit indices, packed `depth` bits each, to `out`.
 void AppendPngScanline(const uint8_t* indices, int width, int depth, std::vector<uint8_t>& out);
-// Compresses scanlines as one piece with the fast settings; `last` ends the stream.
+// Compresses scanlines as one piece with the fast setting; `last` ends the stream.
 bool DeflatePngPiece(const std::vector<uint8_t>& scanlines, bool last, TPngPiece& piece);
 // Writes the indexed PNG with `palette` whose image data are `pieces`, in order, the last
 // one made with `last`. False on any failure, the old file at `path` then untouched.
@@ -151,6 +159,23 @@ bool SaveIndexedPng(const std::string& path, int width, int height, const TPngPa
 bool EncodeIndexedPng(int width, int height, std::span<const uint8_t> indices,
                       const TPngPalette& palette, std::vector<uint8_t>& out,
                       const TPngOptions& options = {});
+
+// Writes the `width` x `height` picture of palette indices `indices` (row by row, each an
+// index of `palette`) as an indexed PNG with the fast setting: its palette the colours the
+// pixels use, in the order of their RGBA bytes, so the file does not depend on the order the
+// colours were first met in; its rows compressed in pieces on up to `threads` threads, with
+// the same bytes for any number of them. False on any failure (an index the palette lacks
+// too), the old file at `path` then untouched.
+bool SaveIndexedPixels(const std::string& path, int width, int height,
+                       std::span<const uint8_t> indices, const TPngPalette& palette,
+                       unsigned threads = 1, const TWriteCalls& calls = SystemWriteCalls());
+
+// True when the PNG file at `path` shows exactly the pixels of `picture`: its size, and each
+// pixel's colour and alpha as the file stores them (a transparent pixel's colour too, so a
+// file and a picture that differ only under a mask are not taken for one another). False
+// when the file is not there, is larger than a file of that picture can be, or cannot be
+// decoded.
+bool PngFileShows(const std::string& path, const TPixmap& picture);
 
 // The PNG file of `pixmap` in memory; false on any failure (an empty pixmap too).
 bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptions& options = {});

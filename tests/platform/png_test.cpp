@@ -479,3 +479,100 @@ TEST(PngSamples, IndexedPicturesKeepEightBitsAnIndexAndTheirPalette) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// The number of palette entries of a PNG file: its PLTE chunk's length over 3; -1 without one.
+int PaletteEntries(const std::vector<uint8_t>& bytes) {
+  for (size_t at = 8; at + 8 <= bytes.size();) {
+    const uint32_t length = uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+                            uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    if (std::memcmp(&bytes[at + 4], "PLTE", 4) == 0) return static_cast<int>(length / 3);
+    at += 12 + size_t{length};
+  }
+  return -1;
+}
+
+TEST(Png, IndexedPixelsAreWrittenWithTheColoursTheyUse) {
+  const fixtures::TTempFolder dir;
+  // A palette of 40 colours of which the picture uses `used`; a tall picture, so its rows are
+  // compressed in several pieces.
+  TPngPalette palette;
+  for (uint32_t c = 0; c < 40; ++c) palette.Insert(0xFF000000u | (c * 0x010305u));
+  for (const int used : {1, 3, 17, 40}) {
+    SCOPED_TRACE(::testing::Message() << used << " colours used");
+    const int w = 37;
+    const int h = 700;
+    std::vector<uint8_t> indices(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < indices.size(); ++i) {
+      indices[i] = static_cast<uint8_t>(39 - (i * 7 / 5) % static_cast<size_t>(used));
+    }
+    const std::string path = dir.File("indexed.png");
+    ASSERT_TRUE(SaveIndexedPixels(path, w, h, indices, palette));
+    const std::vector<uint8_t> bytes = fixtures::FileBytes(path);
+    EXPECT_EQ(ColourType(path), 3);
+    EXPECT_EQ(PaletteEntries(bytes), used);
+    EXPECT_EQ(bytes[24], PngIndexDepth(static_cast<size_t>(used)));  // bits an index
+    const TPixmapPtr back = LoadPngSamples(path);
+    ASSERT_TRUE(back);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        uint32_t v;
+        std::memcpy(&v, back->Row(y) + 4 * x, 4);
+        ASSERT_EQ(v, palette.Colours()[indices[static_cast<size_t>(y) * w + x]]) << x << "," << y;
+      }
+    }
+    // The same bytes on any number of threads.
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      ASSERT_TRUE(SaveIndexedPixels(path, w, h, indices, palette, threads));
+      EXPECT_EQ(fixtures::FileBytes(path), bytes) << threads << " threads";
+    }
+  }
+  // An index beyond the palette, too few indices or no size: refused, the old file kept.
+  const std::string kept = dir.File("kept.png");
+  ASSERT_TRUE(WriteWholeFile(kept, std::vector<uint8_t>{1, 2, 3}));
+  std::vector<uint8_t> beyond(12, 3);
+  beyond[7] = 40;
+  EXPECT_FALSE(SaveIndexedPixels(kept, 4, 3, beyond, palette));
+  EXPECT_FALSE(SaveIndexedPixels(kept, 4, 4, std::vector<uint8_t>(12, 0), palette));
+  EXPECT_FALSE(SaveIndexedPixels(kept, 0, 3, std::vector<uint8_t>(12, 0), palette));
+  EXPECT_EQ(fixtures::FileBytes(kept), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(Png, AFileShowsAPictureWhenEveryPixelAndAlphaIsTheSame) {
+  const fixtures::TTempFolder dir;
+  const TPixmap few = FewColours();
+  TPixmap hidden = few;  // a transparent pixel of another colour
+  hidden.WritePixel(1, 0, Argb(0, 0, 0, 1));
+  TPixmap wider(6, 3);
+  const std::string rgba = dir.File("rgba.png");
+  const std::string indexed = dir.File("indexed.png");
+  ASSERT_TRUE(SavePng(few, rgba));
+  ASSERT_TRUE(SavePng(few, indexed, TPngOptions{.allowPalette = true, .fast = true}));
+  const std::string junk = dir.File("junk.png");
+  ASSERT_TRUE(WriteWholeFile(junk, std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
+  struct TCase {
+    const char* name;
+    std::string path;
+    const TPixmap& picture;
+    bool shows;
+  };
+  const TCase cases[] = {
+      {"RGBA file", rgba, few, true},
+      {"palette file", indexed, few, true},
+      {"another colour under a mask", indexed, hidden, false},
+      {"another size", rgba, wider, false},
+      {"not a picture", junk, few, false},
+      {"no file", dir.File("none.png"), few, false},
+      {"a folder", dir.Path(), few, false},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(PngFileShows(c.path, c.picture), c.shows) << c.name;
+  // A file far larger than any of a picture that size is not read.
+  const std::string huge = dir.File("huge.png");
+  ASSERT_TRUE(fixtures::WriteSparseFile(huge, fixtures::kHugeFileBytes));
+  EXPECT_FALSE(PngFileShows(huge, few));
+}
+
+}  // namespace
+}  // namespace vantor
