@@ -13,6 +13,7 @@
 #include "formats/game_folder.h"
 #include "graphics/placeholder_sheet.h"
 #include "platform/file_replace.h"
+#include "platform/parallel.h"
 #include "platform/path.h"
 #include "platform/png.h"
 #include "platform/stream.h"
@@ -39,31 +40,26 @@ TExportFile TextFile(std::string name, const std::string& text) {
 }
 
 // Null `picture`: one that could not be made.
-bool PngFile(std::string name, const TPixmap* picture, TTmxExport& out, std::string& problem) {
-  TExportFile file{std::move(name), {}};
-  // Indexed when the colours allow (they always do for the game's 16 colours).
-  if (!picture ||
-      !EncodePng(*picture, file.bytes, TPngOptions{.allowPalette = true, .fast = true})) {
-    problem = "the picture " + file.name + " cannot be encoded";
+bool PngFile(std::string name, std::shared_ptr<const TPixmap> picture, TTmxExport& out,
+             std::string& problem, bool gameSheet = false) {
+  if (!picture || picture->Width() == 0 || picture->Height() == 0) {
+    problem = "the picture " + name + " cannot be encoded";
     return false;
   }
-  out.tilesets.push_back(std::move(file));
+  out.tilesets.push_back({std::move(name), {}, std::move(picture), gameSheet});
   return true;
 }
 
-// A tile sheet, written as graphics export writes its sheets: colour numbers in the game's
-// palette, the 16 transparent ones too where the sheet has a transparent pixel.
-bool SheetPngFile(std::string name, const TPixmap* sheet, TTmxExport& out, std::string& problem) {
-  TExportFile file{std::move(name), {}};
-  if (sheet) {
-    const TIndexedPicture picture = PictureOfGamePixels(*sheet);
-    if (EncodeGamePicture(picture, HasTransparentPixels(picture), file.bytes)) {
-      out.tilesets.push_back(std::move(file));
-      return true;
-    }
+// The PNG file of an export's picture. A tile sheet is written as graphics export writes
+// its sheets: colour numbers in the game's palette, the 16 transparent ones too where the
+// sheet has a transparent pixel. Any other picture is indexed when the colours allow (they
+// always do for the game's 16 colours), with the fast setting.
+bool EncodeExportPicture(const TExportFile& file, std::vector<uint8_t>& bytes) {
+  if (file.gameSheet) {
+    const TIndexedPicture picture = PictureOfGamePixels(*file.picture);
+    return EncodeGamePicture(picture, HasTransparentPixels(picture), bytes);
   }
-  problem = "the picture " + file.name + " cannot be encoded";
-  return false;
+  return EncodePng(*file.picture, bytes, TPngOptions{.allowPalette = true, .fast = true});
 }
 
 // The CRC-32 of content, continued from `crc`.
@@ -163,17 +159,17 @@ bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
                     const std::string& mapName, TTmxExport& out, std::string& problem) {
   out = TTmxExport{};
   const TActorGeometries pictures = ActorGeometries(graphics);
-  const TPixmapPtr solid = SolidTilesetPicture(graphics);
-  const TPixmapPtr masked = MaskedTilesetPicture(graphics);
-  const TPixmapPtr placeholders = PlaceholderTilesetPicture(graphics);
+  std::shared_ptr<const TPixmap> solid = SolidTilesetPicture(graphics);
+  std::shared_ptr<const TPixmap> masked = MaskedTilesetPicture(graphics);
+  std::shared_ptr<const TPixmap> placeholders = PlaceholderTilesetPicture(graphics);
   const TLevelTilesets tilesets = BuildLevelTilesets(
       pictures, TilesetStems(graphics, pictures, solid.get(), masked.get(), placeholders.get()));
   TTiledMap map;
   if (!LevelToTiledMap(level, tilesets, map, problem)) return false;
 
-  if (!SheetPngFile(tilesets.solid.image, solid.get(), out, problem) ||
-      !SheetPngFile(tilesets.masked.image, masked.get(), out, problem) ||
-      !PngFile(tilesets.placeholders.image, placeholders.get(), out, problem)) {
+  if (!PngFile(tilesets.solid.image, std::move(solid), out, problem, true) ||
+      !PngFile(tilesets.masked.image, std::move(masked), out, problem, true) ||
+      !PngFile(tilesets.placeholders.image, std::move(placeholders), out, problem)) {
     return false;
   }
   for (const TTiledTileset* t : {&tilesets.solid, &tilesets.masked, &tilesets.placeholders}) {
@@ -182,7 +178,9 @@ bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
   if (!tilesets.actors.tiles.empty()) {
     for (const TTiledTile& tile : tilesets.actors.tiles) {
       const TImage& image = *graphics.actorImages[static_cast<size_t>(tile.id)];
-      if (!PngFile(tile.image, &image.Frame(0), out, problem)) return false;
+      if (!PngFile(tile.image, std::make_shared<const TPixmap>(image.Frame(0)), out, problem)) {
+        return false;
+      }
     }
     out.tilesets.push_back(TextFile(tilesets.actors.source, WriteTsx(tilesets.actors)));
   }
@@ -264,13 +262,36 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
     made.push_back(path);
   }
 
+  // Each picture the file there shows already is kept; the others are encoded.
+  std::vector<std::vector<uint8_t>> encoded(all.size());
+  std::vector<char> shown(all.size(), 0);
+  std::vector<char> failed(all.size(), 0);
+  ForEachItem(all.size(), DefaultWorkThreads(), [&](unsigned, size_t i) {
+    const TExportFile& file = *all[i];
+    if (!file.picture) return;
+    shown[i] = PngFileShows(JoinPath(folder, file.name), *file.picture);
+    failed[i] = !shown[i] && !EncodeExportPicture(file, encoded[i]);
+  });
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (failed[i]) {
+      unmake();
+      return fail(JoinPath(folder, all[i]->name), "cannot be encoded");
+    }
+  }
+
   // Every file is written under a temporary name, and only then do they all take their names.
   TFileBatch batch(calls);
   int written = 0;
   int kept = 0;
-  for (const TExportFile* file : all) {
+  for (size_t i = 0; i < all.size(); ++i) {
+    const TExportFile* file = all[i];
+    if (shown[i]) {
+      ++kept;
+      continue;
+    }
     const std::string path = JoinPath(folder, file->name);
-    switch (batch.Stage(path, file->bytes, file != &files.map)) {
+    const std::vector<uint8_t>& bytes = file->picture ? encoded[i] : file->bytes;
+    switch (batch.Stage(path, bytes, file != &files.map)) {
       case TFileUpdate::Kept:
         ++kept;
         break;

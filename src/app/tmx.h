@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,14 @@
 
 namespace vantor {
 
-// A file of an export, relative to the map's folder, with its bytes.
+// A file of an export, relative to the map's folder, with its bytes; or a picture, with its
+// pixels, encoded only when the file there does not already show them (a tile sheet as
+// graphics export writes its sheets).
 struct TExportFile {
   std::string name;
   std::vector<uint8_t> bytes;
+  std::shared_ptr<const TPixmap> picture = {};
+  bool gameSheet = false;
 };
 
 // Everything an export writes: the tileset files (TSX and PNG, the actor pictures in the
@@ -45,11 +50,13 @@ bool BuildTmxExport(const TLevelFile& level, const TLevelGraphics& graphics,
                     const std::string& mapName, TTmxExport& out, std::string& problem);
 
 // Writes the export into `folder` ("" the current folder), made if needed with the folder of
-// the actor pictures: each tileset file that does not already hold the same bytes, and the
-// map. Every target is checked before anything is written; every file is written under a
-// temporary name, and only when all are written do they take their names, so a failure
-// leaves the old files as they were and no temporary file behind. False with `path` and
-// `problem` set for the file or folder that could not be written.
+// the actor pictures: each tileset file that does not already hold the same bytes, each
+// picture that the file there does not already show pixel for pixel (compared by decoding
+// that file, on several threads, so a kept picture is never encoded), and the map. Every target is
+// checked before anything is written; every file is written under a temporary name, and only when
+// all are written do they take their names, so a failure leaves the old files as they were and no
+// temporary file behind. False with `path` and `problem` set for the file or folder that could not
+// be written.
 struct TExportCounts {
   int written = 0;
   int kept = 0;

@@ -510,6 +510,43 @@ TEST_F(TmxRefusals, TilesetFilesThatHoldTheSameBytesAreKept) {
   EXPECT_EQ(FileBytes(folder + "/A1.MNI"), FileBytes(Game("A1.MNI")));
 }
 
+// A tileset picture is compared with the file there by its pixels: one that shows them in
+// another encoding is kept as it is; one that differs even under a mask is written again.
+TEST_F(TmxRefusals, TilesetPicturesThatShowTheSamePixelsAreKept) {
+  const TExported exported = Export("A1.MNI", "same-pixels");
+  const std::string prefix = exported.folder + "/";
+  const std::string solid = prefix + exported.Picture("solid");
+  const std::string actor = prefix + exported.Picture("actors", 0);
+  const std::string masked = prefix + exported.Picture("masked");
+  const TPixmapPtr solidPixels = LoadPngSamples(solid);
+  const TPixmapPtr actorPixels = LoadPngSamples(actor);
+  const TPixmapPtr maskedPixels = LoadPngSamples(masked);
+  ASSERT_TRUE(solidPixels && actorPixels && maskedPixels);
+  // The solid sheet as RGBA at another level: other bytes, the same pixels.
+  ASSERT_TRUE(SavePng(*solidPixels, solid, TPngOptions{.compressionLevel = 9}));
+  const Bytes rgba = FileBytes(solid);
+  // The actor picture with one pixel of another colour.
+  TPixmap painted = *actorPixels;
+  painted.WritePixel(0, 0, painted.ReadPixel(0, 0) ^ 0x00010101u);
+  ASSERT_TRUE(SavePng(painted, actor));
+  // The masked sheet with another colour under one transparent pixel.
+  TPixmap hidden = *maskedPixels;
+  int transparent = -1;
+  for (int i = 0; i < hidden.Width() * hidden.Height() && transparent < 0; ++i) {
+    if (hidden.ReadPixel(i % hidden.Width(), i / hidden.Width()) >> 24 == 0) transparent = i;
+  }
+  ASSERT_GE(transparent, 0);
+  const int tx = transparent % hidden.Width();
+  const int ty = transparent / hidden.Width();
+  hidden.WritePixel(tx, ty, hidden.ReadPixel(tx, ty) ^ 0x00808080u);
+  ASSERT_TRUE(SavePng(hidden, masked, TPngOptions{.allowPalette = true}));
+
+  ASSERT_EQ(Tool({"export", Game("A1.MNI"), prefix + "again.tmx"}).status, 0);
+  EXPECT_EQ(FileBytes(solid), rgba);
+  EXPECT_TRUE(*LoadPngSamples(actor) == *actorPixels);
+  EXPECT_TRUE(*LoadPngSamples(masked) == *maskedPixels);
+}
+
 // Every file under `folder` (relative names) with its bytes.
 std::map<std::string, Bytes> FilesUnder(const std::string& folder) {
   namespace fs = std::filesystem;
