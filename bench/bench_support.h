@@ -95,6 +95,53 @@ inline std::string ToolPath() {
   return ProgramFolder() + "/vantor-tool";
 }
 
+// A floor program built beside this one (bench/floors).
+inline std::string FloorPath(const std::string& name) {
+  return ProgramFolder() + "/" + name;
+}
+
+// ---- side by side ---------------------------------------------------------------------
+
+// A command and its floor or peer, run in turns in the same run.
+struct TSideBySide {
+  std::vector<double> ours, peer;       // wall seconds of every run
+  long oursRssKiB = 0, peerRssKiB = 0;  // the largest peak resident set of each
+  std::string error;                    // why the runs stopped; empty when all ran
+};
+
+struct TCommand {
+  std::vector<std::string> args;
+  const std::vector<std::string>* env = nullptr;  // the child's whole environment, if given
+  std::function<void()> before = {};              // untimed, before every run
+  int status = 0;                                 // the exit status it must end with
+};
+
+// Runs `ours` and `peer` `rounds` times each in turns, the first of each pair swapping from
+// round to round, so that both meet the same load on a shared machine.
+inline TSideBySide RunSideBySide(const TCommand& ours, const TCommand& peer, int rounds) {
+  TSideBySide result;
+  for (int round = 0; round < rounds && result.error.empty(); ++round) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool oursNow = (turn == 0) == (round % 2 == 0);
+      const TCommand& c = oursNow ? ours : peer;
+      if (c.before) c.before();
+      const TChildRun run = RunChild(c.args, c.env);
+      if (run.status != c.status) {
+        result.error = c.args[0] + " ended with status " + std::to_string(run.status);
+        break;
+      }
+      (oursNow ? result.ours : result.peer).push_back(run.seconds);
+      long& rss = oursNow ? result.oursRssKiB : result.peerRssKiB;
+      rss = std::max(rss, run.maxRssKiB);
+    }
+  }
+  return result;
+}
+
+// The counters a side-by-side benchmark reports: the medians in milliseconds, their ratio
+// (ours over the peer's) and the peaks in MiB; the run's error otherwise.
+inline void ReportSideBySide(benchmark::State& state, const TSideBySide& runs);
+
 // ---- results and figures --------------------------------------------------------------
 
 // The results of the runs, by benchmark name (function name and arguments, without the
@@ -192,6 +239,42 @@ inline std::string Format(const char* format, double value) {
 }
 inline std::string Ms(std::optional<double> seconds) {
   return seconds ? Format("%.3f ms", *seconds * 1e3) : "-";
+}
+
+inline void ReportSideBySide(benchmark::State& state, const TSideBySide& runs) {
+  if (!runs.error.empty() || runs.ours.empty() || runs.peer.empty()) {
+    state.SkipWithError(runs.error.empty() ? "nothing ran" : runs.error.c_str());
+    return;
+  }
+  const double ours = TResults::Median(runs.ours);
+  const double peer = TResults::Median(runs.peer);
+  state.SetIterationTime(ours);
+  state.counters["ours_ms"] = ours * 1e3;
+  state.counters["peer_ms"] = peer * 1e3;
+  state.counters["ratio"] = peer > 0 ? ours / peer : 0;
+  state.counters["runs"] = static_cast<double>(runs.ours.size());
+  state.counters["ours_MiB"] = static_cast<double>(runs.oursRssKiB) / 1024;
+  state.counters["peer_MiB"] = static_cast<double>(runs.peerRssKiB) / 1024;
+}
+
+// The figure of a side-by-side benchmark: the ratio of the medians against `most`, with both
+// medians named in the reference.
+inline TFigure RatioFigure(const TResults& r, const std::string& key, const std::string& what,
+                           double most, const std::string& ours, const std::string& peer) {
+  TFigure f{what, "-", Format("<= %g", most), "", std::nullopt};
+  const auto ratio = r.Counter(key, "ratio");
+  const auto oursMs = r.Counter(key, "ours_ms");
+  const auto peerMs = r.Counter(key, "peer_ms");
+  const auto runs = r.Counter(key, "runs");
+  if (!ratio || !oursMs || !peerMs) {
+    f.reference = ours + " against " + peer + ": " + r.Error(key);
+    return f;
+  }
+  f.value = Format("%.3f", *ratio);
+  f.met = *ratio <= most;
+  f.reference = ours + Format(" %.1f ms, ", *oursMs) + peer + Format(" %.1f ms", *peerMs) +
+                Format(" (medians of %.0f runs each, in turns)", runs.value_or(0));
+  return f;
 }
 
 // Prints the figures, and appends them to the file named by VANTOR_BENCH_FIGURES when it is

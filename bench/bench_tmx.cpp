@@ -1,8 +1,9 @@
 // Tiled maps: `tmx export` of a 128 x 256-cell level (32768 cells) with its tilesets into an
 // empty folder and `tmx import` of that map, each as its own process, with their parts in
-// this process; `render --whole` of the level against Tiled's tmxrasterizer of its export,
-// measured in the same run; and the peak memory of `tmx import` on the largest map export
-// writes (every cell and the most actors a level holds) and on hostile maps of 64 MiB.
+// this process; side by side in the same run, `render --whole` of the level against Tiled's
+// tmxrasterizer of its export, and `tmx export` beside its tilesets and `tmx import` against
+// `tiled --export-map` of that map; and the peak memory of `tmx import` on the largest map
+// export writes (every cell and the most actors a level holds) and on hostile maps of 64 MiB.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -31,8 +32,11 @@ struct TTmxContext {
   std::string map;      // its export, made once
   std::string fullMap;  // the export of a level with every cell and 21845 actors
   std::string rasterizer;
+  std::string tiled;
   std::vector<std::string> tiledEnv;  // headless: Qt's offscreen platform, a home of its own
 };
+
+constexpr int kRounds = 9;
 
 void RunCommand(benchmark::State& state, const std::vector<std::string>& args,
                 const std::function<void()>& before = {},
@@ -70,19 +74,45 @@ void BM_TmxImportCommand(benchmark::State& state, const TTmxContext& ctx) {
   RunCommand(state, {ctx.tool, "tmx", "import", ctx.map, ctx.game.Scratch().File("BACK.MNI")});
 }
 
-void BM_RenderWholeCommand(benchmark::State& state, const TTmxContext& ctx) {
-  RunCommand(state, {ctx.tool, "render", ctx.level, ctx.game.Scratch().File("whole.png"), "--whole",
-                     "--mode", "0"});
-}
-
-void BM_TmxRasterizer(benchmark::State& state, const TTmxContext& ctx) {
+// Side by side with Tiled's own tools, on the same map.
+void BM_RenderWholeBesideRasterizer(benchmark::State& state, const TTmxContext& ctx) {
   if (ctx.rasterizer.empty()) {
     state.SkipWithError("tmxrasterizer is not installed (scripts/install-deps)");
     return;
   }
-  RunCommand(state,
-             {ctx.rasterizer, "--no-smoothing", ctx.map, ctx.game.Scratch().File("tiled.png")}, {},
-             &ctx.tiledEnv);
+  for (auto _ : state) {
+    ReportSideBySide(
+        state, RunSideBySide({{ctx.tool, "render", ctx.level, ctx.game.Scratch().File("whole.png"),
+                               "--whole", "--mode", "0"}},
+                             {{ctx.rasterizer, "--no-smoothing", ctx.map,
+                               ctx.game.Scratch().File("tiled.png")},
+                              &ctx.tiledEnv},
+                             kRounds));
+  }
+}
+
+// `ours` against `tiled --export-map` of the exported map into a map file of its own.
+void RunBesideTiledExport(benchmark::State& state, const TTmxContext& ctx, const TCommand& ours) {
+  if (ctx.tiled.empty()) {
+    state.SkipWithError("tiled is not installed (scripts/install-deps)");
+    return;
+  }
+  for (auto _ : state) {
+    ReportSideBySide(state, RunSideBySide(ours,
+                                          {{ctx.tiled, "--export-map", ctx.map,
+                                            ctx.game.Scratch().File("tiled-export.tmx")},
+                                           &ctx.tiledEnv},
+                                          kRounds));
+  }
+}
+
+void BM_TmxExportKeptBesideTiled(benchmark::State& state, const TTmxContext& ctx) {
+  RunBesideTiledExport(state, ctx, {{ctx.tool, "tmx", "export", ctx.level, ctx.map}});
+}
+
+void BM_TmxImportBesideTiled(benchmark::State& state, const TTmxContext& ctx) {
+  RunBesideTiledExport(state, ctx,
+                       {{ctx.tool, "tmx", "import", ctx.map, ctx.game.Scratch().File("BACK.MNI")}});
 }
 
 // What the export reads: the level and its graphics. False, and the run an error, when
@@ -239,17 +269,14 @@ std::vector<TFigure> Figures(const TResults& r) {
             "in process " + Ms(r.Seconds("BM_ImportRead")), std::nullopt};
   if (imported) i.met = *imported <= 0.02;
   figures.push_back(i);
-  const auto render = r.Seconds("BM_RenderWholeCommand");
-  const auto raster = r.Seconds("BM_TmxRasterizer");
-  TFigure w{"tmxrasterizer / render --whole (medians)", "-", ">= 10x",
-            "render --whole " + Ms(render) + ", tmxrasterizer " + Ms(raster), std::nullopt};
-  if (render && raster && *render > 0) {
-    w.value = Format("%.1fx", *raster / *render);
-    w.met = *raster / *render >= 10;
-  } else if (!raster) {
-    w.reference += " (" + r.Error("BM_TmxRasterizer") + ")";
-  }
-  figures.push_back(w);
+  figures.push_back(RatioFigure(r, "BM_RenderWholeBesideRasterizer",
+                                "render --whole / tmxrasterizer", 0.035, "render --whole",
+                                "tmxrasterizer of its export"));
+  figures.push_back(RatioFigure(r, "BM_TmxExportKeptBesideTiled",
+                                "tmx export beside its tilesets / tiled", 0.12, "tmx export",
+                                "tiled --export-map"));
+  figures.push_back(RatioFigure(r, "BM_TmxImportBesideTiled", "tmx import / tiled", 0.08,
+                                "tmx import", "tiled --export-map"));
 
   // Peak memory against the input's size.
   const auto floor = r.Counter("BM_ToolVersionMemory", "peak_MiB");
@@ -301,6 +328,7 @@ int main(int argc, char** argv) {
   // Headless, as the tests run Tiled's tools.
   ctx.tiledEnv = vantor::fixtures::TTiledRunner(ctx.game.Scratch().File("tiled")).Environment();
   ctx.rasterizer = vantor::fixtures::FindProgram("tmxrasterizer");
+  ctx.tiled = vantor::fixtures::FindProgram("tiled");
   std::string fullLevel;
   if (ctx.game.Error().empty()) {
     // The most actors a level holds: its actor list of 3 words an actor fills 65535 words.
@@ -317,12 +345,17 @@ int main(int argc, char** argv) {
   }
   const auto ms = benchmark::kMillisecond;
   // Whole commands: one run per repetition, the median of several.
-  for (auto* b : {Register("BM_TmxExportCommand", BM_TmxExportCommand, ctx),
-                  Register("BM_TmxExportAgainCommand", BM_TmxExportAgainCommand, ctx),
-                  Register("BM_TmxImportCommand", BM_TmxImportCommand, ctx),
-                  Register("BM_RenderWholeCommand", BM_RenderWholeCommand, ctx),
-                  Register("BM_TmxRasterizer", BM_TmxRasterizer, ctx)}) {
+  for (auto* b : {
+           Register("BM_TmxExportCommand", BM_TmxExportCommand, ctx),
+           Register("BM_TmxExportAgainCommand", BM_TmxExportAgainCommand, ctx),
+           Register("BM_TmxImportCommand", BM_TmxImportCommand, ctx),
+       }) {
     b->Unit(ms)->UseRealTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
+  }
+  for (auto* b : {Register("BM_RenderWholeBesideRasterizer", BM_RenderWholeBesideRasterizer, ctx),
+                  Register("BM_TmxExportKeptBesideTiled", BM_TmxExportKeptBesideTiled, ctx),
+                  Register("BM_TmxImportBesideTiled", BM_TmxImportBesideTiled, ctx)}) {
+    b->Unit(ms)->UseManualTime()->Iterations(1);
   }
   // Peak memory: one run each.
   for (auto* b : {Register("BM_TmxImportLargestMemory", BM_TmxImportLargestMemory, ctx),
