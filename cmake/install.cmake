@@ -10,6 +10,9 @@ set(generated ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 install(TARGETS vantor-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(VANTOR_WITH_WINDOW)
   install(TARGETS vantor-viewer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The window and dialogs modules, loaded at run time (src/platform/desktop_modules.h).
+  install(TARGETS vantor_window_module vantor_dialogs_module
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vantor)
 endif()
 
 # Program data, found from the executable's folder (src/platform/path.cpp).

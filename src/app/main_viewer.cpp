@@ -8,6 +8,7 @@
 
 #include "app/viewer.h"
 #include "platform/desktop.h"
+#include "platform/desktop_modules.h"
 #include "platform/path.h"
 #include "platform/termination_signals.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) try {
   // SIGTERM and SIGINT cancel what is open and end the main loop; the exit status says which.
   const TTerminationSignals signals;
   TSteadyClock clock;
-  auto dialogs = CreateGtkDialogs(&signals);
+  auto dialogs = CreateLazyGtkDialogs(&signals);
   auto windows = CreateSdlWindowSystem(clock, &signals);
   TPlatform platform{*dialogs, *windows, clock, AbsoluteArguments(args, start), folder};
   const int status = RunViewer(platform);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/viewer_start.h"
+#include "platform/desktop_modules.h"
 #include "platform/png.h"
 
 namespace vantor::wintest {
@@ -100,6 +101,12 @@ std::string TWindowTest::CopyViewer(const std::string& dir) {
   if (!error) {
     fs::copy_file(ObjectsPng(), fs::path(dir) / "objects.png", fs::copy_options::overwrite_existing,
                   error);
+  }
+  // The dialogs are a module the viewer loads from beside it.
+  if (!error) {
+    const fs::path built = fs::path(VANTOR_VIEWER_PATH).parent_path();
+    fs::copy_file(built / kDialogsModule, fs::path(dir) / kDialogsModule,
+                  fs::copy_options::overwrite_existing, error);
   }
   if (error) {
     ADD_FAILURE() << "cannot copy the viewer into " << dir << ": " << error.message();

@@ -54,9 +54,9 @@ class TWindowTest : public ::testing::Test {
   std::string MakeDemo();
   // The placeholder sheet the build puts beside the programs.
   static std::string ObjectsPng();
-  // A copy of vantor-viewer and objects.png in the folder `dir` (made when missing), for
-  // scenarios that look at what the program writes into its own folder; the copy's path,
-  // or empty (with a failure) when it cannot be made.
+  // A copy of vantor-viewer, its dialogs module and objects.png in the folder `dir` (made when
+  // missing), for scenarios that look at what the program writes into its own folder; the
+  // copy's path, or empty (with a failure) when it cannot be made.
   std::string CopyViewer(const std::string& dir);
 
   // Waits for a window captioned `caption`; a failure naming the visible windows and the
