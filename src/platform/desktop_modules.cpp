@@ -98,7 +98,7 @@ class TLazyDialogs final : public TDialogs {
 }  // namespace
 
 std::string FindModule(const std::string& programFolder, const std::string& name) {
-  const std::string beside = JoinPath(programFolder, name);
+  std::string beside = JoinPath(programFolder, name);
   if (programFolder.empty() || FileType(beside) == TFileType::File) return beside;
   const std::string installed =
       (std::filesystem::path(programFolder) / VANTOR_MODULES_FROM_BIN / name)
