@@ -1,5 +1,6 @@
 #include "graphics/planar.h"
 
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -24,6 +25,21 @@ void ReadBlock(TStream& stream, uint8_t* out, int64_t count) {
     if (n <= 0) break;
     done += n;
   }
+}
+
+// Byte k (from the least significant) of entry b is bit 7 - k of b: a planar byte's pixels,
+// leftmost first, one a byte.
+using TBitSpread = std::array<uint64_t, 256>;
+constexpr uint64_t kEveryByteOne = 0x0101010101010101ull;
+const TBitSpread& BitSpread() {
+  static const TBitSpread table = [] {
+    TBitSpread t{};
+    for (size_t b = 0; b < t.size(); ++b) {
+      for (int k = 0; k < 8; ++k) t[b] |= uint64_t{(b >> (7 - k)) & 1} << (8 * k);
+    }
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace
@@ -64,25 +80,33 @@ TPixmapPtr DecodePlanarPixmap(TStream* stream, uint8_t flags, int32_t widthInGro
   const bool inverted = (flags & kPlanarMaskInverted) != 0;
   const TPalette palette = currentPalette;
 
+  // Each colour as the four bytes of a pixel, opaque and with alpha 0.
+  uint8_t words[2][16][4];
+  for (size_t c = 0; c < 16; ++c) {
+    const uint32_t argb = palette[c];
+    for (int a = 0; a < 2; ++a) {
+      words[a][c][0] = static_cast<uint8_t>(argb >> 16);
+      words[a][c][1] = static_cast<uint8_t>(argb >> 8);
+      words[a][c][2] = static_cast<uint8_t>(argb);
+      words[a][c][3] = a ? static_cast<uint8_t>(argb >> 24) : 0;
+    }
+  }
+  const TBitSpread& spread = BitSpread();
+
   // Groups are stored row by row, left to right, exactly the order of the pixmap's pixels.
   const uint8_t* in = bytes.data();
   uint8_t* out = pixmap->Data();
   for (int64_t g = 0; g < groups; ++g) {
     const uint8_t mask = masked ? *in++ : 0xFF;
-    const uint8_t p0 = in[0], p1 = in[1], p2 = in[2], p3 = in[3];
+    // Byte k of `colours` is the colour of pixel k, of `opaque` 1 where it is drawn.
+    const uint64_t colours =
+        spread[in[0]] | spread[in[1]] << 1 | spread[in[2]] << 2 | spread[in[3]] << 3;
+    const uint64_t opaque =
+        allOpaque ? kEveryByteOne : (inverted ? ~spread[mask] & kEveryByteOne : spread[mask]);
     in += 4;
-    for (int k = 0; k < 8; ++k) {
-      const int bit = 7 - k;
-      const int colour = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
-                         (((p3 >> bit) & 1) << 3);
-      const bool maskBit = ((mask >> bit) & 1) != 0;
-      const bool opaque = allOpaque || (maskBit != inverted);
-      const uint32_t argb = opaque ? palette[colour] : (palette[colour] & 0x00FFFFFF);
-      out[0] = static_cast<uint8_t>(argb >> 16);
-      out[1] = static_cast<uint8_t>(argb >> 8);
-      out[2] = static_cast<uint8_t>(argb);
-      out[3] = static_cast<uint8_t>(argb >> 24);
-      out += 4;
+    for (int k = 0; k < 8; ++k, out += 4) {
+      const auto colour = static_cast<size_t>(colours >> (8 * k) & 0x0F);
+      std::memcpy(out, words[opaque >> (8 * k) & 1][colour], 4);
     }
   }
   return pixmap;

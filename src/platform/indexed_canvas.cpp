@@ -63,15 +63,22 @@ const TIndexedCanvas::TTexels* TIndexedCanvas::Texels(const TImage& image, int f
   const TPixmap& src = image.Frame(frame);
   out.resize(static_cast<size_t>(src.Width()) * static_cast<size_t>(src.Height()));
   const uint8_t* p = src.Data();
+  // Pictures come in runs of one colour: the last one's index is kept.
+  uint32_t last = 0;
+  int lastIndex = -1;
   for (int16_t& t : out) {
     t = -1;
     if (p[3] >= 128) {
-      const int index = IndexOf(p[0], p[1], p[2]);
-      if (index < 0) {
-        out.clear();
-        return nullptr;
+      const uint32_t colour = RgbaWord(p[0], p[1], p[2], 255);
+      if (lastIndex < 0 || colour != last) {
+        lastIndex = palette_.Insert(colour);
+        last = colour;
+        if (lastIndex < 0) {
+          out.clear();
+          return nullptr;
+        }
       }
-      t = static_cast<int16_t>(index);
+      t = static_cast<int16_t>(lastIndex);
     }
     p += 4;
   }

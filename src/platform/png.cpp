@@ -546,20 +546,21 @@ bool SaveIndexedPixels(const std::string& path, int width, int height,
   const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
   const size_t h = height > 0 ? static_cast<size_t>(height) : 0;
   if (w == 0 || h == 0 || indices.size() < w * h) return false;
-  // The colours the pixels use, in the order of their words.
+  // The colours the pixels use, in the palette's order.
   const std::vector<uint32_t>& colours = palette.Colours();
-  std::array<bool, TPngPalette::kMaxColours> used{};
-  for (size_t i = 0; i < w * h; ++i) used[indices[i]] = true;
-  std::vector<std::pair<uint32_t, size_t>> order;
-  for (size_t c = 0; c < used.size(); ++c) {
-    if (!used[c]) continue;
-    if (c >= colours.size()) return false;
-    order.emplace_back(colours[c], c);
-  }
-  std::sort(order.begin(), order.end());
+  std::array<uint8_t, TPngPalette::kMaxColours> used{};
+  for (size_t i = 0; i < w * h; ++i) used[indices[i]] = 1;
   TPngPalette written;
   std::array<uint8_t, TPngPalette::kMaxColours> remap{};
-  for (const auto& [colour, c] : order) remap[c] = static_cast<uint8_t>(written.Insert(colour));
+  bool same = true;  // every colour used: the indices are the file's
+  for (size_t c = 0; c < used.size(); ++c) {
+    if (!used[c]) {
+      same = same && c >= colours.size();
+      continue;
+    }
+    if (c >= colours.size()) return false;
+    remap[c] = static_cast<uint8_t>(written.Insert(colours[c]));
+  }
   const int depth = PngIndexDepth(written.Colours().size());
 
   // Pieces of at least 128 rows (and 64 KiB): the compressor's start-up and the flush that
@@ -576,8 +577,11 @@ bool SaveIndexedPixels(const std::string& path, int width, int height,
                 scanlines.reserve((last - first) * (w + 1));
                 for (size_t y = first; y < last; ++y) {
                   const uint8_t* in = indices.data() + y * w;
-                  for (size_t x = 0; x < w; ++x) row[x] = remap[in[x]];
-                  AppendPngScanline(row.data(), width, depth, scanlines);
+                  if (!same) {
+                    for (size_t x = 0; x < w; ++x) row[x] = remap[in[x]];
+                    in = row.data();
+                  }
+                  AppendPngScanline(in, width, depth, scanlines);
                 }
                 compressed[p] = DeflatePngPiece(scanlines, p + 1 == pieces.size(), pieces[p]);
               });

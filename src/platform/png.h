@@ -162,10 +162,9 @@ bool EncodeIndexedPng(int width, int height, std::span<const uint8_t> indices,
 
 // Writes the `width` x `height` picture of palette indices `indices` (row by row, each an
 // index of `palette`) as an indexed PNG with the fast setting: its palette the colours the
-// pixels use, in the order of their RGBA bytes, so the file does not depend on the order the
-// colours were first met in; its rows compressed in pieces on up to `threads` threads, with
-// the same bytes for any number of them. False on any failure (an index the palette lacks
-// too), the old file at `path` then untouched.
+// pixels use, in the order `palette` has them; its rows compressed in pieces on up to
+// `threads` threads, with the same bytes for any number of them. False on any failure (an
+// index the palette lacks too), the old file at `path` then untouched.
 bool SaveIndexedPixels(const std::string& path, int width, int height,
                        std::span<const uint8_t> indices, const TPngPalette& palette,
                        unsigned threads = 1, const TWriteCalls& calls = SystemWriteCalls());
