@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/actions.h"
@@ -464,6 +467,20 @@ class TFocusReturningDialogs final : public TDialogs {
   TWindow& window_;
 };
 
+// LoadLevelGraphics(folder, objectsPng) on a thread of its own; here, when get() asks, if no
+// thread can be started (and in the web page, which has no threads).
+std::future<TLoaded<TLevelGraphics>> LoadInBackground(const std::string& folder,
+                                                      const std::string& objectsPng) {
+  const auto load = [folder, objectsPng] { return LoadLevelGraphics(folder, objectsPng); };
+#ifndef __EMSCRIPTEN__
+  try {
+    return std::async(std::launch::async, load);
+  } catch (const std::system_error&) {
+  }
+#endif
+  return std::async(std::launch::deferred, load);
+}
+
 // One line on standard error; the status of a viewer that could not go on.
 int Fail(const std::string& message) {
   std::fprintf(stderr, "vantor-viewer: %s\n", message.c_str());
@@ -516,6 +533,10 @@ int RunViewer(TPlatform& platform, const TFrameObserver& observer) {
   }
 
   const std::string folder = GraphicsFolder(path);
+  // The graphics are read while the window and its renderer start, which takes longer; what
+  // reading them found is shown once the window is there, as before.
+  const std::string objectsPng = PlaceholderSheetPath(platform.programFolder);
+  std::future<TLoaded<TLevelGraphics>> loading = LoadInBackground(folder, objectsPng);
   const std::unique_ptr<TWindow> window =
       platform.windows.OpenWindow(caption, kViewWidth, kViewHeight, kViewerHz);
   if (!window) {
@@ -528,9 +549,8 @@ int RunViewer(TPlatform& platform, const TFrameObserver& observer) {
   TVirtualDraw draw(window->Layer());
   const TViewport view(draw, window->Layer().Width(), window->Layer().Height(), TZoom{}, *level);
 
-  const std::string objectsPng = PlaceholderSheetPath(platform.programFolder);
   TShownLevel shown;
-  TLoaded<TLevelGraphics> graphics = LoadLevelGraphics(folder, objectsPng);
+  TLoaded<TLevelGraphics> graphics = loading.get();
   ShowIssues(boxes, caption, graphics.issues);
   shown.graphics = std::move(graphics.value);
   if (!shown.graphics) return 1;

@@ -64,21 +64,89 @@ int FillAtlasPage(const TAtlasLayout& layout, int page, const TCellWriter& write
 
 bool TShelfPacker::Place(int bw, int bh, int& x, int& y) {
   if (bw <= 0 || bh <= 0 || bw > width_ || bh > height_) return false;
-  if (shelfX_ + bw > width_) {
-    shelfY_ += shelfH_;
-    shelfX_ = 0;
-    shelfH_ = 0;
+  // A block that fits nowhere changes nothing: once the page has grown, the shelf being
+  // filled takes it beside what it holds.
+  int shelfX = shelfX_, shelfY = shelfY_, shelfH = shelfH_;
+  if (shelfX + bw > width_) {
+    shelfY += shelfH;
+    shelfX = 0;
+    shelfH = 0;
   }
-  if (shelfY_ + bh > height_) return false;
-  x = shelfX_;
-  y = shelfY_;
-  shelfX_ += bw;
-  shelfH_ = std::max(shelfH_, bh);
+  if (shelfY + bh > height_) return false;
+  x = shelfX;
+  y = shelfY;
+  shelfX_ = shelfX + bw;
+  shelfY_ = shelfY;
+  shelfH_ = std::max(shelfH, bh);
   return true;
+}
+
+bool TSkylinePacker::Place(int bw, int bh, int& x, int& y) {
+  if (bw <= 0 || bh <= 0 || bw > width_ || bh > height_) return false;
+  // The lowest top over every segment the block could start at.
+  size_t best = skyline_.size();
+  int bestTop = 0, bestY = 0;
+  for (size_t i = 0; i < skyline_.size(); ++i) {
+    const int left = skyline_[i].x;
+    if (left + bw > width_) break;
+    int base = 0;
+    for (size_t j = i; j < skyline_.size() && skyline_[j].x < left + bw; ++j) {
+      base = std::max(base, skyline_[j].y);
+    }
+    if (base + bh > height_) continue;
+    if (best == skyline_.size() || base + bh < bestTop) {
+      best = i;
+      bestTop = base + bh;
+      bestY = base;
+    }
+  }
+  if (best == skyline_.size()) return false;
+  x = skyline_[best].x;
+  y = bestY;
+  // The block's top replaces the skyline under it; a segment it half covers keeps its rest.
+  std::vector<TSegment> next(skyline_.begin(), skyline_.begin() + static_cast<long>(best));
+  next.push_back({x, bestTop, bw});
+  for (size_t j = best; j < skyline_.size(); ++j) {
+    const TSegment& s = skyline_[j];
+    const int end = s.x + s.width;
+    if (end <= x + bw) continue;
+    const int from = std::max(s.x, x + bw);
+    next.push_back({from, s.y, end - from});
+  }
+  // Neighbours of one height are one segment.
+  skyline_.clear();
+  for (const TSegment& s : next) {
+    if (!skyline_.empty() && skyline_.back().y == s.y) {
+      skyline_.back().width += s.width;
+    } else {
+      skyline_.push_back(s);
+    }
+  }
+  return true;
+}
+
+void TSkylinePacker::Grow(int width, int height) {
+  if (width > width_) {
+    if (skyline_.back().y == 0) {
+      skyline_.back().width += width - width_;
+    } else {
+      skyline_.push_back({width_, 0, width - width_});
+    }
+    width_ = width;
+  }
+  height_ = std::max(height_, height);
 }
 
 std::vector<size_t> AtlasesToRelease(const std::vector<TAtlasUse>& atlases, uint64_t shown,
                                      int pageCount, int64_t pageBytes, int64_t spareBytes) {
+  return AtlasesToRelease(
+      atlases, shown, std::vector<int64_t>(static_cast<size_t>(std::max(pageCount, 0)), pageBytes),
+      spareBytes);
+}
+
+std::vector<size_t> AtlasesToRelease(const std::vector<TAtlasUse>& atlases, uint64_t shown,
+                                     const std::vector<int64_t>& pageBytes, int64_t spareBytes) {
+  const auto pageCount = static_cast<int>(pageBytes.size());
   std::vector<bool> release(atlases.size(), false);
   // The unused ones, most recently used first; ties by index, so the choice is the same on
   // every run.
@@ -103,7 +171,8 @@ std::vector<size_t> AtlasesToRelease(const std::vector<TAtlasUse>& atlases, uint
   }
   for (size_t i = 0; i < atlases.size(); ++i) {
     const int page = atlases[i].page;
-    if (page >= 0 && page < pageCount - 1 && kept[static_cast<size_t>(page)] * 4 < pageBytes) {
+    if (page >= 0 && page < pageCount - 1 &&
+        kept[static_cast<size_t>(page)] * 4 < pageBytes[static_cast<size_t>(page)]) {
       release[i] = true;
     }
   }

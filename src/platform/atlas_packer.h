@@ -3,6 +3,7 @@
 // packing of blocks onto a large shared page, and which atlases a renderer lets go of.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -50,12 +51,44 @@ class TShelfPacker {
   // Reserves a bw x bh block; false when the page has no room left for it.
   bool Place(int bw, int bh, int& x, int& y);
 
+  // Makes the page larger (never smaller); the blocks placed stay where they are.
+  void Grow(int width, int height) {
+    width_ = std::max(width_, width);
+    height_ = std::max(height_, height);
+  }
+
   int Width() const { return width_; }
   int Height() const { return height_; }
 
  private:
   int width_, height_;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // the shelf being filled
+};
+
+// Blocks placed bottom-left on a skyline: each where its top comes out lowest (then leftmost),
+// resting on the blocks below it. A page that grows across gains a strip of its full height
+// at the right, which the next blocks fill from the top; one that grows down gains room
+// under the whole skyline.
+class TSkylinePacker {
+ public:
+  TSkylinePacker(int width, int height) : width_(width), height_(height) {
+    skyline_.push_back({0, 0, width});
+  }
+
+  // Reserves a bw x bh block; false, with nothing changed, when the page has no room for it.
+  bool Place(int bw, int bh, int& x, int& y);
+  // Makes the page larger (never smaller); the blocks placed stay where they are.
+  void Grow(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  struct TSegment {
+    int x, y, width;  // [x, x + width) is covered up to y
+  };
+  int width_, height_;
+  std::vector<TSegment> skyline_;  // left to right, covering [0, width_)
 };
 
 // What a renderer knows of one of its atlases when a frame has been shown.
@@ -78,5 +111,8 @@ inline constexpr int64_t kSpareAtlasBytes = int64_t{8} * 1024 * 1024;
 // `pageBytes` pages.
 std::vector<size_t> AtlasesToRelease(const std::vector<TAtlasUse>& atlases, uint64_t shown,
                                      int pageCount, int64_t pageBytes, int64_t spareBytes);
+// The same with pages of their own sizes: pageBytes[p] for page p, the last the newest.
+std::vector<size_t> AtlasesToRelease(const std::vector<TAtlasUse>& atlases, uint64_t shown,
+                                     const std::vector<int64_t>& pageBytes, int64_t spareBytes);
 
 }  // namespace vantor

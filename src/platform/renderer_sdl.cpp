@@ -37,10 +37,12 @@ TAtlas::~TAtlas() {
 
 namespace {
 
-// An RGBA texture for atlases, blended and sampled nearest; null when it cannot be made.
-SDL_Texture* NewAtlasTexture(SDL_Renderer* renderer, int w, int h) {
+// An RGBA texture for atlases, blended and sampled nearest, one that can be drawn into when
+// `target` (to be copied into a larger one); null when it cannot be made.
+SDL_Texture* NewAtlasTexture(SDL_Renderer* renderer, int w, int h, bool target = false) {
   SDL_Texture* texture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                        target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, w, h);
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
@@ -67,8 +69,8 @@ TAtlas BuildAtlas(SDL_Renderer* renderer, int cellW, int cellH, int count, int m
       const SDL_Rect block{blockX, blockY, w, h};
       SDL_UpdateTexture(page->texture, &block, texels.data(), pitch);
       atlas.pages.push_back(page->texture);
-      atlas.pageW.push_back(page->shelves.Width());
-      atlas.pageH.push_back(page->shelves.Height());
+      atlas.pageW.push_back(0);  // the page's size as it is when drawn from (PageW)
+      atlas.pageH.push_back(0);
       atlas.bytes += int64_t{pitch} * h;
       atlas.shared = std::move(page);
       atlas.originX = blockX;
@@ -99,7 +101,8 @@ void ReuploadAtlas(const TAtlas& atlas, const TCellWriter& write) {
     int w = 0, h = 0;
     const int pitch = FillAtlasPage(atlas.layout, static_cast<int>(p), write, w, h, texels);
     const SDL_Rect block{atlas.originX, atlas.originY, w, h};
-    SDL_UpdateTexture(atlas.pages[p], &block, texels.data(), pitch);
+    SDL_UpdateTexture(atlas.shared ? atlas.shared->texture : atlas.pages[p], &block, texels.data(),
+                      pitch);
   }
 }
 
@@ -277,8 +280,8 @@ void TSdlRenderer::DrawImage(const TImage& image, float x, float y, int frame) {
   const TColor t = Color();
   const double u = tx + TexelBias(sx);
   const double v = ty + TexelBias(sy);
-  const double pw = atlas->pageW[p];
-  const double ph = atlas->pageH[p];
+  const double pw = atlas->PageW(p);
+  const double ph = atlas->PageH(p);
   AddQuad(page, left, top, left + image.Width() * sx, top + image.Height() * sy, u / pw, v / ph,
           (u + image.Width()) / pw, (v + image.Height()) / ph, {t.r, t.g, t.b, 255});
 }
@@ -304,8 +307,8 @@ void TSdlRenderer::DrawText(std::string_view text, float x, float y) {
       int tx, ty;
       SDL_Texture* page = font->atlas.Cell(code, tx, ty);
       const size_t p = static_cast<size_t>(font->atlas.layout.CellPage(code));
-      const double pw = font->atlas.pageW[p];
-      const double ph = font->atlas.pageH[p];
+      const double pw = font->atlas.PageW(p);
+      const double ph = font->atlas.PageH(p);
       const double u = tx + biasU;
       const double v = ty + biasV;
       AddQuad(page, penX, y, penX + texels * sx, bottom, u / pw, v / ph, (u + texels) / pw,
@@ -435,11 +438,12 @@ void TSdlRenderer::ReleaseUnused() {
   };
   for (auto& [id, atlas] : images_) add(atlas);
   for (auto& [font, made] : fonts_) add(made.atlas);
-  const int pageW = std::min(kSharedPageSize, maxTextureW_);
-  const int pageH = std::min(kSharedPageSize, maxTextureH_);
+  std::vector<int64_t> pageBytes;
+  for (const std::shared_ptr<TSharedPage>& page : sharedPages_) {
+    pageBytes.push_back(int64_t{page->shelves.Width()} * page->shelves.Height() * 4);
+  }
   const std::vector<size_t> release =
-      AtlasesToRelease(uses, frame_ - 1, static_cast<int>(sharedPages_.size()),
-                       int64_t{pageW} * pageH * 4, kSpareAtlasBytes);
+      AtlasesToRelease(uses, frame_ - 1, pageBytes, kSpareAtlasBytes);
   if (!release.empty()) {
     std::unordered_set<const TAtlas*> gone;
     for (const size_t i : release) gone.insert(atlases[i]);
@@ -455,15 +459,79 @@ std::shared_ptr<TSharedPage> TSdlRenderer::PlaceShared(int bw, int bh, int& x, i
   const int pageW = std::min(kSharedPageSize, maxTextureW_);
   const int pageH = std::min(kSharedPageSize, maxTextureH_);
   if (bw > pageW / 2 || bh > pageH / 2) return nullptr;
-  if (!sharedPages_.empty() && sharedPages_.back()->shelves.Place(bw, bh, x, y)) {
-    return sharedPages_.back();
+  if (!sharedPages_.empty()) {
+    TSharedPage& newest = *sharedPages_.back();
+    if (newest.shelves.Place(bw, bh, x, y)) return sharedPages_.back();
+    while (GrowShared(newest)) {
+      if (newest.shelves.Place(bw, bh, x, y)) return sharedPages_.back();
+    }
   }
-  auto page = std::make_shared<TSharedPage>(pageW, pageH);
-  page->texture = NewAtlasTexture(renderer_, pageW, pageH);
+  // A new page as small as the block allows when it can grow, else of the whole size.
+  int w = pageW, h = pageH;
+  if (targetSupported_) {
+    w = std::min(pageW, kFirstSharedPageSize);
+    h = std::min(pageH, kFirstSharedPageSize);
+    while (w < bw) w = std::min(pageW, 2 * w);
+    while (h < bh) h = std::min(pageH, 2 * h);
+  }
+  auto page = std::make_shared<TSharedPage>(w, h);
+  page->texture = NewAtlasTexture(renderer_, w, h, targetSupported_);
   if (!page->texture) return nullptr;
   if (!page->shelves.Place(bw, bh, x, y)) return nullptr;
   sharedPages_.push_back(page);
   return page;
+}
+
+bool TSdlRenderer::GrowShared(TSharedPage& page) {
+  const int w = page.shelves.Width();
+  const int h = page.shelves.Height();
+  // One side at a time, the shorter (across when they are equal): the page takes at most
+  // twice the texels its blocks need.
+  const int mostW = std::min(kSharedPageSize, maxTextureW_);
+  const int mostH = std::min(kSharedPageSize, maxTextureH_);
+  const bool across = (w <= h && w < mostW) || h >= mostH;
+  const int grownW = across ? std::min(mostW, 2 * w) : w;
+  const int grownH = across ? h : std::min(mostH, 2 * h);
+  if (!targetSupported_ || (grownW == w && grownH == h)) return false;
+  SDL_Texture* grown = NewAtlasTexture(renderer_, grownW, grownH, true);
+  if (!grown) return false;
+  // Quads queued from the old texture are drawn first; then its texels are copied as they
+  // are, alpha too, and the frame goes on into the target.
+  FlushBatch();
+  if (SDL_SetRenderTarget(renderer_, grown) != 0) {
+    SDL_DestroyTexture(grown);
+    SDL_SetRenderTarget(renderer_, target_);
+    return false;
+  }
+  GLint framebuffer = 0;
+  if (framebuffers_) framebuffers_->getIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_NONE);
+  const SDL_Rect all{0, 0, w, h};
+  SDL_RenderCopy(renderer_, page.texture, &all, &all);
+  SDL_SetRenderTarget(renderer_, target_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_DestroyTexture(page.texture);
+  if (page.releaseFramebuffer) page.releaseFramebuffer();
+  page.texture = grown;
+  page.shelves.Grow(grownW, grownH);
+  const auto drawnThrough = static_cast<unsigned>(framebuffer);
+  page.releaseFramebuffer = [this, drawnThrough] { ReleaseFramebuffer(drawnThrough); };
+  return true;
+}
+
+void TSdlRenderer::ReleaseFramebuffer(unsigned framebuffer) {
+  // A framebuffer of the target's size is the target's own: SDL attaches the target again.
+  if (!framebuffers_ || framebuffer == 0 || framebuffer == targetFramebuffer_ ||
+      !SDL_GL_GetCurrentContext()) {
+    return;
+  }
+  // Everything SDL queued is drawn before a framebuffer is bound behind its back.
+  SDL_RenderFlush(renderer_);
+  GLint bound = 0;
+  framebuffers_->getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  framebuffers_->bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  framebuffers_->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+  framebuffers_->bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
 }
 
 void TSdlRenderer::AddQuad(SDL_Texture* texture, double l, double t, double r, double b, double u0,

@@ -22,17 +22,22 @@
 namespace vantor {
 
 // A large texture that holds the atlases of many small images side by side, in shelves, so
-// that quads from different images (tiles, actors, glyphs) share one batch. It lives as long
-// as an atlas on it or the renderer holds it.
+// that quads from different images (tiles, actors, glyphs) share one batch. It starts as
+// large as its first block needs and doubles, its texels copied, while its blocks need more,
+// up to the renderer's page size. It lives as long as an atlas on it or the renderer holds it.
 struct TSharedPage {
   SDL_Texture* texture = nullptr;
-  TShelfPacker shelves;
+  TSkylinePacker shelves;
+  // What lets go of the framebuffer the page's texture was copied through, once the texture
+  // is gone; empty when there is none.
+  std::function<void()> releaseFramebuffer;
 
   explicit TSharedPage(int w, int h) : shelves(w, h) {}
   TSharedPage(const TSharedPage&) = delete;
   TSharedPage& operator=(const TSharedPage&) = delete;
   ~TSharedPage() {
     if (texture) SDL_DestroyTexture(texture);
+    if (releaseFramebuffer) releaseFramebuffer();
   }
 };
 
@@ -65,8 +70,11 @@ struct TAtlas {
     layout.CellTexel(index, x, y);
     x += originX;
     y += originY;
-    return pages[static_cast<size_t>(layout.CellPage(index))];
+    return shared ? shared->texture : pages[static_cast<size_t>(layout.CellPage(index))];
   }
+  // The size of page `page` in texels (a shared page's as it is now).
+  int PageW(size_t page) const { return shared ? shared->shelves.Width() : pageW[page]; }
+  int PageH(size_t page) const { return shared ? shared->shelves.Height() : pageH[page]; }
 };
 
 class TSdlRenderer final : public TDrawLayer {
@@ -107,8 +115,10 @@ class TSdlRenderer final : public TDrawLayer {
     std::array<bool, TFont::kGlyphCount> ink{};
   };
 
-  // The side of a shared page, in texels (at most the renderer's largest texture).
+  // The side of a shared page, in texels (at most the renderer's largest texture), and of the
+  // smallest one a page starts at.
   static constexpr int kSharedPageSize = 2048;
+  static constexpr int kFirstSharedPageSize = 256;
   // Quads are flushed at the latest when a batch holds this many.
   static constexpr size_t kMaxBatchQuads = 65536;
 
@@ -121,6 +131,12 @@ class TSdlRenderer final : public TDrawLayer {
   // Room for a block on the newest shared page, or on a new one. Blocks larger than half a
   // page get textures of their own.
   std::shared_ptr<TSharedPage> PlaceShared(int bw, int bh, int& x, int& y);
+  // Doubles the page's sides (up to the page size) with its texels copied over, when the
+  // renderer can draw into textures; false when it cannot grow.
+  bool GrowShared(TSharedPage& page);
+  // Takes the texture out of the OpenGL framebuffer SDL drew into it through, so that the
+  // framebuffer does not keep the texture's memory once it is destroyed; not the target's.
+  void ReleaseFramebuffer(unsigned framebuffer);
   // Queues a quad covering [l, r) x [t, b) in window pixels with texture coordinates
   // (u0, v0) to (u1, v1); the rasteriser covers exactly the pixels whose centres lie inside.
   void AddQuad(SDL_Texture* texture, double l, double t, double r, double b, double u0, double v0,

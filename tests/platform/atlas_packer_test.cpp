@@ -175,6 +175,61 @@ TEST(ShelfPacker, FillsAPageWithEqualBlocksExactly) {
   EXPECT_FALSE(packer.Place(16, 16, x, y));
 }
 
+// A grown page keeps its blocks where they are and takes the next ones in the room it gained:
+// first beside the shelf being filled, then below.
+TEST(ShelfPacker, AGrownPageKeepsItsBlocksAndFillsTheNewRoom) {
+  TShelfPacker packer(32, 32);
+  int x = 0, y = 0;
+  ASSERT_TRUE(packer.Place(20, 20, x, y));
+  ASSERT_FALSE(packer.Place(20, 20, x, y));
+  packer.Grow(64, 64);
+  EXPECT_EQ(packer.Width(), 64);
+  ASSERT_TRUE(packer.Place(20, 20, x, y));
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(y, 0);
+  ASSERT_TRUE(packer.Place(30, 10, x, y));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 20);
+  packer.Grow(16, 16);  // never smaller
+  EXPECT_EQ(packer.Height(), 64);
+}
+
+// Blocks of many sizes on a skyline page that grows as the renderer grows its shared pages:
+// none overlaps another or leaves the page, and each growth's room is used: a block too tall
+// for what is left under the skyline goes into the strip gained across, at its top.
+TEST(SkylinePacker, PlacesBlocksWithoutOverlapAndUsesTheRoomAPageGains) {
+  TSkylinePacker packer(64, 64);
+  std::vector<TRect> placed;
+  const auto place = [&](int w, int h) {
+    int x = -1, y = -1;
+    if (!packer.Place(w, h, x, y)) return false;
+    const TRect r{x, y, w, h};
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + w, packer.Width());
+    EXPECT_LE(y + h, packer.Height());
+    for (const TRect& other : placed) EXPECT_FALSE(Overlap(r, other)) << x << "," << y;
+    placed.push_back(r);
+    return true;
+  };
+  ASSERT_TRUE(place(40, 40));
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(place(10 + i % 3 * 4, 6 + i % 2 * 5)) << i;
+  // Too tall for what the skyline leaves: refused, and nothing changes.
+  ASSERT_FALSE(place(30, 50));
+  ASSERT_TRUE(place(8, 8));
+  packer.Grow(128, 64);
+  int x = -1, y = -1;
+  ASSERT_TRUE(packer.Place(30, 50, x, y));
+  EXPECT_EQ(x, 64);
+  EXPECT_EQ(y, 0);
+  placed.push_back({x, y, 30, 50});
+  packer.Grow(128, 128);
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(place(12, 9)) << i;
+  packer.Grow(16, 16);  // never smaller
+  EXPECT_EQ(packer.Width(), 128);
+  EXPECT_EQ(packer.Height(), 128);
+}
+
 constexpr int64_t kMiB = 1024 * 1024;
 constexpr int64_t kPage = 16 * kMiB;
 
@@ -217,6 +272,15 @@ TEST(AtlasRelease, LetsGoOfUnusedAtlasesBeyondTheSpareAndOfSparseOldPages) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(AtlasesToRelease(c.atlases, 10, c.pages, kPage, kSpareAtlasBytes), c.released);
   }
+}
+
+// Pages of their own sizes are each measured against their own: a small page that its kept
+// atlases fill stays, a large one they fill to less than a quarter is emptied.
+TEST(AtlasRelease, PagesOfTheirOwnSizesAreMeasuredAgainstTheirOwn) {
+  const std::vector<TAtlasUse> atlases = {{kMiB / 2, 10, 0}, {2 * kMiB, 10, 1}, {kMiB, 10, 2}};
+  EXPECT_EQ(AtlasesToRelease(atlases, 10, {kMiB, kPage, kPage}, kSpareAtlasBytes),
+            (std::vector<size_t>{1}));
+  EXPECT_EQ(AtlasesToRelease(atlases, 10, 3, kPage, kSpareAtlasBytes), (std::vector<size_t>{0, 1}));
 }
 
 // The renderer's bookkeeping over a zoom flood: every frame draws the font and the tiles,
