@@ -122,11 +122,11 @@ async function canvasPixels(page) {
   return { width: shot.width, height: shot.height, data: Buffer.from(shot.data, 'base64') };
 }
 
-// The pixels of a PNG as RGBA (8 bits a channel, colour types 2, 3 and 6, no interlacing:
-// what vantor-tool writes).
+// The pixels of a PNG as RGBA (colour types 2 and 6 at 8 bits a channel, type 3 at 1, 2, 4 or
+// 8 bits a pixel, no interlacing: what vantor-tool writes).
 function decodePng(bytes) {
   let at = 8;
-  let width = 0, height = 0, type = 0, palette = null, alpha = null;
+  let width = 0, height = 0, depth = 0, type = 0, palette = null, alpha = null;
   const idat = [];
   while (at < bytes.length) {
     const length = bytes.readUInt32BE(at);
@@ -135,8 +135,10 @@ function decodePng(bytes) {
     if (kind === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      assert.equal(body[8], 8, 'a PNG of 8 bits a channel');
+      depth = body[8];
       type = body[9];
+      assert.ok(depth === 8 || (type === 3 && [1, 2, 4].includes(depth)),
+        `a PNG of 8 bits a channel or a palette of 1, 2, 4 or 8 bits, not ${depth} of type ${type}`);
       assert.equal(body[12], 0, 'a PNG without interlacing');
     } else if (kind === 'PLTE') palette = body;
     else if (kind === 'tRNS') alpha = body;
@@ -146,15 +148,17 @@ function decodePng(bytes) {
   const channels = { 2: 3, 3: 1, 6: 4 }[type];
   assert.ok(channels, 'a PNG of colour type 2, 3 or 6');
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels;
+  // Filters work on bytes, a pixel's bytes apart (one byte below 8 bits).
+  const stride = Math.ceil((width * channels * depth) / 8);
+  const step = Math.max(1, (channels * depth) / 8);
   const rows = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? rows[y * stride + x - channels] : 0;
+      const a = x >= step ? rows[y * stride + x - step] : 0;
       const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      const c = x >= step && y > 0 ? rows[(y - 1) * stride + x - step] : 0;
       let v = line[x];
       if (filter === 1) v += a;
       else if (filter === 2) v += b;
@@ -169,7 +173,9 @@ function decodePng(bytes) {
   const data = Buffer.alloc(width * height * 4);
   for (let i = 0; i < width * height; ++i) {
     if (channels === 1) {
-      const k = rows[i];
+      const x = i % width, y = (i - x) / width;
+      const bit = x * depth;
+      const k = (rows[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
       data[4 * i] = palette[3 * k];
       data[4 * i + 1] = palette[3 * k + 1];
       data[4 * i + 2] = palette[3 * k + 2];
