@@ -79,6 +79,11 @@ const walk = [
   ['pointer moves', (p) => moveTo(p, 120, 90), (s, t) => assert.notDeepEqual(t.inspect, s.inspect)],
   ['Tab back to sprites', (p) => press(p, 'Tab'), (s, t) => assert.equal(t.mode, 0)],
   ['I off', (p) => press(p, 'KeyI'), (s, t) => assert.equal(t.inspect, null)],
+  ['B', (p) => press(p, 'KeyB'), (s, t) => assert.equal(t.backdrop, true)],
+  ['A over the backdrop', (p) => press(p, 'KeyA'), (s, t) => assert.equal(t.attributes, true)],
+  ['Right with both', (p) => press(p, 'ArrowRight')],
+  ['B off', (p) => press(p, 'KeyB'), (s, t) => assert.equal(t.backdrop, undefined)],
+  ['A off', (p) => press(p, 'KeyA'), (s, t) => assert.equal(t.attributes, undefined)],
   ['H', (p) => press(p, 'KeyH'), (s, t) => assert.equal(t.help, 1)],
   ['Escape closes the help', (p) => press(p, 'Escape'), (s, t) => assert.equal(t.help, null)],
   ['PageUp', (p) => press(p, 'PageUp'), (s, t) => assert.notEqual(t.level, s.level)],
@@ -148,7 +153,12 @@ test('a game made by the tests: case-blind order, an archive with its own tiles,
       await p.mouse.up();
     }, (s, t) => assert.equal(t.highlight, null)],
     ['H in a small zoom', (p) => press(p, 'F8')],
-    ['H', (p) => press(p, 'KeyH'), (s, t) => assert.equal(t.help, 1)],
+    ['B', (p) => press(p, 'KeyB'), (s, t) => assert.equal(t.backdrop, true)],
+  ['A over the backdrop', (p) => press(p, 'KeyA'), (s, t) => assert.equal(t.attributes, true)],
+  ['Right with both', (p) => press(p, 'ArrowRight')],
+  ['B off', (p) => press(p, 'KeyB'), (s, t) => assert.equal(t.backdrop, undefined)],
+  ['A off', (p) => press(p, 'KeyA'), (s, t) => assert.equal(t.attributes, undefined)],
+  ['H', (p) => press(p, 'KeyH'), (s, t) => assert.equal(t.help, 1)],
   ]);
 
   await b.open(page, 'WIDE.MNI');

@@ -204,6 +204,8 @@ function renderState(gameDir, st) {
   if (st.inspect !== null) args.push('--inspect', st.inspect === 'none' ? 'none' : st.inspect.join(','));
   if (st.help !== null) args.push('--keys-page', String(st.help));
   if (st.folderEnd !== null) args.push('--folder-end', st.folderEnd);
+  if (st.backdrop) args.push('--backdrop');
+  if (st.attributes) args.push('--attributes');
   execFileSync(TOOL, args, { stdio: ['ignore', 'ignore', 'ignore'] });
   const frame = decodePng(fs.readFileSync(out));
   fs.rmSync(path.dirname(out), { recursive: true, force: true });
