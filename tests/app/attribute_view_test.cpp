@@ -13,6 +13,7 @@
 #include "app/draw_pass.h"
 #include "app/overlays.h"
 #include "app/tool_commands.h"
+#include "formats/archive.h"
 #include "formats/level_map.h"
 #include "formats/tile_attributes.h"
 #include "graphics/backdrop.h"
@@ -171,6 +172,36 @@ TEST_F(AttributeViewTest, AtNamesTheLevelsBackdropAndWhetherItIsThere) {
     EXPECT_EQ(At(level, 0, 0).out,
               "cell 0 0\nword 0x0000\ntile none\n" + std::string(c.line) + "\n");
   }
+}
+
+// Both files are found as every file of the game is: loose, else in one of the folder's
+// archives; a level inside an archive takes them from that archive first.
+TEST_F(AttributeViewTest, AtFindsTheBackdropAndTheAttributesInsideArchives) {
+  std::filesystem::remove(temp_.File("game/TILEATTR.MNI"));
+  std::vector<uint16_t> cells(kLevelCellWords, 0);
+  cells[0] = SolidCellWord(20);
+  const std::vector<uint8_t> level = WriteLevel(1, 0, 64, {}, cells);
+  TTileAttributes own;
+  own.Solid(20) = kAttrSlippery;
+  TTileAttributes archived;
+  archived.Solid(20) = kAttrFloor;
+  temp_.Write("game/GAME.STN",
+              WriteArchive({{"BDPIPE.MNI", std::vector<uint8_t>(kBackdropBytes, 0)},
+                            {"TILEATTR.MNI", WriteTileAttributes(archived)},
+                            {"L.MNI", level}},
+                           200));
+  temp_.Write("game/L.MNI", level);
+  EXPECT_EQ(At(temp_.File("game/L.MNI"), 0, 0).out,
+            "cell 0 0\nword 0x00A0\ntile solid 20\nattr floor\nbackdrop BDPIPE.MNI\n");
+  EXPECT_EQ(At(temp_.File("game/GAME.STN/L.MNI"), 0, 0).out,
+            "cell 0 0\nword 0x00A0\ntile solid 20\nattr floor\nbackdrop BDPIPE.MNI\n");
+  // A loose file comes before the archive's.
+  temp_.Write("game/TILEATTR.MNI", WriteTileAttributes(own));
+  EXPECT_EQ(At(temp_.File("game/L.MNI"), 0, 0).out,
+            "cell 0 0\nword 0x00A0\ntile solid 20\nattr slippery\nbackdrop BDPIPE.MNI\n");
+  // ... but not for a level inside the archive.
+  EXPECT_EQ(At(temp_.File("game/GAME.STN/L.MNI"), 0, 0).out,
+            "cell 0 0\nword 0x00A0\ntile solid 20\nattr floor\nbackdrop BDPIPE.MNI\n");
 }
 
 void PaintRect(TPixmap& p, int x, int y, int w, int h, uint32_t rgb) {
