@@ -29,6 +29,7 @@
 #include "formats/game_folder.h"
 #include "formats/level_map.h"
 #include "graphics/level_graphics.h"
+#include "platform/draw_recorder.h"
 #include "platform/path.h"
 #include "platform/stream.h"
 
@@ -60,6 +61,7 @@ struct TViewerLoop {
   std::string attributesFolder{};
   TFolderEnd captionNotice = TFolderEnd::None;  // the notice the caption says
   bool redraw = true;
+  bool prepared = false;  // the first frame's images made ready (PrepareFirstFrame)
   const TFrameObserver* observer = nullptr;
 
   const TVantorMap& Level() const { return *shown.level; }
@@ -86,6 +88,18 @@ TCellPos PointerCell(const TViewerLoop& v) {
   return v.view.CellAt(v.navigator.PointerX(), v.navigator.PointerY());
 }
 
+// The first frame is run once over a layer that draws nothing, and the images and fonts it
+// draws with are made ready together: the window renderer then makes the texture they share
+// once, at the size they need, instead of growing it (a new texture and a copy each time) as
+// one image after another is first drawn.
+void PrepareFirstFrame(TViewerLoop& v, const TSceneViews& views) {
+  TDrawRecorder recorder(v.draw.Layer());
+  TVirtualDraw dry(v.draw, recorder);
+  DrawViewerFrame(dry, v.Level(), v.view, v.Graphics(), v.mode, v.overlays, &v.tiles, views);
+  v.draw.Layer().Prepare(recorder.Images(), recorder.Fonts());
+  v.prepared = true;
+}
+
 void DrawFrame(TViewerLoop& v) {
   if (v.overlays.inspector && !v.overlays.pointerAway) {
     const TCellPos cell = PointerCell(v);
@@ -98,6 +112,7 @@ void DrawFrame(TViewerLoop& v) {
     views.backdrop = &*v.backdrop;
   }
   if (v.attributesOn) views.attributes = v.attributes.get();
+  if (!v.prepared) PrepareFirstFrame(v, views);
   DrawViewerFrame(v.draw, v.Level(), v.view, v.Graphics(), v.mode, v.overlays, &v.tiles, views);
   if (v.observer && *v.observer) {
     (*v.observer)({v.shown.path, v.view, v.mode, v.overlays, v.backdropOn, v.attributesOn});

@@ -15,6 +15,10 @@ namespace vantor {
 class TVirtualDraw {
  public:
   explicit TVirtualDraw(TDrawLayer& layer) : layer_(&layer) {}
+  // The virtual size, scale and glyph widths of `like`, drawing over `layer`.
+  TVirtualDraw(const TVirtualDraw& like, TDrawLayer& layer) : TVirtualDraw(like) {
+    layer_ = &layer;
+  }
 
   TDrawLayer& Layer() { return *layer_; }
 

@@ -137,6 +137,36 @@ void TSkylinePacker::Grow(int width, int height) {
   height_ = std::max(height_, height);
 }
 
+void GrownPageSize(int w, int h, int mostW, int mostH, int& grownW, int& grownH) {
+  const bool across = (w <= h && w < mostW) || h >= mostH;
+  grownW = across ? std::min(mostW, 2 * w) : w;
+  grownH = across ? h : std::min(mostH, 2 * h);
+}
+
+void SharedPageSizeFor(const std::vector<TBlockSize>& blocks, int first, int mostW, int mostH,
+                       int& w, int& h) {
+  w = std::min(first, mostW);
+  h = std::min(first, mostH);
+  std::vector<TBlockSize> fitting;
+  for (const TBlockSize& b : blocks) {
+    if (b.w > 0 && b.h > 0 && b.w <= mostW && b.h <= mostH) fitting.push_back(b);
+  }
+  if (fitting.empty()) return;
+  while (w < fitting.front().w) w = std::min(mostW, 2 * w);
+  while (h < fitting.front().h) h = std::min(mostH, 2 * h);
+  for (;;) {
+    TSkylinePacker page(w, h);
+    int x = 0, y = 0;
+    const bool all = std::all_of(fitting.begin(), fitting.end(),
+                                 [&](const TBlockSize& b) { return page.Place(b.w, b.h, x, y); });
+    int grownW = 0, grownH = 0;
+    GrownPageSize(w, h, mostW, mostH, grownW, grownH);
+    if (all || (grownW == w && grownH == h)) return;
+    w = grownW;
+    h = grownH;
+  }
+}
+
 std::vector<size_t> AtlasesToRelease(const std::vector<TAtlasUse>& atlases, uint64_t shown,
                                      int pageCount, int64_t pageBytes, int64_t spareBytes) {
   return AtlasesToRelease(

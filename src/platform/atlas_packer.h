@@ -91,6 +91,20 @@ class TSkylinePacker {
   std::vector<TSegment> skyline_;  // left to right, covering [0, width_)
 };
 
+// The size of a shared page grown once from w x h: one side doubled, the shorter (across when
+// they are equal), up to mostW x mostH; w x h itself when neither side can grow.
+void GrownPageSize(int w, int h, int mostW, int mostH, int& grownW, int& grownH);
+
+// The size of a page of at most mostW x mostH that starts at `first` x `first` (or as much more
+// as the first block needs), grows by GrownPageSize, and takes `blocks` (width, height) in
+// their order on a skyline from empty: the first size in that sequence on which they all fit,
+// or the largest. Blocks larger than the page are left out of the count.
+struct TBlockSize {
+  int w = 0, h = 0;
+};
+void SharedPageSizeFor(const std::vector<TBlockSize>& blocks, int first, int mostW, int mostH,
+                       int& w, int& h);
+
 // What a renderer knows of one of its atlases when a frame has been shown.
 struct TAtlasUse {
   int64_t bytes = 0;           // its texels (on textures of its own, or its block of a page)

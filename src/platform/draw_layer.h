@@ -68,6 +68,12 @@ class TDrawLayer {
   virtual void Flip() = 0;
   // A copy of a rectangle of the target, alpha 255; null when it is not inside.
   virtual TPixmapPtr Grab(int x, int y, int w, int h) = 0;
+  // Makes ready, before a frame is drawn, what drawing `images` and text in `fonts` takes, so
+  // that it is made at once (the window renderer's textures) rather than one image at a time
+  // as each is first drawn. What is drawn is the same either way; the software canvases have
+  // nothing to make ready.
+  virtual void Prepare(const std::vector<const TImage*>& /*images*/,
+                       const std::vector<const TFont*>& /*fonts*/) {}
 
  private:
   float scaleX_ = 1.0f;

@@ -420,6 +420,46 @@ TSdlRenderer::TFontAtlas* TSdlRenderer::FontAtlas(const TFont& font) {
   return it->second.atlas.Usable() ? &it->second : nullptr;
 }
 
+void TSdlRenderer::Prepare(const std::vector<const TImage*>& images,
+                           const std::vector<const TFont*>& fonts) {
+  std::vector<const TImage*> newImages;
+  for (const TImage* image : images) {
+    if (image && images_.find(image->Id()) == images_.end()) newImages.push_back(image);
+  }
+  std::vector<const TFont*> newFonts;
+  for (const TFont* font : fonts) {
+    if (font && fonts_.find(font) == fonts_.end()) newFonts.push_back(font);
+  }
+  // The first shared page is made as large as all the blocks need: a page that grows while a
+  // frame is drawn costs a texture of each size on the way and a copy through each.
+  const int pageW = std::min(kSharedPageSize, maxTextureW_);
+  const int pageH = std::min(kSharedPageSize, maxTextureH_);
+  if (sharedPages_.empty() && targetSupported_) {
+    std::vector<TBlockSize> blocks;
+    const auto add = [&](int cellW, int cellH, int count) {
+      const TAtlasLayout layout = LayoutAtlas(cellW, cellH, count, maxTextureW_, maxTextureH_);
+      if (layout.pageCount != 1) return;
+      TBlockSize block;
+      layout.PageSize(0, block.w, block.h);
+      // What PlaceShared puts on a shared page, in the order the atlases are made below.
+      if (block.w <= pageW / 2 && block.h <= pageH / 2) blocks.push_back(block);
+    };
+    for (const TImage* image : newImages) {
+      add(image->Width(), image->Height(), image->FrameCount());
+    }
+    for (const TFont* font : newFonts) add(kFontCellW, font->Height(), TFont::kGlyphCount);
+    if (!blocks.empty()) {
+      int w = 0, h = 0;
+      SharedPageSizeFor(blocks, kFirstSharedPageSize, pageW, pageH, w, h);
+      auto page = std::make_shared<TSharedPage>(w, h);
+      page->texture = NewAtlasTexture(renderer_, w, h, true);
+      if (page->texture) sharedPages_.push_back(std::move(page));
+    }
+  }
+  for (const TImage* image : newImages) ImageAtlas(*image);
+  for (const TFont* font : newFonts) FontAtlas(*font);
+}
+
 void TSdlRenderer::ReleaseUnused() {
   if (frame_ == 0) return;
   // Every atlas, images' and fonts', with the page it is on.
@@ -489,9 +529,8 @@ bool TSdlRenderer::GrowShared(TSharedPage& page) {
   // twice the texels its blocks need.
   const int mostW = std::min(kSharedPageSize, maxTextureW_);
   const int mostH = std::min(kSharedPageSize, maxTextureH_);
-  const bool across = (w <= h && w < mostW) || h >= mostH;
-  const int grownW = across ? std::min(mostW, 2 * w) : w;
-  const int grownH = across ? h : std::min(mostH, 2 * h);
+  int grownW = 0, grownH = 0;
+  GrownPageSize(w, h, mostW, mostH, grownW, grownH);
   if (!targetSupported_ || (grownW == w && grownH == h)) return false;
   SDL_Texture* grown = NewAtlasTexture(renderer_, grownW, grownH, true);
   if (!grown) return false;

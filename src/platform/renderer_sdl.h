@@ -90,6 +90,10 @@ class TSdlRenderer final : public TDrawLayer {
   void DrawRect(float x, float y, float w, float h) override;
   void Flip() override;
   TPixmapPtr Grab(int x, int y, int w, int h) override;
+  // Makes the atlases of the images and fonts that have none yet, and when there is no shared
+  // page yet, makes the first one at once as large as their blocks need.
+  void Prepare(const std::vector<const TImage*>& images,
+               const std::vector<const TFont*>& fonts) override;
 
   // Shows the last presented frame again, which the target texture still holds as long as
   // nothing was drawn after it. Before the first frame, or with a frame half drawn, nothing

@@ -230,6 +230,53 @@ TEST(SkylinePacker, PlacesBlocksWithoutOverlapAndUsesTheRoomAPageGains) {
   EXPECT_EQ(packer.Height(), 128);
 }
 
+TEST(SharedPageSize, GrowsOneSideAtATimeUntilEveryBlockFitsOnAFreshPage) {
+  struct TCase {
+    const char* what;
+    std::vector<TBlockSize> blocks;
+    int mostW, mostH;
+    int w, h;
+  };
+  const auto many = [](int n, int w, int h) { return std::vector<TBlockSize>(n, {w, h}); };
+  const TCase cases[] = {
+      {"nothing", {}, 2048, 2048, 256, 256},
+      {"one small block", {{100, 50}}, 2048, 2048, 256, 256},
+      {"a first block wider than the start", {{300, 40}}, 2048, 2048, 512, 256},
+      {"16 fit the start", many(16, 60, 60), 2048, 2048, 256, 256},
+      {"17 take a page grown across", many(17, 60, 60), 2048, 2048, 512, 256},
+      {"33 take one grown down as well", many(33, 60, 60), 2048, 2048, 512, 512},
+      {"more than the largest page holds", many(10, 200, 200), 256, 256, 256, 256},
+      {"a block larger than the page is left out", {{3000, 10}, {10, 10}}, 2048, 2048, 256, 256},
+      {"the largest page is smaller than the start", {{10, 10}}, 128, 64, 128, 64},
+  };
+  for (const TCase& c : cases) {
+    int w = 0, h = 0;
+    SharedPageSizeFor(c.blocks, 256, c.mostW, c.mostH, w, h);
+    EXPECT_EQ(w, c.w) << c.what;
+    EXPECT_EQ(h, c.h) << c.what;
+  }
+  // The page that size gives takes the blocks in their order, as the renderer places them.
+  const std::vector<TBlockSize> mixed = {{200, 30}, {90, 90},  {40, 120}, {150, 60},
+                                         {90, 90},  {250, 20}, {64, 64},  {30, 200}};
+  int w = 0, h = 0;
+  SharedPageSizeFor(mixed, 256, 2048, 2048, w, h);
+  TSkylinePacker page(w, h);
+  for (const TBlockSize& b : mixed) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(page.Place(b.w, b.h, x, y)) << b.w << " x " << b.h << " on " << w << " x " << h;
+  }
+  int grownW = 0, grownH = 0;
+  GrownPageSize(256, 256, 2048, 2048, grownW, grownH);
+  EXPECT_EQ(grownW, 512);
+  EXPECT_EQ(grownH, 256);
+  GrownPageSize(2048, 1024, 2048, 2048, grownW, grownH);
+  EXPECT_EQ(grownW, 2048);
+  EXPECT_EQ(grownH, 2048);
+  GrownPageSize(2048, 2048, 2048, 2048, grownW, grownH);
+  EXPECT_EQ(grownW, 2048);
+  EXPECT_EQ(grownH, 2048);
+}
+
 constexpr int64_t kMiB = 1024 * 1024;
 constexpr int64_t kPage = 16 * kMiB;
 
