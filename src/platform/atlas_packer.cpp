@@ -154,16 +154,32 @@ void SharedPageSizeFor(const std::vector<TBlockSize>& blocks, int first, int mos
   if (fitting.empty()) return;
   while (w < fitting.front().w) w = std::min(mostW, 2 * w);
   while (h < fitting.front().h) h = std::min(mostH, 2 * h);
+  // Whether all the blocks fit on a w x h page, and how far down they reach.
+  int top = 0;
+  const auto fits = [&](int pw, int ph) {
+    TSkylinePacker page(pw, ph);
+    top = 0;
+    for (const TBlockSize& b : fitting) {
+      int x = 0, y = 0;
+      if (!page.Place(b.w, b.h, x, y)) return false;
+      top = std::max(top, y + b.h);
+    }
+    return true;
+  };
   for (;;) {
-    TSkylinePacker page(w, h);
-    int x = 0, y = 0;
-    const bool all = std::all_of(fitting.begin(), fitting.end(),
-                                 [&](const TBlockSize& b) { return page.Place(b.w, b.h, x, y); });
+    const bool all = fits(w, h);
     int grownW = 0, grownH = 0;
     GrownPageSize(w, h, mostW, mostH, grownW, grownH);
-    if (all || (grownW == w && grownH == h)) return;
-    w = grownW;
-    h = grownH;
+    if (!all && (grownW != w || grownH != h)) {
+      w = grownW;
+      h = grownH;
+      continue;
+    }
+    // The rows below the lowest block's bottom are left off, when the blocks still fit.
+    const int trimmed =
+        std::min(h, (top + kSharedPageRows - 1) / kSharedPageRows * kSharedPageRows);
+    if (all && trimmed < h && fits(w, trimmed)) h = trimmed;
+    return;
   }
 }
 

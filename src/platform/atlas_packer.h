@@ -98,10 +98,12 @@ void GrownPageSize(int w, int h, int mostW, int mostH, int& grownW, int& grownH)
 // The size of a page of at most mostW x mostH that starts at `first` x `first` (or as much more
 // as the first block needs), grows by GrownPageSize, and takes `blocks` (width, height) in
 // their order on a skyline from empty: the first size in that sequence on which they all fit,
-// or the largest. Blocks larger than the page are left out of the count.
+// or the largest; then no taller than the blocks reach, rounded up to kSharedPageRows, when
+// they fit on that too. Blocks larger than the page are left out of the count.
 struct TBlockSize {
   int w = 0, h = 0;
 };
+inline constexpr int kSharedPageRows = 64;
 void SharedPageSizeFor(const std::vector<TBlockSize>& blocks, int first, int mostW, int mostH,
                        int& w, int& h);
 

@@ -240,13 +240,15 @@ TEST(SharedPageSize, GrowsOneSideAtATimeUntilEveryBlockFitsOnAFreshPage) {
   const auto many = [](int n, int w, int h) { return std::vector<TBlockSize>(n, {w, h}); };
   const TCase cases[] = {
       {"nothing", {}, 2048, 2048, 256, 256},
-      {"one small block", {{100, 50}}, 2048, 2048, 256, 256},
-      {"a first block wider than the start", {{300, 40}}, 2048, 2048, 512, 256},
-      {"16 fit the start", many(16, 60, 60), 2048, 2048, 256, 256},
-      {"17 take a page grown across", many(17, 60, 60), 2048, 2048, 512, 256},
-      {"33 take one grown down as well", many(33, 60, 60), 2048, 2048, 512, 512},
+      // Pages as tall as their blocks reach, in whole steps of 64 rows.
+      {"one small block", {{100, 50}}, 2048, 2048, 256, 64},
+      {"a first block wider than the start", {{300, 40}}, 2048, 2048, 512, 64},
+      {"a first block taller than the start", {{40, 300}}, 2048, 2048, 256, 320},
+      {"16 fill the start", many(16, 60, 60), 2048, 2048, 256, 256},
+      {"17 take a page grown across", many(17, 60, 60), 2048, 2048, 512, 192},
+      {"33 take one grown down as well", many(33, 60, 60), 2048, 2048, 512, 320},
       {"more than the largest page holds", many(10, 200, 200), 256, 256, 256, 256},
-      {"a block larger than the page is left out", {{3000, 10}, {10, 10}}, 2048, 2048, 256, 256},
+      {"a block larger than the page is left out", {{3000, 10}, {10, 10}}, 2048, 2048, 256, 64},
       {"the largest page is smaller than the start", {{10, 10}}, 128, 64, 128, 64},
   };
   for (const TCase& c : cases) {
