@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/draw_pass.h"
+#include "app/tile_cache.h"
 #include "app/view.h"
 #include "draw/virtual_draw.h"
 #include "graphics/level_graphics.h"
 #include "platform/draw_layer.h"
+#include "platform/draw_recorder.h"
 #include "platform/image.h"
 #include "screen_fixture.h"
 
@@ -67,6 +70,63 @@ TPixmap LevelFrame(const TVantorMap& map, const TLevelGraphics& g, uint8_t mode,
   TScreen s(map, zoom, col, row);
   DrawLevelScene(s.draw, map, s.view, g, mode);
   return s.canvas.Pixels();
+}
+
+// The viewer runs its first frame over a recorder to make the images and fonts ready that the
+// frame then draws: the run finds every one of them, through the tile cache's blocks too.
+TEST(OverlaysTest, AFrameRunOverTheRecorderFindsEveryImageAndFontTheFrameDraws) {
+  class TDrawn final : public TDrawLayer {
+   public:
+    explicit TDrawn(const TDrawLayer& like) : like_(like) {}
+    int Width() const override { return like_.Width(); }
+    int Height() const override { return like_.Height(); }
+    void Cls() override {}
+    void DrawImage(const TImage& image, float, float, int) override { images.insert(&image); }
+    void DrawText(std::string_view, float, float) override { fonts.insert(&Font()); }
+    void DrawRect(float, float, float, float) override {}
+    void Flip() override {}
+    TPixmapPtr Grab(int, int, int, int) override { return nullptr; }
+    std::set<const TImage*> images;
+    std::set<const TFont*> fonts;
+
+   private:
+    const TDrawLayer& like_;
+  };
+  struct TCase {
+    const char* what;
+    TZoom zoom;
+    TOverlays overlays;
+  };
+  TOverlays help;
+  help.help = true;
+  help.grid = true;
+  TOverlays inspector;
+  inspector.inspector = true;
+  inspector.highlight = 7;
+  const TCase cases[] = {
+      {"zoom 1, cell by cell", TZoom{}, {}},
+      {"zoom 1/2, from the tile cache's blocks", TZoom{1, 2}, {}},
+      {"zoom 2 with the help panel and the grid", TZoom{2, 1}, help},
+      {"zoom 1 with the inspector band and a highlight", TZoom{}, inspector},
+  };
+  const TVantorMap map = Level();
+  const auto g = Graphics();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TScreen s(map, c.zoom);
+    TTileCache tiles;
+    TDrawRecorder recorder(s.canvas);
+    TVirtualDraw dry(s.draw, recorder);
+    DrawViewerFrame(dry, map, s.view, *g, kModeSprites, c.overlays, &tiles);
+    TDrawn drawn(s.canvas);
+    TVirtualDraw real(s.draw, drawn);
+    DrawViewerFrame(real, map, s.view, *g, kModeSprites, c.overlays, &tiles);
+    EXPECT_FALSE(drawn.images.empty());
+    EXPECT_EQ(std::set<const TImage*>(recorder.Images().begin(), recorder.Images().end()),
+              drawn.images);
+    EXPECT_EQ(std::set<const TFont*>(recorder.Fonts().begin(), recorder.Fonts().end()),
+              drawn.fonts);
+  }
 }
 
 TEST(OverlaysTest, WithNothingOnTheFrameIsTheLevelsAndTheLayerIsAsBefore) {
