@@ -2,6 +2,9 @@
 
 #include <png.h>
 #include <zlib.h>
+#ifdef VANTOR_WITH_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -518,6 +521,23 @@ bool DeflatePngPiece(const std::vector<uint8_t>& scanlines, bool last, TPngPiece
   return ok;
 }
 
+bool DeflateWholePngPiece(const std::vector<uint8_t>& scanlines, TPngPiece& piece) {
+#ifdef VANTOR_WITH_LIBDEFLATE
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+  if (!compressor) return false;
+  piece.length = scanlines.size();
+  piece.adler = libdeflate_adler32(1, scanlines.data(), scanlines.size());
+  piece.deflated.resize(libdeflate_deflate_compress_bound(compressor, scanlines.size()));
+  const size_t size = libdeflate_deflate_compress(compressor, scanlines.data(), scanlines.size(),
+                                                  piece.deflated.data(), piece.deflated.size());
+  libdeflate_free_compressor(compressor);
+  piece.deflated.resize(size);
+  return size > 0;
+#else
+  return DeflatePngPiece(scanlines, true, piece);
+#endif
+}
+
 namespace {
 
 // The palette of `pixmap` when one is asked for and its colours allow.
@@ -563,6 +583,28 @@ bool SaveIndexedPixels(const std::string& path, int width, int height,
   }
   const int depth = PngIndexDepth(written.Colours().size());
 
+  // The scanlines of rows first to last - 1.
+  const auto scanlinesOf = [&](size_t first, size_t last) {
+    std::vector<uint8_t> row(w);
+    std::vector<uint8_t> scanlines;
+    scanlines.reserve((last - first) * (w + 1));
+    for (size_t y = first; y < last; ++y) {
+      const uint8_t* in = indices.data() + y * w;
+      if (!same) {
+        for (size_t x = 0; x < w; ++x) row[x] = remap[in[x]];
+        in = row.data();
+      }
+      AppendPngScanline(in, width, depth, scanlines);
+    }
+    return scanlines;
+  };
+  const size_t rowBytes = 1 + (w * static_cast<size_t>(depth) + 7) / 8;
+  if (h * rowBytes <= kOnePiecePngBytes) {
+    std::vector<TPngPiece> piece(1);
+    if (!DeflateWholePngPiece(scanlinesOf(0, h), piece[0])) return false;
+    return SaveIndexedPng(path, width, height, written, piece, calls);
+  }
+
   // Pieces of at least 128 rows (and 64 KiB): the compressor's start-up and the flush that
   // ends each piece stay small beside its work.
   const size_t rowsPerPiece = std::max<size_t>(128, (size_t{1} << 16) / w + 1);
@@ -571,19 +613,9 @@ bool SaveIndexedPixels(const std::string& path, int width, int height,
   ForEachItem(pieces.size(), static_cast<unsigned>(std::min<size_t>(threads, pieces.size())),
               [&](unsigned, size_t p) {
                 const size_t first = p * rowsPerPiece;
-                const size_t last = std::min(h, first + rowsPerPiece);
-                std::vector<uint8_t> row(w);
-                std::vector<uint8_t> scanlines;
-                scanlines.reserve((last - first) * (w + 1));
-                for (size_t y = first; y < last; ++y) {
-                  const uint8_t* in = indices.data() + y * w;
-                  if (!same) {
-                    for (size_t x = 0; x < w; ++x) row[x] = remap[in[x]];
-                    in = row.data();
-                  }
-                  AppendPngScanline(in, width, depth, scanlines);
-                }
-                compressed[p] = DeflatePngPiece(scanlines, p + 1 == pieces.size(), pieces[p]);
+                compressed[p] =
+                    DeflatePngPiece(scanlinesOf(first, std::min(h, first + rowsPerPiece)),
+                                    p + 1 == pieces.size(), pieces[p]);
               });
   if (std::find(compressed.begin(), compressed.end(), 0) != compressed.end()) return false;
   return SaveIndexedPng(path, width, height, written, pieces, calls);

@@ -56,10 +56,15 @@ struct TPngOptions {
 
 // The zlib level of the fast setting, with the default strategy and no filtering. Measured on
 // the game's pictures (a 1024 x 2048 map, a 640 x 480 view) against level 6 with the
-// run-length strategy: files a fifth smaller in four fifths of the time; libdeflate's level 1
-// is faster still on one thread, but its streams cannot be joined from pieces compressed at
-// the same time, which large pictures are.
+// run-length strategy: files a fifth smaller in four fifths of the time. Large pictures are
+// compressed so, in pieces at the same time.
 inline constexpr int kFastPngLevel = 1;
+// Indexed pictures of at most this many bytes of scanlines (a 640 x 480 view holds 300 KiB)
+// are compressed in one piece on the calling thread, with libdeflate's level 1 where the
+// build has it: on a view it takes half the time of zlib's level 1 and gives a file a tenth
+// smaller, and no thread is started for it. Its streams cannot be joined from pieces, so
+// larger pictures keep zlib's.
+inline constexpr size_t kOnePiecePngBytes = size_t{512} << 10;
 
 // The distinct colours of pictures, as RGBA words (the bytes red, green, blue, alpha of a
 // pixmap's pixel), in the order they are first seen; at most 256.
@@ -147,6 +152,9 @@ int PngIndexDepth(size_t colours);
 void AppendPngScanline(const uint8_t* indices, int width, int depth, std::vector<uint8_t>& out);
 // Compresses scanlines as one piece with the fast setting; `last` ends the stream.
 bool DeflatePngPiece(const std::vector<uint8_t>& scanlines, bool last, TPngPiece& piece);
+// Compresses all the scanlines of a picture as its one and last piece: with libdeflate's
+// level 1 where the build has it, else as DeflatePngPiece.
+bool DeflateWholePngPiece(const std::vector<uint8_t>& scanlines, TPngPiece& piece);
 // Writes the indexed PNG with `palette` whose image data are `pieces`, in order, the last
 // one made with `last`. False on any failure, the old file at `path` then untouched.
 bool SaveIndexedPng(const std::string& path, int width, int height, const TPngPalette& palette,
@@ -162,8 +170,9 @@ bool EncodeIndexedPng(int width, int height, std::span<const uint8_t> indices,
 
 // Writes the `width` x `height` picture of palette indices `indices` (row by row, each an
 // index of `palette`) as an indexed PNG with the fast setting: its palette the colours the
-// pixels use, in the order `palette` has them; its rows compressed in pieces on up to
-// `threads` threads, with the same bytes for any number of them. False on any failure (an
+// pixels use, in the order `palette` has them; its rows compressed in one piece up to
+// kOnePiecePngBytes of scanlines, in pieces on up to `threads` threads beyond, with the same
+// bytes for any number of them. False on any failure (an
 // index the palette lacks too), the old file at `path` then untouched.
 bool SaveIndexedPixels(const std::string& path, int width, int height,
                        std::span<const uint8_t> indices, const TPngPalette& palette,

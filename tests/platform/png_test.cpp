@@ -496,39 +496,45 @@ int PaletteEntries(const std::vector<uint8_t>& bytes) {
 
 TEST(Png, IndexedPixelsAreWrittenWithTheColoursTheyUse) {
   const fixtures::TTempFolder dir;
-  // A palette of 40 colours of which the picture uses `used`; a tall picture, so its rows are
-  // compressed in several pieces.
+  // A palette of 40 colours of which the picture uses `used`; a small picture, compressed in
+  // one piece, and a large one whose rows are compressed in several pieces.
   TPngPalette palette;
   for (uint32_t c = 0; c < 40; ++c) palette.Insert(0xFF000000u | (c * 0x010305u));
-  for (const int used : {1, 3, 17, 40}) {
-    SCOPED_TRACE(::testing::Message() << used << " colours used");
-    const int w = 37;
-    const int h = 700;
-    std::vector<uint8_t> indices(static_cast<size_t>(w) * h);
-    for (size_t i = 0; i < indices.size(); ++i) {
-      indices[i] = static_cast<uint8_t>(39 - (i * 7 / 5) % static_cast<size_t>(used));
-    }
-    const std::string path = dir.File("indexed.png");
-    ASSERT_TRUE(SaveIndexedPixels(path, w, h, indices, palette));
-    const std::vector<uint8_t> bytes = fixtures::FileBytes(path);
-    EXPECT_EQ(ColourType(path), 3);
-    EXPECT_EQ(PaletteEntries(bytes), used);
-    EXPECT_EQ(bytes[24], PngIndexDepth(static_cast<size_t>(used)));  // bits an index
-    const TPixmapPtr back = LoadPngSamples(path);
-    ASSERT_TRUE(back);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        uint32_t v;
-        std::memcpy(&v, back->Row(y) + 4 * x, 4);
-        ASSERT_EQ(v, palette.Colours()[indices[static_cast<size_t>(y) * w + x]]) << x << "," << y;
+  struct TSize {
+    int w, h;
+  };
+  // Beyond one piece even at 1 bit an index (a filter byte and 113 bytes a row).
+  constexpr int kLargeWidth = 900;
+  constexpr int kLargeHeight =
+      static_cast<int>(kOnePiecePngBytes / (1 + (kLargeWidth + 7) / 8)) + 1;
+  for (const auto [w, h] : {TSize{37, 700}, TSize{kLargeWidth, kLargeHeight}})
+    for (const int used : {1, 3, 17, 40}) {
+      SCOPED_TRACE(::testing::Message() << w << " x " << h << ", " << used << " colours used");
+      std::vector<uint8_t> indices(static_cast<size_t>(w) * h);
+      for (size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = static_cast<uint8_t>(39 - (i * 7 / 5) % static_cast<size_t>(used));
+      }
+      const std::string path = dir.File("indexed.png");
+      ASSERT_TRUE(SaveIndexedPixels(path, w, h, indices, palette));
+      const std::vector<uint8_t> bytes = fixtures::FileBytes(path);
+      EXPECT_EQ(ColourType(path), 3);
+      EXPECT_EQ(PaletteEntries(bytes), used);
+      EXPECT_EQ(bytes[24], PngIndexDepth(static_cast<size_t>(used)));  // bits an index
+      const TPixmapPtr back = LoadPngSamples(path);
+      ASSERT_TRUE(back);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          uint32_t v;
+          std::memcpy(&v, back->Row(y) + 4 * x, 4);
+          ASSERT_EQ(v, palette.Colours()[indices[static_cast<size_t>(y) * w + x]]) << x << "," << y;
+        }
+      }
+      // The same bytes on any number of threads.
+      for (const unsigned threads : {2u, 3u, 8u}) {
+        ASSERT_TRUE(SaveIndexedPixels(path, w, h, indices, palette, threads));
+        EXPECT_EQ(fixtures::FileBytes(path), bytes) << threads << " threads";
       }
     }
-    // The same bytes on any number of threads.
-    for (const unsigned threads : {2u, 3u, 8u}) {
-      ASSERT_TRUE(SaveIndexedPixels(path, w, h, indices, palette, threads));
-      EXPECT_EQ(fixtures::FileBytes(path), bytes) << threads << " threads";
-    }
-  }
   // An index beyond the palette, too few indices or no size: refused, the old file kept.
   const std::string kept = dir.File("kept.png");
   ASSERT_TRUE(WriteWholeFile(kept, std::vector<uint8_t>{1, 2, 3}));
