@@ -115,9 +115,11 @@ void PrintIssues(const TLoadIssues& issues, const std::string& path);
 // naming the file when it cannot be used.
 std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path);
 // Loads the graphics of the level at `levelPath` as the viewer does, with the placeholder sheet
-// at `objectsPng`, their issues printed; null when they cannot be loaded.
+// at `objectsPng`, their issues printed; null when they cannot be loaded. With `wanted`, only
+// the actor images of those types (LoadLevelGraphics).
 std::unique_ptr<TLevelGraphics> LoadToolGraphics(const std::string& levelPath,
-                                                 const std::string& objectsPng);
+                                                 const std::string& objectsPng,
+                                                 const TActorTypes* wanted = nullptr);
 // Parses a decimal or 0x-hexadecimal integer; false when it is not one.
 bool ParseInt(const std::string& text, long long& value);
 

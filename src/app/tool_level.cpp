@@ -43,8 +43,10 @@ std::unique_ptr<TVantorMap> LoadToolLevel(const std::string& path) {
 }
 
 std::unique_ptr<TLevelGraphics> LoadToolGraphics(const std::string& levelPath,
-                                                 const std::string& objectsPng) {
-  TLoaded<TLevelGraphics> graphics = LoadLevelGraphics(GraphicsFolder(levelPath), objectsPng);
+                                                 const std::string& objectsPng,
+                                                 const TActorTypes* wanted) {
+  TLoaded<TLevelGraphics> graphics =
+      LoadLevelGraphics(GraphicsFolder(levelPath), objectsPng, wanted);
   PrintIssues(graphics.issues, levelPath);
   return std::move(graphics.value);
 }
@@ -258,7 +260,9 @@ int CmdRender(const TToolContext& ctx) {
   }
 
   const std::string objects = FindProgramData(ctx.programFolder, kObjectsPng);
-  const std::unique_ptr<TLevelGraphics> graphics = LoadToolGraphics(o.level, objects);
+  // The frame shows the level's own actors and no others: only their images are built.
+  const TActorTypes shown = ActorTypesOf(*level);
+  const std::unique_ptr<TLevelGraphics> graphics = LoadToolGraphics(o.level, objects, &shown);
   if (!graphics) return InputError(o.level, "the graphics of its folder could not be loaded");
 
   const auto mode = static_cast<uint8_t>(o.mode);

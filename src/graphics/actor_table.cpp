@@ -336,7 +336,10 @@ class TBuildBudget {
 };
 
 void FillActorSlots(TActorImageTable& table, TComposer& composer, const TImageInfo* info,
-                    TStream* stream) {
+                    TStream* stream, const TActorTypes* wanted) {
+  const auto isWanted = [wanted](int type) {
+    return !wanted || wanted->test(static_cast<size_t>(type));
+  };
   TBuildBudget budget(TableBudget(stream->Size()));
   for (int type = 0; type < kActorTypes; ++type) {
     const TDefaultPlacement placement = DefaultPlacement(type);
@@ -346,6 +349,7 @@ void FillActorSlots(TActorImageTable& table, TComposer& composer, const TImageIn
     // The overrides below replace the slot whatever the default pass put there.
     if (Overridden(type)) continue;
     if (!budget.Take(FrameBytes(info, row, placement.column))) continue;
+    if (!isWanted(type)) continue;
     slot = GetFrameImage(info, stream, row, placement.column, placement.anchor, 0);
   }
   for (const TSlotRule& rule : kSlotRules) {
@@ -355,6 +359,7 @@ void FillActorSlots(TActorImageTable& table, TComposer& composer, const TImageIn
     TImagePtr& slot = table[static_cast<size_t>(rule.type)];
     slot.reset();
     if (!budget.Take(BuildBytes(rule, info))) continue;
+    if (!isWanted(rule.type)) continue;
     slot = BuildSlot(rule, composer, info, stream);
   }
   // Stamps change pixels in place, never a slot's size.
@@ -389,12 +394,13 @@ std::unique_ptr<TImageInfo> LoadCompanionInfo(const std::string& path, TLoadIssu
 }  // namespace
 
 TLoadIssues FillActorImageTable(TActorImageTable& table, TComposer& composer,
-                                const std::string& folder, const TPixmap* tileStrip) {
+                                const std::string& folder, const TPixmap* tileStrip,
+                                const TActorTypes* wanted) {
   TLoadIssues issues;
   {
     const std::unique_ptr<TImageInfo> info = LoadCompanionInfo(folder + "ACTRINFO.MNI", issues);
     const TStreamPtr actors = OpenGameFile(folder + "ACTORS.MNI");
-    if (info && actors) FillActorSlots(table, composer, info.get(), actors.get());
+    if (info && actors) FillActorSlots(table, composer, info.get(), actors.get(), wanted);
   }
   {
     const std::string infoPath = folder + "PLYRINFO.MNI";
@@ -405,7 +411,7 @@ TLoadIssues FillActorImageTable(TActorImageTable& table, TComposer& composer,
                              player.flip);
     if (!table[0]) issues.push_back({TLoadIssueKind::PlayerPictureMissing, infoPath});
   }
-  table[1] = TileCellsImage(tileStrip);
+  if (!wanted || wanted->test(1)) table[1] = TileCellsImage(tileStrip);
   return issues;
 }
 

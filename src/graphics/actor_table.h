@@ -14,8 +14,12 @@ namespace vantor {
 // Reads ACTRINFO.MNI / ACTORS.MNI and PLYRINFO.MNI / PLAYERS.MNI from `folder` (a prefix)
 // and fills `table`; slot 1 comes from `tileStrip` (solid tiles 1978 to 1982). The issues are
 // those of the two info files (named `folder` + the file name) in that order, then
-// PlayerPictureMissing when slot 0 stays empty.
+// PlayerPictureMissing when slot 0 stays empty. With `wanted`, the slots of other types stay
+// empty (slot 0 is filled whatever, as its issue tells of the files); each slot of a wanted
+// type is the one the whole table has, since every slot is charged to the table's budget in
+// the same order whether built or not.
 TLoadIssues FillActorImageTable(TActorImageTable& table, TComposer& composer,
-                                const std::string& folder, const TPixmap* tileStrip);
+                                const std::string& folder, const TPixmap* tileStrip,
+                                const TActorTypes* wanted = nullptr);
 
 }  // namespace vantor

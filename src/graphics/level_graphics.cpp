@@ -19,8 +19,16 @@ TImagePtr StripFrames(const TPixmap* strip, int count) {
 
 }  // namespace
 
-TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
-                                          const std::string& objectsPng) {
+TActorTypes ActorTypesOf(const TVantorMap& level) {
+  TActorTypes types;
+  for (const TVantorActorStruct& actor : level.Actors) {
+    if (actor.ActorType < kActorTypes) types.set(actor.ActorType);
+  }
+  return types;
+}
+
+TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder, const std::string& objectsPng,
+                                          const TActorTypes* wanted) {
   TLoaded<TLevelGraphics> loaded;
   auto graphics = std::make_unique<TLevelGraphics>();
 
@@ -57,8 +65,8 @@ TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder,
   }
 
   graphics->composer = std::make_unique<TComposer>(graphics->font.get());
-  const TLoadIssues tableIssues =
-      FillActorImageTable(graphics->actorImages, *graphics->composer, folder, tileStrip.get());
+  const TLoadIssues tableIssues = FillActorImageTable(graphics->actorImages, *graphics->composer,
+                                                      folder, tileStrip.get(), wanted);
   loaded.issues.insert(loaded.issues.end(), tableIssues.begin(), tableIssues.end());
   loaded.value = std::move(graphics);
   return loaded;

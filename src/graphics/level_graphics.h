@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,10 @@ namespace vantor {
 
 // One image per actor type (frame 0 is drawn, with its handle on the actor's cell), or null.
 using TActorImageTable = std::array<TImagePtr, kActorTypes>;
+// A set of actor types: those whose images a drawing needs.
+using TActorTypes = std::bitset<kActorTypes>;
+// The types of the actors placed in `level`.
+TActorTypes ActorTypesOf(const TVantorMap& level);
 
 struct TLevelGraphics {
   TImagePtr solidTiles;    // 2000 frames of 8 x 8, or null
@@ -29,7 +34,9 @@ struct TLevelGraphics {
 // issues name the files so). Null when a tile file gives no picture, whose issue
 // (TileSheetUnreadable) is then the last; MASKTILE.MNI is not tried after TILES.MNI failed. A
 // placeholder sheet larger than any can be is not read, with its issue; the level is drawn
-// without it. The actor table's issues follow.
-TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder, const std::string& objectsPng);
+// without it. The actor table's issues follow. With `wanted`, only the actor images of those
+// types are built (see FillActorImageTable): for a drawing of one level, which shows no other.
+TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder, const std::string& objectsPng,
+                                          const TActorTypes* wanted = nullptr);
 
 }  // namespace vantor

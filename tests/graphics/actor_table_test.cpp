@@ -170,11 +170,34 @@ struct TFilled {
   TLoadIssues issues;
 };
 
-TFilled Fill(const TGameFolder& folder, const TImage* font, const TPixmap* tileStrip) {
+TFilled Fill(const TGameFolder& folder, const TImage* font, const TPixmap* tileStrip,
+             const TActorTypes* wanted = nullptr) {
   TFilled out;
   TComposer composer(font);
-  out.issues = FillActorImageTable(out.table, composer, folder.path, tileStrip);
+  out.issues = FillActorImageTable(out.table, composer, folder.path, tileStrip, wanted);
   return out;
+}
+
+// A table filled for `wanted` types holds the whole table's slots of those types, pixel for
+// pixel with their handles, slot 0 whatever, and nothing else; and the same issues.
+void ExpectWantedSlotsOfWholeTable(const TFilled& whole, const TFilled& part,
+                                   const TActorTypes& wanted) {
+  EXPECT_EQ(part.issues, whole.issues);
+  for (size_t type = 0; type < whole.table.size(); ++type) {
+    SCOPED_TRACE(::testing::Message() << "type " << type);
+    const TImage* a = whole.table[type].get();
+    const TImage* b = part.table[type].get();
+    if (!wanted.test(type) && type != 0) {
+      EXPECT_FALSE(b);
+      continue;
+    }
+    ASSERT_EQ(a != nullptr, b != nullptr);
+    if (!a) continue;
+    EXPECT_EQ(b->HandleX(), a->HandleX());
+    EXPECT_EQ(b->HandleY(), a->HandleY());
+    ASSERT_EQ(b->FrameCount(), a->FrameCount());
+    for (int f = 0; f < a->FrameCount(); ++f) EXPECT_EQ(b->Frame(f), a->Frame(f));
+  }
 }
 
 // One complete folder, filled once for the tests that only look at the result.
@@ -491,6 +514,36 @@ TEST(ActorTableFolder, HugeFramesEverywhereAreHeldWithinABound) {
   EXPECT_GT(big, 0);
   EXPECT_TRUE(filled.table[32]);
   EXPECT_TRUE(filled.table[0]);
+
+  // Types wanted on their own are the slots the whole table has: a slot the bound refused
+  // there is refused for them too, and none is built that the whole table went without.
+  TActorTypes wanted;
+  for (size_t type = 1; type < wanted.size(); type += 3) wanted.set(type);
+  wanted.set(32);
+  ExpectWantedSlotsOfWholeTable(filled, Fill(folder, font.get(), nullptr, &wanted), wanted);
+}
+
+TEST(ActorTableFolder, OnlyTheWantedTypesAreBuiltAsTheWholeTableHasThem) {
+  const TGameFolder folder;
+  folder.WriteActors(ActorFixture());
+  folder.WritePlayers(PlayerFixture());
+  auto font = MakeFont(100);
+  auto strip = TileStrip(2000);
+  const TFilled whole = Fill(folder, font.get(), strip.get());
+  // Frames, composites on bases, glyph builders, stamped slots, the tile slot, or none.
+  TActorTypes some;
+  for (const size_t type : {1, 32, 60, 79, 125, 135, 153, 221, 226, 303}) some.set(type);
+  for (const TActorTypes& wanted : {some, TActorTypes{}, ~TActorTypes{}}) {
+    SCOPED_TRACE(::testing::Message() << wanted.count() << " types wanted");
+    ExpectWantedSlotsOfWholeTable(whole, Fill(folder, font.get(), strip.get(), &wanted), wanted);
+  }
+  // Without the player's frame its issue is told whatever is wanted.
+  folder.Write("PLAYERS.MNI", {});
+  const TActorTypes none;
+  const TFilled noPlayer = Fill(folder, font.get(), strip.get(), &none);
+  EXPECT_FALSE(noPlayer.table[0]);
+  EXPECT_EQ(noPlayer.issues, Fill(folder, font.get(), strip.get()).issues);
+  EXPECT_FALSE(noPlayer.issues.empty());
 }
 
 }  // namespace
