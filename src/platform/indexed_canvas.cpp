@@ -48,41 +48,57 @@ void TIndexedCanvas::Cls() {
   if (index >= 0) std::fill(indices_.begin(), indices_.end(), static_cast<uint8_t>(index));
 }
 
-const TIndexedCanvas::TTexels* TIndexedCanvas::Texels(const TImage& image, int frame) {
+const int16_t* TIndexedCanvas::Texels(const TImage& image, int frame) {
   if (!lastTexels_ || lastImage_ != image.Id()) {
     lastTexels_ = &images_[image.Id()];
     lastImage_ = image.Id();
   }
   TImageTexels& texels = *lastTexels_;
-  if (texels.frames.empty() || texels.version != image.Version()) {
-    texels.frames.assign(static_cast<size_t>(image.FrameCount()), {});
+  if (texels.made.empty() || texels.version != image.Version()) {
+    constexpr size_t kBlockTexels = size_t{1} << 15;
     texels.version = image.Version();
+    texels.frameTexels = std::max<size_t>(
+        1, static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()));
+    const auto frames = static_cast<size_t>(image.FrameCount());
+    texels.framesPerBlock = std::clamp<size_t>(kBlockTexels / texels.frameTexels, 1, frames);
+    texels.made.assign(frames, false);
+    texels.blocks.clear();
+    texels.blocks.resize((frames + texels.framesPerBlock - 1) / texels.framesPerBlock);
   }
-  TTexels& out = texels.frames[static_cast<size_t>(frame)];
-  if (!out.empty()) return &out;
+  const auto f = static_cast<size_t>(frame);
+  std::unique_ptr<int16_t[]>& block = texels.blocks[f / texels.framesPerBlock];
+  if (!block) {
+    // Every texel of a frame is written before the frame is drawn.
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+    block = std::make_unique_for_overwrite<int16_t[]>(texels.framesPerBlock * texels.frameTexels);
+#else
+    // NOLINTNEXTLINE(modernize-make-unique): make_unique would zero the block.
+    block.reset(new int16_t[texels.framesPerBlock * texels.frameTexels]);
+#endif
+  }
+  int16_t* out = block.get() + (f % texels.framesPerBlock) * texels.frameTexels;
+  if (texels.made[f]) return out;
   const TPixmap& src = image.Frame(frame);
-  out.resize(static_cast<size_t>(src.Width()) * static_cast<size_t>(src.Height()));
   const uint8_t* p = src.Data();
+  const size_t count = static_cast<size_t>(src.Width()) * static_cast<size_t>(src.Height());
   // Pictures come in runs of one colour: the last one's index is kept.
   uint32_t last = 0;
   int lastIndex = -1;
-  for (int16_t& t : out) {
-    t = -1;
+  for (size_t k = 0; k < count; ++k, p += 4) {
+    int16_t t = -1;
     if (p[3] >= 128) {
       const uint32_t colour = RgbaWord(p[0], p[1], p[2], 255);
       if (lastIndex < 0 || colour != last) {
         lastIndex = palette_.Insert(colour);
         last = colour;
-        if (lastIndex < 0) {
-          out.clear();
-          return nullptr;
-        }
+        if (lastIndex < 0) return nullptr;
       }
       t = static_cast<int16_t>(lastIndex);
     }
-    p += 4;
+    out[k] = t;
   }
-  return &out;
+  texels.made[f] = true;
+  return out;
 }
 
 void TIndexedCanvas::DrawImage(const TImage& image, float x, float y, int frame) {
@@ -103,13 +119,13 @@ void TIndexedCanvas::DrawImage(const TImage& image, float x, float y, int frame)
   const int sw = src.Width();
   if (white && sx == 1.0 && sy == 1.0 && Whole(left) && Whole(top)) {
     // Scale 1 from a whole pixel position: window pixel (i, j) takes texel (i - left, j - top).
-    const TTexels* texels = Texels(image, frame);
+    const int16_t* texels = Texels(image, frame);
     if (!texels) return;
     const int u0 = i0 - static_cast<int>(left);
     const int v0 = j0 - static_cast<int>(top);
     for (int j = j0; j < j1; ++j) {
       BlendRun(indices_.data() + static_cast<size_t>(j) * width_ + i0,
-               texels->data() + static_cast<size_t>(v0 + j - j0) * sw + u0, n);
+               texels + static_cast<size_t>(v0 + j - j0) * sw + u0, n);
     }
     return;
   }
@@ -121,10 +137,10 @@ void TIndexedCanvas::DrawImage(const TImage& image, float x, float y, int frame)
   MapAxis(left, sx, i0, n, src.Width(), columns);
   MapAxis(top, sy, j0, m, src.Height(), rows);
   if (white) {
-    const TTexels* texels = Texels(image, frame);
+    const int16_t* texels = Texels(image, frame);
     if (!texels) return;
     for (int j = j0; j < j1; ++j) {
-      const int16_t* s = texels->data() + static_cast<size_t>(rows[j - j0]) * sw;
+      const int16_t* s = texels + static_cast<size_t>(rows[j - j0]) * sw;
       uint8_t* d = indices_.data() + static_cast<size_t>(j) * width_ + i0;
       for (int k = 0; k < n; ++k) {
         if (s[columns[k]] >= 0) d[k] = static_cast<uint8_t>(s[columns[k]]);

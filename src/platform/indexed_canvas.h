@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -40,16 +41,21 @@ class TIndexedCanvas final : public TDrawLayer {
   TPixmapPtr ToPixmap() const { return Pixels(0, 0, width_, height_); }
 
  private:
-  // A frame's texels as palette indices, -1 where a texel is not drawn (alpha below 128).
-  using TTexels = std::vector<int16_t>;
+  // The frames' texels as palette indices, -1 where a texel is not drawn (alpha below 128),
+  // a frame after another in blocks of about 64 KiB, each block allocated when one of its
+  // frames is first drawn: a sheet of thousands of tiles is a few allocations, made and let
+  // go at once, not one for each tile drawn.
   struct TImageTexels {
     uint64_t version = 0;
-    std::vector<TTexels> frames;  // empty until the frame is first drawn
+    size_t frameTexels = 0;
+    size_t framesPerBlock = 1;
+    std::vector<std::unique_ptr<int16_t[]>> blocks;
+    std::vector<bool> made;  // by frame; empty until the image is first drawn
   };
   // The index of an opaque colour, added when new; -1 once the palette is full.
   int IndexOf(uint8_t r, uint8_t g, uint8_t b);
   // The texels of `frame` of `image`, made on its first draw; null when the palette is full.
-  const TTexels* Texels(const TImage& image, int frame);
+  const int16_t* Texels(const TImage& image, int frame);
   // The rectangle as RGBA, alpha 255; null unless it lies inside.
   TPixmapPtr Pixels(int x, int y, int w, int h) const;
 

@@ -82,6 +82,20 @@ TEST(IndexedCanvas, EveryDrawGivesTheRgbaCanvasPixels) {
          c.SetColor(9, 9, 9);
          c.DrawRect(40.5f, 2, 3.25f, 100);
        }},
+      {"a sheet of a thousand tiles, drawn here and there in it, some twice", 64, 16,
+       [&](TDrawLayer& c) {
+         const TImagePtr sheet = Picture(8, 8, 1000);
+         for (const int f : {999, 0, 511, 512, 513, 1, 998, 0, 512}) {
+           c.DrawImage(*sheet, static_cast<float>(f % 8 * 8), static_cast<float>(f % 2 * 8), f);
+         }
+       }},
+      {"frames larger than a block of texels", 300, 200,
+       [&](TDrawLayer& c) {
+         const TImagePtr large = Picture(260, 150, 3);
+         c.DrawImage(*large, 0, 0, 2);
+         c.DrawImage(*large, 30, 40, 0);
+         c.DrawImage(*large, 20, 10, 2);
+       }},
       {"a picture changed after its first draw", 8, 6,
        [&](TDrawLayer& c) {
          const TImagePtr changed = Picture(5, 4);
