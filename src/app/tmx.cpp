@@ -291,6 +291,12 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
     }
     const std::string path = JoinPath(folder, file->name);
     const std::vector<uint8_t>& bytes = file->picture ? encoded[i] : file->bytes;
+    // A map that already holds these bytes is kept as the tileset files are, unless it is a
+    // link, which the export replaces with a file of its own.
+    if (file == &files.map && HoldsExactly(path, bytes)) {
+      ++kept;
+      continue;
+    }
     switch (batch.Stage(path, bytes, file != &files.map)) {
       case TFileUpdate::Kept:
         ++kept;

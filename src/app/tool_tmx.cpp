@@ -77,9 +77,12 @@ int TmxImport(const std::string& inPath, const std::string& outPath, bool force,
   for (const std::string& warning : read.warnings) {
     std::fprintf(stderr, "vantor-tool: %s: %s\n", inPath.c_str(), warning.c_str());
   }
-  // A path through an archive puts the level into the archive.
+  // A level file that already holds these bytes is left as it is; a path through an archive
+  // puts the level into the archive.
+  const std::vector<uint8_t> bytes = WriteLevelFile(read.level);
+  if (HoldsExactly(outPath, bytes)) return 0;
   std::string failedPath;
-  if (!WriteGameFile(outPath, WriteLevelFile(read.level), failedPath, problem, writes)) {
+  if (!WriteGameFile(outPath, bytes, failedPath, problem, writes)) {
     return InputError(failedPath, problem);
   }
   return 0;

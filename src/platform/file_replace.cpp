@@ -306,6 +306,15 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
   return ReplaceFile(path, bytes);
 }
 
+bool HoldsExactly(const std::string& path, std::span<const uint8_t> bytes) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size != static_cast<off_t>(bytes.size())) {
+    return false;
+  }
+  return CanReplace(path) && SameContent(path, bytes);
+}
+
 TFileUpdate UpdateFile(const std::string& path, std::span<const uint8_t> bytes,
                        const TWriteCalls& calls) {
   if (SameContent(path, bytes)) return TFileUpdate::Kept;

@@ -108,6 +108,11 @@ bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes,
 
 enum class TFileUpdate : uint8_t { Kept, Written, Failed };
 
+// True when `path` is a regular file itself (not a link, which a replacement would put a file
+// in place of), one that may be replaced, and already holds exactly `bytes`: writing them
+// again would change nothing but its time.
+bool HoldsExactly(const std::string& path, std::span<const uint8_t> bytes);
+
 // Keeps a file that already holds exactly `bytes` (not touched, not even its time);
 // otherwise ReplaceFile.
 TFileUpdate UpdateFile(const std::string& path, std::span<const uint8_t> bytes,

@@ -510,6 +510,50 @@ TEST_F(TmxRefusals, TilesetFilesThatHoldTheSameBytesAreKept) {
   EXPECT_EQ(FileBytes(folder + "/A1.MNI"), FileBytes(Game("A1.MNI")));
 }
 
+// A map or a level that already holds what a command would write is left as it is, not even
+// its time touched; one that differs is written, and a link is replaced by a file of its own.
+TEST_F(TmxRefusals, AMapAndALevelThatHoldTheSameBytesAreKept) {
+  namespace fs = std::filesystem;
+  const TExported exported = Export("A1.MNI", "same-map");
+  const std::string prefix = exported.folder + "/";
+  const std::string map = prefix + "map.tmx";
+  const std::string level = prefix + "OUT.MNI";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  ASSERT_EQ(Tool({"import", map, level}).status, 0);
+  for (const std::string& f : {map, level}) fs::last_write_time(f, old);
+
+  const std::string mapLink = prefix + "link.tmx";
+  const std::string levelLink = prefix + "LINK.MNI";
+  fs::create_symlink("map.tmx", mapLink);
+  fs::create_symlink("OUT.MNI", levelLink);
+  struct TCase {
+    std::vector<std::string> args;
+    std::string target;
+  };
+  for (const TCase& c : std::vector<TCase>{{{"export", Game("A1.MNI"), map}, map},
+                                           {{"import", map, level}, level},
+                                           {{"export", Game("A1.MNI"), mapLink}, mapLink},
+                                           {{"import", map, levelLink}, levelLink}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const TRun run = Tool(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(fs::last_write_time(map), old);
+    EXPECT_EQ(fs::last_write_time(level), old);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.target)));
+  }
+  EXPECT_EQ(FileBytes(mapLink), FileBytes(map));
+  EXPECT_EQ(FileBytes(levelLink), FileBytes(Game("A1.MNI")));
+
+  // Another level over both: each is written again.
+  ASSERT_EQ(Tool({"export", Game("A3.MNI"), map}).status, 0);
+  EXPECT_NE(fs::last_write_time(map), old);
+  EXPECT_NE(FileBytes(map), FileBytes(mapLink));
+  ASSERT_EQ(Tool({"import", map, level}).status, 0);
+  EXPECT_NE(fs::last_write_time(level), old);
+  EXPECT_EQ(FileBytes(level), FileBytes(Game("A3.MNI")));
+}
+
 // A tileset picture is compared with the file there by its pixels: one that shows them in
 // another encoding is kept as it is; one that differs even under a mask is written again.
 TEST_F(TmxRefusals, TilesetPicturesThatShowTheSamePixelsAreKept) {

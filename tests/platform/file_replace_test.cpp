@@ -261,6 +261,45 @@ TEST(FileBatch, NothingIsRenamedUntilEveryFileIsWritten) {
   EXPECT_TRUE(Temporaries(temp.Path()).empty());
 }
 
+// Only a regular file that a replacement would write over, holding exactly the bytes, counts
+// as holding them: a link is replaced by a file of its own, and a file that may not be
+// written is refused, whatever they hold.
+TEST(FileReplacement, HoldsExactlyOnlyARegularWritableFileOfTheSameBytes) {
+  struct TCase {
+    std::string name;
+    std::function<void(const std::string& path, const std::string& victim)> setUp;
+    bool holds;
+  };
+  const auto file = [](const Bytes& bytes, mode_t mode) {
+    return [bytes, mode](const std::string& path, const std::string&) {
+      EXPECT_TRUE(WriteWholeFile(path, bytes));
+      EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    };
+  };
+  const std::vector<TCase> cases = {
+      {"the same bytes", file(kNew, 0644), true},
+      {"other bytes of the same size", file({'n', 'e', 'w', '?'}, 0644), false},
+      {"the bytes and more", file({'n', 'e', 'w', '!', '!'}, 0644), false},
+      {"write-protected", file(kNew, 0444), false},
+      {"nothing", [](const std::string&, const std::string&) {}, false},
+      {"link to a file of the same bytes",
+       [](const std::string& path, const std::string& victim) {
+         EXPECT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+       },
+       false},
+      {"folder", [](const std::string& path, const std::string&) { EXPECT_TRUE(CreateDir(path)); },
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TTempFolder temp;
+    const std::string victim = temp.Write("victim", kNew);
+    const std::string path = temp.File("target");
+    c.setUp(path, victim);
+    EXPECT_EQ(HoldsExactly(path, kNew), c.holds);
+  }
+}
+
 // A real full disk: a small memory file system, where the test may mount one.
 TEST(FileReplacement, OnAFullDiskTheOldFileStays) {
   const TTempFolder temp;
