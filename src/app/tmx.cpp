@@ -239,11 +239,41 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
   for (const std::string& path : folders) {
     if (std::string why = ExportFolderProblem(path); !why.empty()) return fail(path, why);
   }
-  for (const TExportFile* file : all) {
-    const std::string path = JoinPath(folder, file->name);
+  // On several threads, each only reading: whether the target may be replaced, whether the
+  // file there already holds it (a picture compared by its pixels, so a kept picture is never
+  // encoded) and, where not, the picture's bytes.
+  struct TTarget {
+    bool refused = false;  // a target that may not be replaced, for the reason in `error`
+    int error = 0;
+    bool kept = false;
+    bool failed = false;  // a picture that could not be encoded
+    std::vector<uint8_t> encoded;
+  };
+  std::vector<TTarget> targets(all.size());
+  ForEachItem(all.size(), DefaultWorkThreads(), [&](unsigned, size_t i) {
+    const TExportFile& file = *all[i];
+    TTarget& target = targets[i];
+    const std::string path = JoinPath(folder, file.name);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !CanReplace(path)) {
-      return fail(path, FileWriteProblem(path, errno));
+    const bool present = ::lstat(path.c_str(), &st) == 0;
+    if (present && !CanReplace(path)) {
+      target.refused = true;
+      target.error = errno;
+      return;
+    }
+    if (file.picture) {
+      target.kept = present && PngFileShows(path, *file.picture);
+      target.failed = !target.kept && !EncodeExportPicture(file, target.encoded);
+    } else if (present) {
+      // A map that is a link is replaced with a file of its own; a tileset file is kept.
+      target.kept =
+          &file == &files.map ? HoldsExactly(path, file.bytes) : SameContent(path, file.bytes);
+    }
+  });
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (targets[i].refused) {
+      const std::string path = JoinPath(folder, all[i]->name);
+      return fail(path, FileWriteProblem(path, targets[i].error));
     }
   }
 
@@ -261,19 +291,8 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
     }
     made.push_back(path);
   }
-
-  // Each picture the file there shows already is kept; the others are encoded.
-  std::vector<std::vector<uint8_t>> encoded(all.size());
-  std::vector<char> shown(all.size(), 0);
-  std::vector<char> failed(all.size(), 0);
-  ForEachItem(all.size(), DefaultWorkThreads(), [&](unsigned, size_t i) {
-    const TExportFile& file = *all[i];
-    if (!file.picture) return;
-    shown[i] = PngFileShows(JoinPath(folder, file.name), *file.picture);
-    failed[i] = !shown[i] && !EncodeExportPicture(file, encoded[i]);
-  });
   for (size_t i = 0; i < all.size(); ++i) {
-    if (failed[i]) {
+    if (targets[i].failed) {
       unmake();
       return fail(JoinPath(folder, all[i]->name), "cannot be encoded");
     }
@@ -285,32 +304,19 @@ bool WriteTmxExport(const TTmxExport& files, const std::string& folder, TExportC
   int kept = 0;
   for (size_t i = 0; i < all.size(); ++i) {
     const TExportFile* file = all[i];
-    if (shown[i]) {
+    if (targets[i].kept) {
       ++kept;
       continue;
     }
     const std::string path = JoinPath(folder, file->name);
-    const std::vector<uint8_t>& bytes = file->picture ? encoded[i] : file->bytes;
-    // A map that already holds these bytes is kept as the tileset files are, unless it is a
-    // link, which the export replaces with a file of its own.
-    if (file == &files.map && HoldsExactly(path, bytes)) {
-      ++kept;
-      continue;
+    const std::vector<uint8_t>& bytes = file->picture ? targets[i].encoded : file->bytes;
+    if (batch.Stage(path, bytes, false) == TFileUpdate::Failed) {
+      const int error = errno;
+      batch.DiscardAll();
+      unmake();
+      return fail(path, FileWriteProblem(path, error));
     }
-    switch (batch.Stage(path, bytes, file != &files.map)) {
-      case TFileUpdate::Kept:
-        ++kept;
-        break;
-      case TFileUpdate::Written:
-        ++written;
-        break;
-      case TFileUpdate::Failed: {
-        const int error = errno;
-        batch.DiscardAll();
-        unmake();
-        return fail(path, FileWriteProblem(path, error));
-      }
-    }
+    ++written;
   }
   std::string renameFailed;
   if (!batch.PublishAll(renameFailed)) {

@@ -70,7 +70,8 @@ std::string TemporaryPattern(const std::string& path) {
   return path.substr(0, start).append(".").append(name).append(".XXXXXX");
 }
 
-// True when the file at `path` is a regular file that holds exactly `bytes`.
+}  // namespace
+
 bool SameContent(const std::string& path, std::span<const uint8_t> bytes) {
   const TStreamPtr in = OpenRead(path);
   if (!in || in->Size() != static_cast<int64_t>(bytes.size())) return false;
@@ -86,8 +87,6 @@ bool SameContent(const std::string& path, std::span<const uint8_t> bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 bool IsDiskFailure(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS;

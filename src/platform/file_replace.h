@@ -108,6 +108,9 @@ bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes,
 
 enum class TFileUpdate : uint8_t { Kept, Written, Failed };
 
+// True when the file at `path` (through a link) is a regular file that holds exactly `bytes`.
+bool SameContent(const std::string& path, std::span<const uint8_t> bytes);
+
 // True when `path` is a regular file itself (not a link, which a replacement would put a file
 // in place of), one that may be replaced, and already holds exactly `bytes`: writing them
 // again would change nothing but its time.
