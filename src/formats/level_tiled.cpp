@@ -323,10 +323,39 @@ bool HasContent(const TTiledLayer& layer) {
   return std::any_of(layer.layers.begin(), layer.layers.end(), HasContent);
 }
 
+// TilesetOfGid's answers for the tile ids below kCachedGids (every solid and masked tile of
+// a map this tool wrote), each worked out once: a map's cells ask for the same few thousand
+// ids over and over.
+class TGidLookup {
+ public:
+  explicit TGidLookup(const TTiledMap& map) : map_(map) {}
+
+  const TTiledTileset* Find(uint32_t gid, int& localId) {
+    if (gid >= kCachedGids) return TilesetOfGid(map_, gid, localId);
+    TEntry& entry = entries_[gid];
+    if (!entry.known) {
+      entry.tileset = TilesetOfGid(map_, gid, entry.localId);
+      entry.known = true;
+    }
+    if (entry.tileset) localId = entry.localId;
+    return entry.tileset;
+  }
+
+ private:
+  static constexpr uint32_t kCachedGids = 4096;
+  struct TEntry {
+    const TTiledTileset* tileset = nullptr;
+    int localId = 0;
+    bool known = false;
+  };
+  const TTiledMap& map_;
+  std::vector<TEntry> entries_ = std::vector<TEntry>(kCachedGids);
+};
+
 // The word of a cell of a tile layer, 0 for an empty one; `kinds` holds the kind of each of
 // the map's tilesets. False with `problem` set.
-bool CellWord(const TTiledMap& map, const std::vector<TKind>& kinds, const TTiledLayer& layer,
-              size_t index, uint16_t& word, std::string& problem) {
+bool CellWord(const TTiledMap& map, TGidLookup& lookup, const std::vector<TKind>& kinds,
+              const TTiledLayer& layer, size_t index, uint16_t& word, std::string& problem) {
   const uint32_t gid = layer.gids[index];
   word = 0;
   if (gid == 0) return true;
@@ -337,7 +366,7 @@ bool CellWord(const TTiledMap& map, const std::vector<TKind>& kinds, const TTile
     return false;
   }
   int localId = 0;
-  const TTiledTileset* tileset = TilesetOfGid(map, gid, localId);
+  const TTiledTileset* tileset = lookup.Find(gid, localId);
   if (!tileset) {
     problem = what() + " holds tile " + std::to_string(gid) + ", which no tileset of the map has";
     return false;
@@ -702,10 +731,11 @@ class TLevelImport {
     level_.MapHeight = static_cast<uint16_t>(rows_);
     level_.TileMap.assign(static_cast<size_t>(words_ + kLoaderPadWords), 0);
     std::string problem;
+    TGidLookup lookup(map_);
     for (int64_t i = 0; i < gridCells_; ++i) {
       uint16_t s = 0, k = 0;
-      if (!CellWord(map_, kinds_, *solid_, static_cast<size_t>(i), s, problem) ||
-          !CellWord(map_, kinds_, *masked_, static_cast<size_t>(i), k, problem)) {
+      if (!CellWord(map_, lookup, kinds_, *solid_, static_cast<size_t>(i), s, problem) ||
+          !CellWord(map_, lookup, kinds_, *masked_, static_cast<size_t>(i), k, problem)) {
         return problem;
       }
       if (s != 0 && k != 0) {

@@ -395,9 +395,16 @@ bool GidsFromCsv(std::string_view text, TTiledLayer& layer, std::string& problem
   };
   skipSpace();
   while (i < text.size()) {
-    uint32_t gid = 0;
-    const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), gid);
-    if (ec != std::errc()) {
+    // Decimal digits, as std::from_chars reads them into a uint32_t: at least one, and a
+    // value that fits.
+    uint64_t value = 0;
+    const size_t digits = i;
+    while (i < text.size() && static_cast<unsigned char>(text[i] - '0') < 10) {
+      if (value <= 0xFFFFFFFFu) value = value * 10 + static_cast<unsigned>(text[i] - '0');
+      ++i;
+    }
+    if (i == digits || value > 0xFFFFFFFFu) {
+      i = digits;
       std::string_view what = text.substr(i, std::min<size_t>(12, text.size() - i));
       what = what.substr(0, what.find_first_of(", \n\r\t"));
       problem = LayerLabel(layer) + ": its CSV data has " + Quoted(what) +
@@ -409,8 +416,7 @@ bool GidsFromCsv(std::string_view text, TTiledLayer& layer, std::string& problem
           LayerLabel(layer) + ": its CSV data holds more than " + std::to_string(cells) + " cells";
       return false;
     }
-    layer.gids.push_back(gid);
-    i = static_cast<size_t>(ptr - text.data());
+    layer.gids.push_back(static_cast<uint32_t>(value));
     skipSpace();
     if (i < text.size() && text[i] == ',') {
       ++i;
