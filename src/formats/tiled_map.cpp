@@ -502,16 +502,23 @@ bool EncodeLayerData(const TTiledLayer& layer, TTiledDataFormat format, std::str
   out.clear();
   if (!format.base64) {
     // Tiled's own shape: one line per row, every id followed by a comma but the last.
-    out.reserve(layer.gids.size() * 5 + 2);
-    out += '\n';
-    char digits[16];
+    // Written into room for the longest ids (ten digits, a comma and a line feed each), then
+    // cut to what was written.
+    const size_t count = layer.gids.size();
+    out.resize(count * 12 + 2);
+    char* at = out.data();
+    *at++ = '\n';
     const size_t width = static_cast<size_t>(std::max(layer.width, 1));
-    for (size_t i = 0; i < layer.gids.size(); ++i) {
-      const auto [ptr, ec] = std::to_chars(digits, digits + sizeof digits, layer.gids[i]);
-      out.append(digits, ptr);
-      if (i + 1 < layer.gids.size()) out += ',';
-      if ((i + 1) % width == 0 || i + 1 == layer.gids.size()) out += '\n';
+    size_t column = 0;
+    for (size_t i = 0; i < count; ++i) {
+      at = std::to_chars(at, at + 10, layer.gids[i]).ptr;
+      if (i + 1 < count) *at++ = ',';
+      if (++column == width || i + 1 == count) {
+        *at++ = '\n';
+        column = 0;
+      }
     }
+    out.resize(static_cast<size_t>(at - out.data()));
     return true;
   }
   std::vector<uint8_t> bytes(layer.gids.size() * 4);
