@@ -102,6 +102,11 @@ struct TSampleReader {
   size_t at = 0;
   TPixmapPtr pixmap;
   std::vector<png_bytep> rows;
+  // With `compare`, a file that is not interlaced is not decoded into `pixmap` but compared
+  // with it row by row, up to the first row that differs; `same` tells the answer.
+  const TPixmap* compare = nullptr;
+  bool same = false;
+  std::vector<uint8_t> row;
 
   ~TSampleReader() {
     if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -155,6 +160,25 @@ bool DecodeSamples(TSampleReader& r) {
   png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
   if (png_get_rowbytes(r.png, r.info) != size_t{width} * 4) return false;
+  if (r.compare && png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_NONE) {
+    const TPixmap& picture = *r.compare;
+    r.same = false;
+    if (width != static_cast<png_uint_32>(picture.Width()) ||
+        height != static_cast<png_uint_32>(picture.Height())) {
+      return true;
+    }
+    r.row.resize(size_t{width} * 4);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(r.png, r.row.data(), nullptr);
+      if (std::memcmp(r.row.data(), picture.Row(static_cast<int>(y)), r.row.size()) != 0) {
+        return true;
+      }
+    }
+    // The rest of the file is read as a whole decode reads it: a damaged end is no match.
+    png_read_end(r.png, nullptr);
+    r.same = true;
+    return true;
+  }
   r.pixmap = CreatePixmap(static_cast<int>(width), static_cast<int>(height));
   if (!r.pixmap) return false;
   r.rows.resize(height);
@@ -627,8 +651,14 @@ bool PngFileShows(const std::string& path, const TPixmap& picture) {
   const int64_t w = picture.Width();
   const int64_t h = picture.Height();
   const int64_t most = 2 * (w * h * 8 + h) + (int64_t{1} << 16);
-  const TPixmapPtr shown = LoadPngSamples(path, std::min(most, kMaxPngFileBytes));
-  return shown && *shown == picture;
+  TPngProblem why = TPngProblem::Loaded;
+  std::vector<uint8_t> bytes;
+  if (!ReadPngBytes(path, std::min(most, kMaxPngFileBytes), why, bytes)) return false;
+  TSampleReader reader;
+  reader.bytes = bytes;
+  reader.compare = &picture;
+  if (!DecodeSamples(reader)) return false;
+  return reader.pixmap ? *reader.pixmap == picture : reader.same;
 }
 
 bool EncodePng(const TPixmap& pixmap, std::vector<uint8_t>& out, const TPngOptions& options) {

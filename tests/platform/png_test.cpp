@@ -558,6 +558,23 @@ TEST(Png, AFileShowsAPictureWhenEveryPixelAndAlphaIsTheSame) {
   ASSERT_TRUE(SavePng(few, indexed, TPngOptions{.allowPalette = true, .fast = true}));
   const std::string junk = dir.File("junk.png");
   ASSERT_TRUE(WriteWholeFile(junk, std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
+  // The same pixels interlaced, which is decoded whole rather than row by row.
+  TRawPng raw{.width = few.Width(),
+              .height = few.Height(),
+              .colourType = PNG_COLOR_TYPE_RGB_ALPHA,
+              .interlaced = true};
+  for (int y = 0; y < few.Height(); ++y) {
+    raw.rows.emplace_back(few.Row(y), few.Row(y) + few.Pitch());
+  }
+  const std::string interlaced = dir.File("interlaced.png");
+  ASSERT_TRUE(WriteWholeFile(interlaced, RawPngBytes(raw)));
+  TPixmap lastRow = few;  // differs in the last pixel of the last row only
+  lastRow.WritePixel(4, 2, lastRow.ReadPixel(4, 2) ^ 0x00000100u);
+  // The palette file with a broken check sum in its last chunk, after every row.
+  std::vector<uint8_t> damaged = fixtures::FileBytes(indexed);
+  damaged.back() ^= 0xFF;
+  const std::string damagedEnd = dir.File("damaged-end.png");
+  ASSERT_TRUE(WriteWholeFile(damagedEnd, damaged));
   struct TCase {
     const char* name;
     std::string path;
@@ -569,6 +586,10 @@ TEST(Png, AFileShowsAPictureWhenEveryPixelAndAlphaIsTheSame) {
       {"palette file", indexed, few, true},
       {"another colour under a mask", indexed, hidden, false},
       {"another size", rgba, wider, false},
+      {"interlaced file", interlaced, few, true},
+      {"another colour in the last pixel", indexed, lastRow, false},
+      {"interlaced, another colour in the last pixel", interlaced, lastRow, false},
+      {"a damaged end", damagedEnd, few, false},
       {"not a picture", junk, few, false},
       {"no file", dir.File("none.png"), few, false},
       {"a folder", dir.Path(), few, false},
