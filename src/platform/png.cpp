@@ -188,6 +188,66 @@ bool DecodeSamples(TSampleReader& r) {
   return true;
 }
 
+enum class TRowMatch : uint8_t { Same, Differs, Undecided };
+
+// A palette file of up to 8 bits an index, not interlaced, compared with `picture` row by row
+// by its indices, each looked up in a table of the colour the whole decode gives it (the
+// palette entry with its tRNS alpha, else opaque): no palette expansion per pixel. Undecided
+// for a file of another kind, one that cannot be read, or an index past the palette; the
+// whole decode judges those.
+TRowMatch ComparePaletteRows(TSampleReader& r, const TPixmap& picture) {
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ReadError, IgnoreWarning);
+  if (!r.png) return TRowMatch::Undecided;
+  r.info = png_create_info_struct(r.png);
+  if (!r.info || setjmp(png_jmpbuf(r.png))) return TRowMatch::Undecided;
+  png_set_read_fn(r.png, &r, ReadFromMemory);
+  png_read_info(r.png, r.info);
+  const png_uint_32 width = png_get_image_width(r.png, r.info);
+  const png_uint_32 height = png_get_image_height(r.png, r.info);
+  if (png_get_color_type(r.png, r.info) != PNG_COLOR_TYPE_PALETTE ||
+      png_get_bit_depth(r.png, r.info) > 8 ||
+      png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE || width == 0 || height == 0) {
+    return TRowMatch::Undecided;
+  }
+  png_colorp palette = nullptr;
+  int colours = 0;
+  if (png_get_PLTE(r.png, r.info, &palette, &colours) == 0 || colours <= 0 || colours > 256) {
+    return TRowMatch::Undecided;
+  }
+  png_bytep alpha = nullptr;
+  int alphas = 0;
+  if (png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0 &&
+      (png_get_tRNS(r.png, r.info, &alpha, &alphas, nullptr) == 0 || alphas > colours)) {
+    return TRowMatch::Undecided;
+  }
+  if (width != static_cast<png_uint_32>(picture.Width()) ||
+      height != static_cast<png_uint_32>(picture.Height())) {
+    return TRowMatch::Differs;
+  }
+  std::array<uint32_t, 256> rgba{};
+  for (int i = 0; i < colours; ++i) {
+    const uint8_t bytes[4] = {palette[i].red, palette[i].green, palette[i].blue,
+                              i < alphas ? alpha[i] : uint8_t{0xFF}};
+    std::memcpy(&rgba[static_cast<size_t>(i)], bytes, 4);
+  }
+  png_set_packing(r.png);
+  png_read_update_info(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != width) return TRowMatch::Undecided;
+  r.row.resize(width);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    png_read_row(r.png, r.row.data(), nullptr);
+    const uint8_t* want = picture.Row(static_cast<int>(y));
+    for (png_uint_32 x = 0; x < width; ++x) {
+      const uint8_t index = r.row[x];
+      if (index >= colours) return TRowMatch::Undecided;
+      if (std::memcmp(&rgba[index], want + size_t{x} * 4, 4) != 0) return TRowMatch::Differs;
+    }
+  }
+  // The rest of the file is read as a whole decode reads it: a damaged end is no match.
+  png_read_end(r.png, nullptr);
+  return TRowMatch::Same;
+}
+
 }  // namespace
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -654,6 +714,12 @@ bool PngFileShows(const std::string& path, const TPixmap& picture) {
   TPngProblem why = TPngProblem::Loaded;
   std::vector<uint8_t> bytes;
   if (!ReadPngBytes(path, std::min(most, kMaxPngFileBytes), why, bytes)) return false;
+  {
+    TSampleReader indexed;
+    indexed.bytes = bytes;
+    const TRowMatch match = ComparePaletteRows(indexed, picture);
+    if (match != TRowMatch::Undecided) return match == TRowMatch::Same;
+  }
   TSampleReader reader;
   reader.bytes = bytes;
   reader.compare = &picture;
