@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,18 @@ inline TChildRun RunChild(const std::vector<std::string>& args,
   return result;
 }
 
+// A line of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+inline long StatusKiB(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) != 0) continue;
+    std::istringstream fields(line.substr(field.size() + 1));
+    long kib = 0;
+    if (fields >> kib) return kib;
+  }
+  return 0;
+}
 // vantor-tool beside this program.
 inline std::string ToolPath() {
   return ProgramFolder() + "/vantor-tool";

@@ -35,19 +35,6 @@ using wintest::TXDisplay;
 constexpr int kRounds = 7;
 constexpr const char* kFloorCaption = "floor window";
 
-// A line of /proc/<pid>/status in KiB ("VmHWM"); 0 when it cannot be read.
-long StatusKiB(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) != 0) continue;
-    std::istringstream fields(line.substr(field.size() + 1));
-    long kib = 0;
-    if (fields >> kib) return kib;
-  }
-  return 0;
-}
-
 struct TStartContext {
   TBenchGame game;
   std::string level;

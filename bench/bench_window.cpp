@@ -106,19 +106,6 @@ using wintest::TXDisplay;
 
 constexpr int kFloodKeys = 2000;
 
-// A line of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
-long StatusKiB(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) != 0) continue;
-    std::istringstream fields(line.substr(field.size() + 1));
-    long kib = 0;
-    if (fields >> kib) return kib;
-  }
-  return 0;
-}
-
 struct TMemoryRun {
   long startKiB = 0, afterKiB = 0, peakKiB = 0;
   std::string error;
