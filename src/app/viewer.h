@@ -21,7 +21,7 @@ inline constexpr int kIdleSleepMs = 50;
 struct TViewerFrame {
   const std::string& path;
   const TViewport& view;
-  uint8_t mode;
+  uint8_t mode = 0;
   const TOverlays& overlays;
   bool backdrop = false;    // B: render --backdrop
   bool attributes = false;  // A: render --attributes
