@@ -370,6 +370,17 @@ void FillActorSlots(TActorImageTable& table, TComposer& composer, const TImageIn
   }
 }
 
+// An actor info file of the level's folder, found in any case; its issues name `path`.
+std::unique_ptr<TImageInfo> LoadCompanionInfo(const std::string& path, TLoadIssues& issues) {
+  const TStreamPtr stream = OpenGameFile(path);
+  if (!stream) return nullptr;
+  TLoaded<TImageInfo> loaded = LoadImageInfo(*stream, path);
+  issues.insert(issues.end(), loaded.issues.begin(), loaded.issues.end());
+  return std::move(loaded.value);
+}
+
+}  // namespace
+
 TImagePtr TileCellsImage(const TPixmap* tileStrip) {
   if (!tileStrip) return nullptr;
   // PixmapWindow gives nothing when the strip holds fewer than 1983 cells.
@@ -381,17 +392,6 @@ TImagePtr TileCellsImage(const TPixmap* tileStrip) {
   if (image) image->SetHandle(kTileCellHandleX, 0);
   return image;
 }
-
-// An actor info file of the level's folder, found in any case; its issues name `path`.
-std::unique_ptr<TImageInfo> LoadCompanionInfo(const std::string& path, TLoadIssues& issues) {
-  const TStreamPtr stream = OpenGameFile(path);
-  if (!stream) return nullptr;
-  TLoaded<TImageInfo> loaded = LoadImageInfo(*stream, path);
-  issues.insert(issues.end(), loaded.issues.begin(), loaded.issues.end());
-  return std::move(loaded.value);
-}
-
-}  // namespace
 
 TLoadIssues FillActorImageTable(TActorImageTable& table, TComposer& composer,
                                 const std::string& folder, const TPixmap* tileStrip,

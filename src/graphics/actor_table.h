@@ -22,4 +22,8 @@ TLoadIssues FillActorImageTable(TActorImageTable& table, TComposer& composer,
                                 const std::string& folder, const TPixmap* tileStrip,
                                 const TActorTypes* wanted = nullptr);
 
+// The image of actor type 1: solid tiles 1978 to 1982 of `tileStrip` side by side, handle on
+// the middle one; null when the strip is null or holds fewer cells.
+TImagePtr TileCellsImage(const TPixmap* tileStrip);
+
 }  // namespace vantor
