@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "formats/actor_info.h"
 #include "formats/game_folder.h"
@@ -390,6 +391,19 @@ TImagePtr TileCellsImage(const TPixmap* tileStrip) {
   if (!sheet) return nullptr;
   TImagePtr image = ImageFromPixmap(*sheet);
   if (image) image->SetHandle(kTileCellHandleX, 0);
+  return image;
+}
+
+TImagePtr TileCellsImage(const std::vector<TPixmapPtr>& tileCells) {
+  if (tileCells.size() < size_t{kTileCellFirst + kTileCellCount}) return nullptr;
+  TPixmapPtr sheet = CreatePixmap(kTileCellCount * 8, 8);
+  for (int k = 0; k < kTileCellCount; ++k) {
+    PastePixmap(*sheet, *tileCells[static_cast<size_t>(kTileCellFirst + k)], k * 8, 0);
+  }
+  std::vector<TPixmapPtr> frames;
+  frames.push_back(std::move(sheet));
+  auto image = std::make_unique<TImage>(std::move(frames));
+  image->SetHandle(kTileCellHandleX, 0);
   return image;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "formats/load_issue.h"
 #include "graphics/composite.h"
@@ -25,5 +26,7 @@ TLoadIssues FillActorImageTable(TActorImageTable& table, TComposer& composer,
 // The image of actor type 1: solid tiles 1978 to 1982 of `tileStrip` side by side, handle on
 // the middle one; null when the strip is null or holds fewer cells.
 TImagePtr TileCellsImage(const TPixmap* tileStrip);
+// The same from the strip's cells, one pixmap each.
+TImagePtr TileCellsImage(const std::vector<TPixmapPtr>& tileCells);
 
 }  // namespace vantor

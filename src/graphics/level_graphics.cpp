@@ -1,6 +1,8 @@
 #include "graphics/level_graphics.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "formats/game_folder.h"
 #include "graphics/actor_table.h"
@@ -15,9 +17,9 @@ namespace {
 
 constexpr int kFontGlyphs = 100;
 
-// The strip cut into `count` 8 x 8 frames; null when the strip holds fewer cells.
-TImagePtr StripFrames(const TPixmap* strip, int count) {
-  return strip ? LoadImageFrames(*strip, kCellPixels, kCellPixels, 0, count) : nullptr;
+// The cells as one image when there are `count` of them, else null.
+TImagePtr CellFrames(std::vector<TPixmapPtr>& cells, size_t count) {
+  return cells.size() == count ? std::make_unique<TImage>(std::move(cells)) : nullptr;
 }
 
 }  // namespace
@@ -33,14 +35,15 @@ TActorTypes ActorTypesOf(const TVantorMap& level) {
 TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder, const std::string& objectsPng,
                                           const TActorTypes* wanted) {
   // The files are independent of each other, so each part is loaded on a thread of its own;
-  // the actor table, the longest, first. Slot 1 of the table is cut out of the solid tile
-  // strip once both are there. The issues are put together afterwards in the order the parts
+  // the actor table, the longest, first. Slot 1 of the table is made of solid tile cells
+  // and set once both are there. The issues are put together afterwards in the order the parts
   // have (tile files, placeholder sheet, actor table), and a tile file that gives no picture
   // makes its issue the only one, as when nothing after it had been read.
   auto graphics = std::make_unique<TLevelGraphics>();
   const std::string tilesPath = folder + "TILES.MNI";
   const std::string maskedPath = folder + "MASKTILE.MNI";
-  TPixmapPtr tileStrip;
+  std::optional<std::vector<TPixmapPtr>> tileCells;
+  TImagePtr tileCellsImage;
   bool maskedRead = false;
   TLoadIssues placeholderIssues;
   TLoadIssues tableIssues;
@@ -53,8 +56,9 @@ TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder, const std::
   const auto loadPart = [&](unsigned /*thread*/, size_t part) {
     switch (part) {
       case 0: {
-        TPixmapPtr fontStrip = LoadPlanarPixmap(ResolveGameFile(folder + "FONTS.MNI"), 1);
-        graphics->font = StripFrames(fontStrip.get(), kFontGlyphs);
+        std::optional<std::vector<TPixmapPtr>> glyphs =
+            LoadPlanarCells(ResolveGameFile(folder + "FONTS.MNI"), 1, kFontGlyphs);
+        if (glyphs) graphics->font = CellFrames(*glyphs, kFontGlyphs);
         graphics->composer = std::make_unique<TComposer>(graphics->font.get());
         tableIssues = FillActorImageTable(graphics->actorImages, *graphics->composer, folder,
                                           nullptr, &tableTypes);
@@ -63,13 +67,17 @@ TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder, const std::
       case 1:
         // The game's files are found in any case (a copy from a case-insensitive file
         // system); issues name them as formed here.
-        tileStrip = LoadPlanarPixmap(ResolveGameFile(tilesPath), 0);
-        graphics->solidTiles = StripFrames(tileStrip.get(), kSolidTiles);
+        tileCells = LoadPlanarCells(ResolveGameFile(tilesPath), 0, kSolidTiles);
+        if (!tileCells) break;
+        // Slot 1 of the actor table shows cells of the strip.
+        if (!wanted || wanted->test(1)) tileCellsImage = TileCellsImage(*tileCells);
+        graphics->solidTiles = CellFrames(*tileCells, kSolidTiles);
         break;
       case 2: {
-        TPixmapPtr maskedStrip = LoadMaskedPlanarPixmap(ResolveGameFile(maskedPath));
-        maskedRead = maskedStrip != nullptr;
-        graphics->maskedTiles = StripFrames(maskedStrip.get(), kMaskedTiles);
+        std::optional<std::vector<TPixmapPtr>> cells =
+            LoadPlanarCells(ResolveGameFile(maskedPath), 3, kMaskedTiles);
+        maskedRead = cells.has_value();
+        if (cells) graphics->maskedTiles = CellFrames(*cells, kMaskedTiles);
         break;
       }
       case 3: {
@@ -86,7 +94,7 @@ TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder, const std::
   ForEachItem(kParts, std::min<unsigned>(kParts, DefaultWorkThreads()), loadPart);
 
   TLoaded<TLevelGraphics> loaded;
-  if (!tileStrip) {
+  if (!tileCells) {
     loaded.issues.push_back({TLoadIssueKind::TileSheetUnreadable, tilesPath});
     return loaded;
   }
@@ -94,7 +102,7 @@ TLoaded<TLevelGraphics> LoadLevelGraphics(const std::string& folder, const std::
     loaded.issues.push_back({TLoadIssueKind::TileSheetUnreadable, maskedPath});
     return loaded;
   }
-  if (!wanted || wanted->test(1)) graphics->actorImages[1] = TileCellsImage(tileStrip.get());
+  graphics->actorImages[1] = std::move(tileCellsImage);
   loaded.issues = std::move(placeholderIssues);
   loaded.issues.insert(loaded.issues.end(), tableIssues.begin(), tableIssues.end());
   loaded.value = std::move(graphics);

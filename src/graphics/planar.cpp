@@ -42,6 +42,66 @@ const TBitSpread& BitSpread() {
   return table;
 }
 
+// Decodes groups of one set of flags with the palette of the moment.
+class TGroupDecoder {
+ public:
+  explicit TGroupDecoder(uint8_t flags)
+      : masked_((flags & kPlanarMask) != 0),
+        // Opaque when all-opaque is set, or else when (mask bit = 1) differs from the
+        // inverted flag.
+        allOpaque_((flags & kPlanarOpaque) != 0),
+        inverted_((flags & kPlanarMaskInverted) != 0),
+        spread_(BitSpread()) {
+    const TPalette palette = currentPalette;
+    // Each colour as the four bytes of a pixel, opaque and with alpha 0.
+    for (size_t c = 0; c < 16; ++c) {
+      const uint32_t argb = palette[c];
+      for (int a = 0; a < 2; ++a) {
+        words_[a][c][0] = static_cast<uint8_t>(argb >> 16);
+        words_[a][c][1] = static_cast<uint8_t>(argb >> 8);
+        words_[a][c][2] = static_cast<uint8_t>(argb);
+        words_[a][c][3] = a ? static_cast<uint8_t>(argb >> 24) : 0;
+      }
+    }
+  }
+
+  int64_t GroupBytes() const { return masked_ ? 5 : 4; }
+
+  // Decodes `groups` groups from `in` into the 8 RGBA pixels each gives at `out`.
+  void Decode(const uint8_t* in, int64_t groups, uint8_t* out) const {
+    for (int64_t g = 0; g < groups; ++g) {
+      const uint8_t mask = masked_ ? *in++ : 0xFF;
+      // Byte k of `colours` is the colour of pixel k, of `opaque` 1 where it is drawn.
+      const uint64_t colours =
+          spread_[in[0]] | spread_[in[1]] << 1 | spread_[in[2]] << 2 | spread_[in[3]] << 3;
+      const uint64_t opaque =
+          allOpaque_ ? kEveryByteOne : (inverted_ ? ~spread_[mask] & kEveryByteOne : spread_[mask]);
+      in += 4;
+      for (int k = 0; k < 8; ++k, out += 4) {
+        const auto colour = static_cast<size_t>(colours >> (8 * k) & 0x0F);
+        std::memcpy(out, words_[opaque >> (8 * k) & 1][colour], 4);
+      }
+    }
+  }
+
+ private:
+  bool masked_;
+  bool allOpaque_;
+  bool inverted_;
+  const TBitSpread& spread_;
+  uint8_t words_[2][16][4] = {};
+};
+
+// `count` bytes from the stream's position; those it does not have are 0.
+std::vector<uint8_t> ReadGroups(TStream& stream, int64_t count) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(count), 0);
+  ReadBlock(stream, bytes.data(), count);
+  return bytes;
+}
+
+// The side of a cell in pixels, and in rows of one group.
+constexpr int kCellSide = 8;
+
 }  // namespace
 
 const TPalette& DefaultPalette() {
@@ -63,53 +123,58 @@ TPixmapPtr DecodePlanarPixmap(TStream* stream, uint8_t flags, int32_t widthInGro
   const int64_t width = int64_t{widthInGroups} * 8;
   if (width > INT_MAX || !PixmapSizeAllowed(width, heightInRows)) return nullptr;
 
-  const bool masked = (flags & kPlanarMask) != 0;
-  const int64_t groupBytes = masked ? 5 : 4;
+  const TGroupDecoder decoder(flags);
   const int64_t groups = int64_t{widthInGroups} * heightInRows;
-  // Within the pixel limit, so at most 10 MiB.
-  std::vector<uint8_t> bytes(static_cast<size_t>(groups * groupBytes), 0);
-
   if (startPosition != -1) stream->Seek(startPosition);
-  ReadBlock(*stream, bytes.data(), static_cast<int64_t>(bytes.size()));
+  // Within the pixel limit, so at most 10 MiB.
+  const std::vector<uint8_t> bytes = ReadGroups(*stream, groups * decoder.GroupBytes());
 
   TPixmapPtr pixmap = CreatePixmap(static_cast<int>(width), heightInRows);
   if (!pixmap) return nullptr;
-
-  // Opaque when all-opaque is set, or else when (mask bit = 1) differs from the inverted flag.
-  const bool allOpaque = (flags & kPlanarOpaque) != 0;
-  const bool inverted = (flags & kPlanarMaskInverted) != 0;
-  const TPalette palette = currentPalette;
-
-  // Each colour as the four bytes of a pixel, opaque and with alpha 0.
-  uint8_t words[2][16][4];
-  for (size_t c = 0; c < 16; ++c) {
-    const uint32_t argb = palette[c];
-    for (int a = 0; a < 2; ++a) {
-      words[a][c][0] = static_cast<uint8_t>(argb >> 16);
-      words[a][c][1] = static_cast<uint8_t>(argb >> 8);
-      words[a][c][2] = static_cast<uint8_t>(argb);
-      words[a][c][3] = a ? static_cast<uint8_t>(argb >> 24) : 0;
-    }
-  }
-  const TBitSpread& spread = BitSpread();
-
   // Groups are stored row by row, left to right, exactly the order of the pixmap's pixels.
+  decoder.Decode(bytes.data(), groups, pixmap->Data());
+  return pixmap;
+}
+
+TPixmapPtr DecodePlanarCellSheet(TStream* stream, uint8_t flags, int32_t columns, int32_t rows) {
+  if (!stream || columns < 0 || rows < 0) return nullptr;
+  const int64_t width = int64_t{columns} * kCellSide;
+  const int64_t height = int64_t{rows} * kCellSide;
+  if (width > INT_MAX || height > INT_MAX || !PixmapSizeAllowed(width, height)) return nullptr;
+  const TGroupDecoder decoder(flags);
+  const int64_t cellBytes = kCellSide * decoder.GroupBytes();
+  const int64_t cells = int64_t{columns} * rows;
+  const std::vector<uint8_t> bytes = ReadGroups(*stream, cells * cellBytes);
+  TPixmapPtr sheet = CreatePixmap(static_cast<int>(width), static_cast<int>(height));
+  if (!sheet) return nullptr;
   const uint8_t* in = bytes.data();
-  uint8_t* out = pixmap->Data();
-  for (int64_t g = 0; g < groups; ++g) {
-    const uint8_t mask = masked ? *in++ : 0xFF;
-    // Byte k of `colours` is the colour of pixel k, of `opaque` 1 where it is drawn.
-    const uint64_t colours =
-        spread[in[0]] | spread[in[1]] << 1 | spread[in[2]] << 2 | spread[in[3]] << 3;
-    const uint64_t opaque =
-        allOpaque ? kEveryByteOne : (inverted ? ~spread[mask] & kEveryByteOne : spread[mask]);
-    in += 4;
-    for (int k = 0; k < 8; ++k, out += 4) {
-      const auto colour = static_cast<size_t>(colours >> (8 * k) & 0x0F);
-      std::memcpy(out, words[opaque >> (8 * k) & 1][colour], 4);
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < columns; ++c) {
+      for (int y = 0; y < kCellSide; ++y, in += decoder.GroupBytes()) {
+        decoder.Decode(in, 1, sheet->Row(r * kCellSide + y) + size_t{4} * kCellSide * c);
+      }
     }
   }
-  return pixmap;
+  return sheet;
+}
+
+std::vector<TPixmapPtr> DecodePlanarCells(TStream* stream, uint8_t flags, int32_t count) {
+  std::vector<TPixmapPtr> cells;
+  // Together within the pixel limit, as the strip of the cells would be.
+  if (!stream || count <= 0 || !PixmapSizeAllowed(kCellSide, int64_t{count} * kCellSide)) {
+    return cells;
+  }
+  const TGroupDecoder decoder(flags);
+  const int64_t cellBytes = kCellSide * decoder.GroupBytes();
+  const std::vector<uint8_t> bytes = ReadGroups(*stream, count * cellBytes);
+  cells.reserve(static_cast<size_t>(count));
+  for (int32_t k = 0; k < count; ++k) {
+    auto cell = std::make_unique<TPixmap>(kCellSide, kCellSide);
+    // A cell's rows are consecutive groups, the order of its pixels.
+    decoder.Decode(bytes.data() + k * cellBytes, kCellSide, cell->Data());
+    cells.push_back(std::move(cell));
+  }
+  return cells;
 }
 
 uint8_t PaletteIndex(uint32_t argb) {

@@ -32,6 +32,17 @@ inline constexpr uint8_t kPlanarOpaque = 4;        // every pixel opaque
 TPixmapPtr DecodePlanarPixmap(TStream* stream, uint8_t flags, int32_t widthInGroups,
                               int32_t heightInRows, int32_t startPosition);
 
+// Decodes 8 x 8 cells stored one after the other from the stream's position (each 8 groups,
+// its top row first), `columns` x `rows` of them, into a (columns * 8) x (rows * 8) sheet
+// laid out row by row; bytes the stream does not have decode as zeros. The same pixels as
+// DecodePlanarPixmap of one group's width cut into cells. Null when the stream is null, a
+// count is negative, or the sheet would exceed kMaxPixmapBytes.
+TPixmapPtr DecodePlanarCellSheet(TStream* stream, uint8_t flags, int32_t columns, int32_t rows);
+// Decodes `count` such cells from the stream's position, each into a pixmap of its own;
+// empty when the stream is null, the count is not positive, or their strip would exceed
+// kMaxPixmapBytes.
+std::vector<TPixmapPtr> DecodePlanarCells(TStream* stream, uint8_t flags, int32_t count);
+
 // The colour number of an ARGB word of the default palette (nearest colour otherwise).
 uint8_t PaletteIndex(uint32_t argb);
 

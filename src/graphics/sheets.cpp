@@ -1,5 +1,6 @@
 #include "graphics/sheets.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -31,6 +32,18 @@ TPixmapPtr LoadPlanarPixmap(const std::string& path, uint8_t flags) {
   const int64_t rows = size < 0 ? 0 : (flags != 0 ? size / 5 : size / 4);
   if (rows > INT32_MAX || !PixmapSizeAllowed(8, rows)) return nullptr;
   return DecodePlanarPixmap(stream.get(), flags, 1, static_cast<int32_t>(rows), -1);
+}
+
+std::optional<std::vector<TPixmapPtr>> LoadPlanarCells(const std::string& path, uint8_t flags,
+                                                       int32_t count) {
+  TStreamPtr stream = OpenGamePath(path);
+  if (!stream) return std::nullopt;
+  const int64_t size = stream->Size();
+  const int64_t rows = size < 0 ? 0 : (flags != 0 ? size / 5 : size / 4);
+  if (rows > INT32_MAX || !PixmapSizeAllowed(8, rows)) return std::nullopt;
+  // Only the cells asked for are read: the rest of the strip would be cut away.
+  const auto cells = static_cast<int32_t>(std::min<int64_t>(rows / 8, std::max(count, 0)));
+  return DecodePlanarCells(stream.get(), flags, cells);
 }
 
 TPixmapPtr LoadMaskedPlanarPixmap(const std::string& path) {
@@ -72,11 +85,8 @@ TPixmapPtr ReadFramePixmap(TStream* stream, int32_t widthInCells, int32_t height
   const int64_t position = FramePosition(offset);
   if (position < 0 || position > stream->Size()) return nullptr;
   if (stream->Seek(position) != position) return nullptr;
-  // Within the pixel limit, so the row count fits easily.
-  const int64_t stripRows = int64_t{widthInCells} * heightInCells * 8;
-  TPixmapPtr strip =
-      DecodePlanarPixmap(stream, kFrameFlags, 1, static_cast<int32_t>(stripRows), -1);
-  return BuildCellSheet(strip.get(), 8, 8, heightInCells, widthInCells);
+  // The cells are decoded straight into their places in the frame.
+  return DecodePlanarCellSheet(stream, kFrameFlags, widthInCells, heightInCells);
 }
 
 TPixmapPtr GetFramePixmap(const TImageInfo* info, TStream* stream, int32_t row, int32_t column) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/actor_info.h"
 #include "platform/pixmap.h"
@@ -22,6 +24,10 @@ int32_t FrameOffset(int64_t position);
 // null when it cannot be opened or the strip would be too large.
 TPixmapPtr LoadPlanarPixmap(const std::string& path, uint8_t flags);
 TPixmapPtr LoadMaskedPlanarPixmap(const std::string& path);
+// The first `count` 8 x 8 cells of that strip (all it holds when fewer), each a pixmap of its
+// own, decoded straight from the file; nullopt when LoadPlanarPixmap gives null.
+std::optional<std::vector<TPixmapPtr>> LoadPlanarCells(const std::string& path, uint8_t flags,
+                                                       int32_t count);
 
 // Lays rows x columns cells of the strip out row by row; null when the strip is null, holds
 // fewer cells, or the sheet would be too large.
