@@ -53,14 +53,15 @@ class TGroupDecoder {
         inverted_((flags & kPlanarMaskInverted) != 0),
         spread_(BitSpread()) {
     const TPalette palette = currentPalette;
-    // Each colour as the four bytes of a pixel, opaque and with alpha 0.
+    // Entry (drawn << 4 | colour): the colour's four bytes of a pixel, with its alpha where
+    // the pixel is drawn and alpha 0 where it is not.
     for (size_t c = 0; c < 16; ++c) {
       const uint32_t argb = palette[c];
-      for (int a = 0; a < 2; ++a) {
-        words_[a][c][0] = static_cast<uint8_t>(argb >> 16);
-        words_[a][c][1] = static_cast<uint8_t>(argb >> 8);
-        words_[a][c][2] = static_cast<uint8_t>(argb);
-        words_[a][c][3] = a ? static_cast<uint8_t>(argb >> 24) : 0;
+      for (size_t a = 0; a < 2; ++a) {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                                  static_cast<uint8_t>(argb),
+                                  static_cast<uint8_t>(a ? argb >> 24 : 0)};
+        std::memcpy(&pixels_[a << 4 | c], bytes, 4);
       }
     }
   }
@@ -77,10 +78,12 @@ class TGroupDecoder {
       const uint64_t opaque =
           allOpaque_ ? kEveryByteOne : (inverted_ ? ~spread_[mask] & kEveryByteOne : spread_[mask]);
       in += 4;
-      for (int k = 0; k < 8; ++k, out += 4) {
-        const auto colour = static_cast<size_t>(colours >> (8 * k) & 0x0F);
-        std::memcpy(out, words_[opaque >> (8 * k) & 1][colour], 4);
-      }
+      // Byte k: bit 4 whether pixel k is drawn, bits 0 to 3 its colour.
+      const uint64_t entries = colours | opaque << 4;
+      uint32_t group[8];
+      for (int k = 0; k < 8; ++k) group[k] = pixels_[entries >> (8 * k) & 0x1F];
+      std::memcpy(out, group, sizeof group);
+      out += sizeof group;
     }
   }
 
@@ -89,7 +92,7 @@ class TGroupDecoder {
   bool allOpaque_;
   bool inverted_;
   const TBitSpread& spread_;
-  uint8_t words_[2][16][4] = {};
+  std::array<uint32_t, 32> pixels_{};
 };
 
 // `count` bytes from the stream's position; those it does not have are 0.
