@@ -205,6 +205,44 @@ TEST_F(LoadLevelGraphicsTest, APlaceholderSheetLargerThanOneCanBeIsRefusedInOneI
   }
 }
 
+// An actor info file of one row of `frames` empty frames: the first word is both the row
+// count and the row's offset.
+std::vector<uint8_t> OneRowInfo(int frames) {
+  std::vector<uint8_t> bytes(2 + 8 * static_cast<size_t>(frames), 0);
+  bytes[0] = 1;
+  return bytes;
+}
+
+// The parts of the graphics load side by side; their issues still come in one order: the
+// placeholder sheet's, the actor info's, the player info's, then the missing player picture.
+// A tile file that gives no picture is the only issue whatever the other files hold.
+TEST_F(LoadLevelGraphicsTest, IssuesOfSeveralFilesComeInTheirFixedOrder) {
+  WriteTileFiles();
+  ASSERT_TRUE(fixtures::WriteSparseFile(objects_, fixtures::kHugeFileBytes));
+  Write("ACTRINFO.MNI", OneRowInfo(300));
+  Write("PLYRINFO.MNI", OneRowInfo(280));
+  const TLoadIssues expected = {
+      {TLoadIssueKind::PlaceholderSheetTooLarge, objects_, 0, kPlaceholderSheetMaxBytes},
+      {TLoadIssueKind::InfoRowOverlong, folder_ + "ACTRINFO.MNI", 0, 300},
+      {TLoadIssueKind::InfoRowOverlong, folder_ + "PLYRINFO.MNI", 0, 280},
+      {TLoadIssueKind::PlayerPictureMissing, folder_ + "PLYRINFO.MNI"},
+  };
+  // Loaded a few times over, as the parts may end in any order.
+  for (int round = 0; round < 4; ++round) {
+    auto graphics = Load();
+    ASSERT_TRUE(graphics);
+    EXPECT_TRUE(graphics->solidTiles);
+    EXPECT_EQ(issues_, expected) << "round " << round;
+  }
+
+  for (const char* unreadable : {"TILES.MNI", "MASKTILE.MNI"}) {
+    WriteTileFiles();
+    std::filesystem::remove(folder_ + unreadable);
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(issues_, (TLoadIssues{{TLoadIssueKind::TileSheetUnreadable, folder_ + unreadable}}));
+  }
+}
+
 TEST(PlaceholderSheet, HoldsOneDistinctOpaqueCellPerActorType) {
   TPixmapPtr sheet = BuildPlaceholderSheet();
   ASSERT_TRUE(sheet);
