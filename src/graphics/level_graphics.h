@@ -31,8 +31,9 @@ struct TLevelGraphics {
 
 // Loads TILES.MNI, MASKTILE.MNI, the placeholder sheet at `objectsPng`, FONTS.MNI and the
 // actor image table from `folder` (a prefix: file names are appended to it as they are; the
-// issues name the files so). Null when a tile file gives no picture, whose issue
-// (TileSheetUnreadable) is then the last; MASKTILE.MNI is not tried after TILES.MNI failed. A
+// issues name the files so), each part on a thread of its own. Null when a tile file gives no
+// picture, whose issue (TileSheetUnreadable) is then the only one, TILES.MNI's before
+// MASKTILE.MNI's. A
 // placeholder sheet larger than any can be is not read, with its issue; the level is drawn
 // without it. The actor table's issues follow. With `wanted`, only the actor images of those
 // types are built (see FillActorImageTable): for a drawing of one level, which shows no other.
