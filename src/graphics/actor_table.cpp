@@ -398,7 +398,7 @@ TImagePtr TileCellsImage(const std::vector<TPixmapPtr>& tileCells) {
   if (tileCells.size() < size_t{kTileCellFirst + kTileCellCount}) return nullptr;
   TPixmapPtr sheet = CreatePixmap(kTileCellCount * 8, 8);
   for (int k = 0; k < kTileCellCount; ++k) {
-    PastePixmap(*sheet, *tileCells[static_cast<size_t>(kTileCellFirst + k)], k * 8, 0);
+    PastePixmap(*sheet, *tileCells[size_t{kTileCellFirst} + static_cast<size_t>(k)], k * 8, 0);
   }
   std::vector<TPixmapPtr> frames;
   frames.push_back(std::move(sheet));
