@@ -154,11 +154,11 @@ test('a game made by the tests: case-blind order, an archive with its own tiles,
     }, (s, t) => assert.equal(t.highlight, null)],
     ['H in a small zoom', (p) => press(p, 'F8')],
     ['B', (p) => press(p, 'KeyB'), (s, t) => assert.equal(t.backdrop, true)],
-  ['A over the backdrop', (p) => press(p, 'KeyA'), (s, t) => assert.equal(t.attributes, true)],
-  ['Right with both', (p) => press(p, 'ArrowRight')],
-  ['B off', (p) => press(p, 'KeyB'), (s, t) => assert.equal(t.backdrop, undefined)],
-  ['A off', (p) => press(p, 'KeyA'), (s, t) => assert.equal(t.attributes, undefined)],
-  ['H', (p) => press(p, 'KeyH'), (s, t) => assert.equal(t.help, 1)],
+    ['A over the backdrop', (p) => press(p, 'KeyA'), (s, t) => assert.equal(t.attributes, true)],
+    ['Right with both', (p) => press(p, 'ArrowRight')],
+    ['B off', (p) => press(p, 'KeyB'), (s, t) => assert.equal(t.backdrop, undefined)],
+    ['A off', (p) => press(p, 'KeyA'), (s, t) => assert.equal(t.attributes, undefined)],
+    ['H', (p) => press(p, 'KeyH'), (s, t) => assert.equal(t.help, 1)],
   ]);
 
   await b.open(page, 'WIDE.MNI');
