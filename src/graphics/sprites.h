@@ -33,7 +33,7 @@ struct TSpriteExportResult {
   int stopError = 0;
   int64_t skipped = 0;       // frames left out beyond the export's budget
   std::string firstSkipped;  // the name of the first of them
-  TLoadIssues issues;         // the actor info's
+  TLoadIssues issues;        // the actor info's
 };
 
 // The pixel memory one export decodes at most: 16 MiB plus four times the pictures a
