@@ -12,6 +12,7 @@
 #include "platform/path.h"
 #include "support/game_archive.h"
 #include "support/temp_folder.h"
+#include "tool_run.h"
 
 namespace vantor {
 namespace {
@@ -20,23 +21,9 @@ using Bytes = std::vector<uint8_t>;
 using fixtures::FileBytes;
 using fixtures::FolderNames;
 using fixtures::GameArchive;
+using fixtures::Tool;
+using fixtures::TRun;
 using fixtures::TTempFolder;
-
-struct TRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-TRun Tool(std::vector<std::string> words) {
-  words.insert(words.begin(), "vantor-tool");
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = RunTool(words, {}, ProgramFolder());
-  TRun run{status, ::testing::internal::GetCapturedStdout(), ""};
-  run.err = ::testing::internal::GetCapturedStderr();
-  return run;
-}
 
 // Every text file and picture below `folder`, by its path relative to it, with its bytes.
 std::vector<std::pair<std::string, Bytes>> FolderContents(const std::string& folder) {

@@ -22,29 +22,16 @@
 #include "platform/path.h"
 #include "platform/png.h"
 #include "support/temp_folder.h"
+#include "tool_run.h"
 
 namespace vantor {
 namespace {
 
 namespace fs = std::filesystem;
 using fixtures::FileBytes;
+using fixtures::Tool;
+using fixtures::TRun;
 using fixtures::TTempFolder;
-
-struct TRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-TRun Tool(std::vector<std::string> words) {
-  words.insert(words.begin(), "vantor-tool");
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = RunTool(words, {}, ProgramFolder());
-  TRun run{status, ::testing::internal::GetCapturedStdout(), ""};
-  run.err = ::testing::internal::GetCapturedStderr();
-  return run;
-}
 
 // Every file of a folder (and its folders) with its bytes and inode: a file written anew
 // through a rename has another inode even when its bytes are the same.

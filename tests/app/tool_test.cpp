@@ -13,39 +13,16 @@
 #include "formats/archive.h"
 #include "platform/path.h"
 #include "support/temp_folder.h"
+#include "tool_run.h"
 
 namespace vantor {
 namespace {
 
 using fixtures::FolderNames;
+using fixtures::Tool;
+using fixtures::ToolIn;
+using fixtures::TRun;
 using fixtures::TTempFolder;
-
-struct TRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// The tool run with `words`, its program data looked for in `programFolder`.
-TRun ToolIn(const std::string& programFolder, std::vector<std::string> words) {
-  words.insert(words.begin(), "vantor-tool");
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = RunTool(words, {}, programFolder);
-  TRun run{status, ::testing::internal::GetCapturedStdout(), ""};
-  run.err = ::testing::internal::GetCapturedStderr();
-  return run;
-}
-
-TRun Tool(std::vector<std::string> words) {
-  words.insert(words.begin(), "vantor-tool");
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = RunTool(words);
-  TRun run{status, ::testing::internal::GetCapturedStdout(), ""};
-  run.err = ::testing::internal::GetCapturedStderr();
-  return run;
-}
 
 // The options ("--name") a usage text mentions.
 std::set<std::string> Options(std::string_view text) {

@@ -22,6 +22,7 @@
 #include "platform/png.h"
 #include "support/failing_writes.h"
 #include "support/temp_folder.h"
+#include "tool_run.h"
 
 namespace vantor {
 namespace {
@@ -32,21 +33,9 @@ using Names = std::set<std::string>;
 using fixtures::FileBytes;
 using fixtures::FolderNames;
 using fixtures::TFailingWrites;
+using fixtures::Tool;
+using fixtures::TRun;
 using fixtures::TTempFolder;
-
-struct TRun {
-  int status;
-  std::string err;
-};
-
-TRun Tool(std::vector<std::string> words, const TWriteCalls& writes = SystemWriteCalls()) {
-  words.insert(words.begin(), "vantor-tool");
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = RunTool(words, {}, ProgramFolder(), writes);
-  ::testing::internal::GetCapturedStdout();
-  return {status, ::testing::internal::GetCapturedStderr()};
-}
 
 // The entries of `folder` (and of its folders) that are left-over temporary files.
 Names Temporaries(const std::string& folder) {
