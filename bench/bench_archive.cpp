@@ -40,19 +40,6 @@ struct TArchiveContext {
   std::vector<TArchive> archives;  // one per shape
 };
 
-// Any bytes will do; these are not all alike so that nothing could shortcut them.
-std::vector<uint8_t> Filler(int64_t count, uint32_t seed) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(count));
-  uint32_t r = seed * 2654435761u + 1;
-  for (uint8_t& b : bytes) {
-    r ^= r << 13;
-    r ^= r >> 17;
-    r ^= r << 5;
-    b = static_cast<uint8_t>(r);
-  }
-  return bytes;
-}
-
 bool WriteBenchArchive(TArchiveContext& ctx, const TShape& shape, int index) {
   std::vector<TArchiveFile> files;
   files.reserve(static_cast<size_t>(shape.largeEntries) + static_cast<size_t>(shape.smallEntries));

@@ -25,19 +25,6 @@ struct TFolderContext {
   mutable int turn = 0;    // which of `levels` the next put takes
 };
 
-// Any bytes will do; these are not all alike so that nothing could shortcut them.
-std::vector<uint8_t> Filler(int64_t count, uint32_t seed) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(count));
-  uint32_t r = seed * 2654435761u + 1;
-  for (uint8_t& b : bytes) {
-    r ^= r << 13;
-    r ^= r >> 17;
-    r ^= r << 5;
-    b = static_cast<uint8_t>(r);
-  }
-  return bytes;
-}
-
 // The written data of earlier rounds on the disk, so that no round pays for another's
 // writeback.
 void SyncScratch(const TFolderContext& ctx) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +91,20 @@ inline TChildRun RunChild(const std::vector<std::string>& args,
   result.maxRssKiB = usage.ru_maxrss;
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   return result;
+}
+
+// Bytes for a benchmark's files: any will do; these are not all alike so that nothing
+// could shortcut them.
+inline std::vector<uint8_t> Filler(int64_t count, uint32_t seed) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(count));
+  uint32_t r = seed * 2654435761u + 1;
+  for (uint8_t& b : bytes) {
+    r ^= r << 13;
+    r ^= r >> 17;
+    r ^= r << 5;
+    b = static_cast<uint8_t>(r);
+  }
+  return bytes;
 }
 
 // A line of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
