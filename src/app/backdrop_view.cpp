@@ -1,5 +1,6 @@
 #include "app/backdrop_view.h"
 
+#include <utility>
 #include <vector>
 
 #include "app/report.h"
@@ -64,7 +65,11 @@ void Along(int64_t first, int64_t step, int pixels, double scale, F&& each) {
 
 }  // namespace
 
-TLevelBackdrop LoadLevelBackdrop(const std::string& folder, uint8_t backdropByte) {
+namespace {
+
+// The backdrop's name and state, and its picture when it is there.
+TLevelBackdrop ReadLevelBackdrop(const std::string& folder, uint8_t backdropByte,
+                                 TPixmapPtr& picture) {
   TLevelBackdrop backdrop;
   const size_t number = backdropByte & kBackdropNumberBits;
   if (number >= BackdropNames.size()) return backdrop;
@@ -72,10 +77,25 @@ TLevelBackdrop LoadLevelBackdrop(const std::string& folder, uint8_t backdropByte
   backdrop.state = TBackdropState::NotFound;
   const TStreamPtr stream = OpenGameFile(folder + backdrop.name);
   if (!stream) return backdrop;
-  const TLoaded<TPixmap> read = ReadBackdrop(*stream, folder + backdrop.name);
+  TLoaded<TPixmap> read = ReadBackdrop(*stream, folder + backdrop.name);
   if (!read.value) return backdrop;
-  const TPixmap& picture = *read.value;
+  picture = std::move(read.value);
   backdrop.state = TBackdropState::Shown;
+  return backdrop;
+}
+
+}  // namespace
+
+TLevelBackdrop FindLevelBackdrop(const std::string& folder, uint8_t backdropByte) {
+  TPixmapPtr picture;
+  return ReadLevelBackdrop(folder, backdropByte, picture);
+}
+
+TLevelBackdrop LoadLevelBackdrop(const std::string& folder, uint8_t backdropByte) {
+  TPixmapPtr read;
+  TLevelBackdrop backdrop = ReadLevelBackdrop(folder, backdropByte, read);
+  if (!read) return backdrop;
+  const TPixmap& picture = *read;
   backdrop.picture = ImageFromPixmap(picture);
   backdrop.columns =
       Slices(picture, kBackdropWidth / kBackdropScrollPixels, 8, kBackdropHeight, 1, 0);

@@ -59,6 +59,8 @@ struct TLevelBackdrop {
 // The backdrop of a level with `backdropByte` in its header, from the game folder `folder`
 // (a GraphicsFolder prefix).
 TLevelBackdrop LoadLevelBackdrop(const std::string& folder, uint8_t backdropByte);
+// Only its name and state, with none of the pictures made.
+TLevelBackdrop FindLevelBackdrop(const std::string& folder, uint8_t backdropByte);
 
 // The line that says which backdrop the header names and whether it is there:
 // "backdrop NAME", "backdrop NAME not found", or "backdrop none" for a number without a name.

@@ -68,7 +68,7 @@ int CmdAt(const TToolContext& ctx) {
                                    : std::string("unknown")) +
             "\n";
   }
-  text += BackdropLine(LoadLevelBackdrop(folder, level->Backdrop)) + "\n";
+  text += BackdropLine(FindLevelBackdrop(folder, level->Backdrop)) + "\n";
   for (const size_t i : cell->placed) text += "actor " + Placement(level->Actors[i]) + "\n";
   for (const size_t i : cell->over) text += "over " + Placement(level->Actors[i]) + "\n";
   return PrintOut(text);
